@@ -1,0 +1,26 @@
+// The one mapping from DOS results to run-time errors.
+#pragma once
+#include <stdint.h>
+
+#include "services/run_time_error.h"
+
+// A device error reported through the critical-error interrupt (pc::device_error_flag).
+bool is_device_error(uint16_t dos_error);
+RunTimeError device_error(uint16_t dos_error);
+
+// Access denied: 70 for a sharing or lock violation (extended error 32 or 33, DOS 3.0
+// and later), otherwise 75.
+RunTimeError access_denied_error();
+
+// Opening a channel, by step (the open tables of the file channels).
+RunTimeError input_open_error(uint16_t dos_error);
+RunTimeError append_open_error(uint16_t dos_error);     // not for file not found
+RunTimeError append_create_error(uint16_t dos_error);
+// A failed DOS read, write or close.
+RunTimeError file_io_error(uint16_t dos_error);
+
+// Starting the command interpreter: 8 gives 7 "Out of memory", anything else 5.
+RunTimeError execute_error(uint16_t dos_error);
+// Resizing the program's memory: 7 gives the arena error, 8 "Out of memory", others
+// the far heap error.
+RunTimeError memory_error(uint16_t dos_error);

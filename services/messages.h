@@ -1,0 +1,19 @@
+// The message catalogue: every error text and report piece, in one block.
+#pragma once
+#include <stdint.h>
+
+#include "services/byte_string.h"
+
+namespace message {
+constexpr uint16_t error_base = 0x1000;          // + code 1 to 255
+constexpr uint16_t unprintable_error = 0x10FF;
+constexpr uint16_t end_prompt = 0x8007;          // "Hit any key to return to system"
+constexpr uint16_t in = 0x8008;                  // " in "
+constexpr uint16_t module = 0x800B;              // "module "
+constexpr uint16_t at_address = 0x800C;          // " at address "
+constexpr uint16_t break_text = 0x800D;          // "*Break*"
+constexpr uint16_t start_up_head = 0x9AFF;       // CR LF "run-time error "
+}  // namespace message
+
+// Scans the catalogue for id; false when it reaches the end mark.
+bool find_message(uint16_t id, ByteString& text);

@@ -1,0 +1,181 @@
+// The program frame: start, run-time error reports, break, and the one end sequence.
+#include "services/program_frame.h"
+
+#include "platform/pc.h"
+#include "services/channels.h"
+#include "services/console.h"
+#include "services/dos_errors.h"
+#include "services/messages.h"
+#include "services/string_space.h"
+
+namespace {
+
+struct Frame {
+    const char* module_name = "        ";
+    RunTimeError error = RunTimeError::none;
+    const void* statement_address = nullptr;
+    int statement_depth = 0;
+    bool console_taken = false;     // init_console has run
+    bool handlers_taken = false;
+    bool break_checking_at_start = true;
+};
+
+Frame frame;
+
+constexpr uint16_t start_up_failures = 0x9800;
+constexpr uint16_t internal_errors_end = 0x9400;
+constexpr uint16_t version_2_10 = 0x020A;
+constexpr uint32_t pause_turns = 200u * 1000u;
+
+uint16_t code_of(RunTimeError error) { return static_cast<uint16_t>(error); }
+
+void write_dos_byte(uint8_t byte) { pc::direct_console_out(byte); }
+
+void write_dos_text(const ByteString& text) {
+    for (int16_t i = 0; i < text.length(); ++i) write_dos_byte(text[i]);
+}
+
+void write_message(uint16_t id) {
+    ByteString text;
+    if (find_message(id, text)) write_dos_text(text);
+}
+
+void write_dos_line_end() {
+    write_dos_byte('\r');
+    write_dos_byte('\n');
+    if (frame.console_taken) follow_dos_line_end();
+}
+
+void write_hex_word(uint16_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) write_dos_byte(digits[(value >> shift) & 0xF]);
+}
+
+void write_location() {
+    uint16_t segment = 0, offset = 0;
+    pc::code_location(frame.statement_address, &segment, &offset);
+    write_hex_word(segment);
+    write_dos_byte(':');
+    write_hex_word(offset);
+}
+
+void write_report(RunTimeError error) {
+    uint16_t code = code_of(error);
+    write_dos_line_end();
+    uint16_t id = code <= 0xFF ? static_cast<uint16_t>(message::error_base + code) : code;
+    ByteString text;
+    if (!find_message(id, text)) find_message(message::unprintable_error, text);
+    write_dos_text(text);
+    if (code < start_up_failures) {
+        if (code < internal_errors_end) write_message(message::in);
+        write_message(message::module);
+        for (int i = 0; i < 8; ++i) write_dos_byte(static_cast<uint8_t>(frame.module_name[i]));
+        write_message(message::at_address);
+        write_location();
+    }
+    write_dos_line_end();
+}
+
+void pause_briefly() {
+    volatile uint32_t turn = 0;
+    while (turn < pause_turns) turn = turn + 1u;
+}
+
+bool standard_handles_redirected() {
+    const ConsoleState& console = console_state();
+    return console.input_redirected || console.output_redirected;
+}
+
+void show_end_prompt() {
+    write_dos_line_end();
+    write_message(message::end_prompt);
+    pause_briefly();
+    pc::flush_type_ahead_and_wait_key();
+    write_dos_line_end();
+}
+
+[[noreturn]] void end_sequence() {
+    close_all();
+    uint16_t code = code_of(frame.error);
+    bool prompt_due = code != 0 && code < start_up_failures && !standard_handles_redirected();
+    if (frame.console_taken) {
+        // Also after a fatal memory failure the console and Ctrl-C checking go back.
+        if (prompt_due) show_end_prompt();
+        if (console_state().in_use) restore_console();
+        pc::set_break_checking(frame.break_checking_at_start);
+    }
+    if (frame.handlers_taken) pc::give_back_handlers();
+    pc::exit_program(0);
+}
+
+bool begins_with(const char* entry, const char* prefix) {
+    for (; *prefix != 0; ++entry, ++prefix)
+        if (*entry != *prefix) return false;
+    return true;
+}
+
+// NO87=text: floating point is emulated, and the text is shown before anything else.
+void announce_no87() {
+    for (const char* entry = pc::environment_block(); *entry != 0;) {
+        const char* next = entry;
+        while (*next != 0) ++next;
+        if (begins_with(entry, "NO87=")) {
+            const char* value = entry + 5;
+            while (*value == ' ') ++value;
+            if (value != next) {
+                pc::write_file(1, value, static_cast<uint16_t>(next - value));
+                pc::write_file(1, "\r\n", 2);
+            }
+            return;
+        }
+        entry = next + 1;
+    }
+}
+
+}  // namespace
+
+Statement::Statement(const void* return_address) {
+    if (frame.statement_depth++ == 0) frame.statement_address = return_address;
+}
+
+Statement::~Statement() { --frame.statement_depth; }
+
+RunTimeError current_error() { return frame.error; }
+
+void start_program(const char (&module_name)[9]) {
+    frame = Frame{};
+    frame.module_name = module_name;
+    frame.statement_address = __builtin_return_address(0);
+    uint16_t version = pc::dos_version();
+    if (version < 0x0200) pc::exit_program(0);
+    announce_no87();
+    if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);
+    pc::take_handlers();
+    frame.handlers_taken = true;
+    frame.break_checking_at_start = pc::break_checking();
+    init_console();
+    frame.console_taken = true;
+    pc::DosResult grown = pc::grow_memory();
+    if (grown.error != 0) raise_error(memory_error(grown.error));
+    StringSpace::set_up();
+}
+
+void raise_error(RunTimeError code) {
+    frame.error = code;
+    reset_statement_target();
+    write_report(code);
+    end_sequence();
+}
+
+void end_program() {
+    SERVICE_STATEMENT();
+    frame.error = RunTimeError::none;
+    end_sequence();
+}
+
+void stop_on_break() {
+    pc::flush_type_ahead();
+    frame.error = RunTimeError::break_stop;
+    write_message(message::break_text);
+    end_sequence();
+}

@@ -1,0 +1,80 @@
+// The string space: values packed from the bottom up, each a block that names its owner,
+// so that compacting can slide live values down and tell their owners where they went.
+#include "services/string_space.h"
+
+#include "platform/pc.h"
+#include "services/program_frame.h"
+
+namespace {
+
+struct Block {
+    ByteString* owner;   // null once released
+    uint16_t size;       // bytes of text that follow the header
+};
+
+constexpr uint32_t header_size = sizeof(Block);
+
+uint8_t* space_base = nullptr;
+uint32_t space_size = 0;
+uint32_t space_top = 0;  // first byte above the last block
+
+uint32_t block_span(uint16_t size) { return (header_size + size + 3u) & ~3u; }
+
+Block* block_at(uint32_t offset) { return reinterpret_cast<Block*>(space_base + offset); }
+
+Block* block_of(const ByteString& value) {
+    return reinterpret_cast<Block*>(const_cast<uint8_t*>(value.bytes()) - header_size);
+}
+
+}  // namespace
+
+void StringSpace::set_up() {
+    pc::string_space_memory(&space_base, &space_size);
+    space_top = 0;
+    space_size &= ~3u;
+    if (space_base == nullptr || space_size < 1024) raise_error(RunTimeError::out_of_memory);
+}
+
+void StringSpace::compact() {
+    uint32_t from = 0, to = 0;
+    while (from < space_top) {
+        Block* block = block_at(from);
+        uint32_t span = block_span(block->size);
+        if (from + span > space_top) raise_error(RunTimeError::string_space_corrupt);
+        if (block->owner != nullptr) {
+            ByteString* owner = block->owner;
+            if (owner->bytes_ != reinterpret_cast<uint8_t*>(block) + header_size)
+                raise_error(RunTimeError::string_space_corrupt);
+            if (to != from) __builtin_memmove(space_base + to, block, span);
+            owner->bytes_ = space_base + to + header_size;
+            to += span;
+        }
+        from += span;
+    }
+    space_top = to;
+}
+
+uint8_t* StringSpace::allocate(ByteString& owner, int16_t length) {
+    uint32_t span = block_span(static_cast<uint16_t>(length));
+    if (space_top + span > space_size) compact();
+    if (space_top + span > space_size) raise_error(RunTimeError::out_of_string_space);
+    Block* block = block_at(space_top);
+    block->owner = &owner;
+    block->size = static_cast<uint16_t>(length);
+    space_top += span;
+    return reinterpret_cast<uint8_t*>(block) + header_size;
+}
+
+void StringSpace::release(ByteString& owner) {
+    Block* block = block_of(owner);
+    block->owner = nullptr;
+    if (reinterpret_cast<uint8_t*>(block) + block_span(block->size) == space_base + space_top)
+        space_top = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(block) - space_base);
+}
+
+void StringSpace::hand_over(ByteString& from, ByteString& to) { block_of(from)->owner = &to; }
+
+uint32_t StringSpace::free_bytes() {
+    compact();
+    return space_size - space_top;
+}

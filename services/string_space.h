@@ -1,0 +1,19 @@
+// The string space: where ByteString values live. Values are blocks with a pointer back
+// to their owner, so the space can be compacted when it runs out.
+#pragma once
+#include <stdint.h>
+
+#include "services/byte_string.h"
+
+class StringSpace {
+public:
+    // Takes the platform's memory for values; 7 "Out of memory" when there is none.
+    static void set_up();
+    // A block of length bytes owned by owner (whose bytes_ it sets); raises 14
+    // "Out of string space" when it does not fit even after compacting.
+    static uint8_t* allocate(ByteString& owner, int16_t length);
+    static void release(ByteString& owner);
+    static void hand_over(ByteString& from, ByteString& to);  // a value changes owner
+    static uint32_t free_bytes();
+    static void compact();
+};

@@ -1,0 +1,168 @@
+// The scripted test platform, system side.
+#include "support/fake_system.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+namespace fake {
+// The other parts of the scripted platform reset themselves through these.
+__attribute__((weak)) void reset_files();
+__attribute__((weak)) void reset_screen();
+__attribute__((weak)) void reset_keys();
+}  // namespace fake
+
+namespace {
+
+struct SystemState {
+    uint16_t version = 0x0500;
+    std::string environment_block = std::string(1, '\0');
+    pc::TimeOfDay time{12, 0, 0, 0};
+    uint16_t device_info[3] = {0x80 | pc::device_console_in, 0x80 | pc::device_console_out,
+                               0x80 | pc::device_console_out};
+    std::string standard_output;
+    std::string standard_input;
+    size_t input_position = 0;
+    bool break_checking = true;
+    bool handlers_taken = false;
+    int keys_waited = 0;
+    int type_ahead_flushes = 0;
+    std::vector<fake::Execution> executions;
+    uint16_t execute_result = 0;
+    std::function<void()> child;
+    uint16_t lend_error = 0;
+    uint16_t take_back_error = 0;
+};
+
+SystemState state;
+std::jmp_buf* program_end = nullptr;
+alignas(8) uint8_t string_space[160 * 1024];
+
+}  // namespace
+
+namespace fake {
+
+void reset_system() { state = SystemState{}; }
+
+void reset_machine() {
+    reset_system();
+    if (reset_files) reset_files();
+    if (reset_screen) reset_screen();
+    if (reset_keys) reset_keys();
+}
+
+void set_dos_version(uint16_t major_minor) { state.version = major_minor; }
+
+void set_environment(const std::vector<std::string>& entries) {
+    state.environment_block.clear();
+    for (const std::string& entry : entries) {
+        state.environment_block += entry;
+        state.environment_block += '\0';
+    }
+    state.environment_block += '\0';
+}
+
+void set_time(pc::TimeOfDay time) { state.time = time; }
+void set_device_info(uint16_t handle, uint16_t info) { state.device_info[handle] = info; }
+void redirect_input(bool redirected) {
+    state.device_info[0] = redirected ? 0 : 0x80 | pc::device_console_in;
+}
+void redirect_output(bool redirected) {
+    state.device_info[1] = redirected ? 0 : 0x80 | pc::device_console_out;
+}
+
+std::string& standard_output() { return state.standard_output; }
+
+void set_standard_input(const std::string& bytes) {
+    state.standard_input = bytes;
+    state.input_position = 0;
+}
+
+pc::DosResult standard_read(uint16_t handle, void* buffer, uint16_t count) {
+    if (handle != 0) return {pc::dos_access_denied, 0};
+    size_t left = state.standard_input.size() - state.input_position;
+    uint16_t taken = static_cast<uint16_t>(left < count ? left : count);
+    std::memcpy(buffer, state.standard_input.data() + state.input_position, taken);
+    state.input_position += taken;
+    return {0, taken};
+}
+
+pc::DosResult standard_write(uint16_t handle, const void* buffer, uint16_t count) {
+    if (handle == 0) return {pc::dos_access_denied, 0};
+    if (handle == 1) state.standard_output.append(static_cast<const char*>(buffer), count);
+    return {0, count};
+}
+
+bool break_checking_now() { return state.break_checking; }
+bool handlers_taken() { return state.handlers_taken; }
+int keys_waited_at_end() { return state.keys_waited; }
+int type_ahead_flushes() { return state.type_ahead_flushes; }
+
+std::vector<Execution>& executions() { return state.executions; }
+void set_execute_result(uint16_t dos_error) { state.execute_result = dos_error; }
+void set_child(std::function<void()> child) { state.child = std::move(child); }
+void set_memory_results(uint16_t lend_error, uint16_t take_back_error) {
+    state.lend_error = lend_error;
+    state.take_back_error = take_back_error;
+}
+
+int run_program(const std::function<void()>& body) {
+    std::jmp_buf end;
+    std::jmp_buf* outer = program_end;
+    program_end = &end;
+    int code = setjmp(end);
+    if (code == 0) {
+        body();
+        program_end = outer;
+        return -1;
+    }
+    program_end = outer;
+    return code - 1;
+}
+
+}  // namespace fake
+
+namespace pc {
+
+uint16_t dos_version() { return state.version; }
+const char* environment_block() { return state.environment_block.data(); }
+TimeOfDay time_of_day() { return state.time; }
+
+void code_location(const void* address, uint16_t* segment, uint16_t* offset) {
+    uintptr_t value = reinterpret_cast<uintptr_t>(address);
+    *segment = static_cast<uint16_t>(value >> 16);
+    *offset = static_cast<uint16_t>(value);
+}
+
+uint16_t device_info(uint16_t handle) { return handle < 3 ? state.device_info[handle] : 0; }
+void direct_console_out(uint8_t byte) { state.standard_output += static_cast<char>(byte); }
+void flush_type_ahead() { ++state.type_ahead_flushes; }
+void flush_type_ahead_and_wait_key() { ++state.keys_waited; }
+
+bool break_checking() { return state.break_checking; }
+void set_break_checking(bool on) { state.break_checking = on; }
+void take_handlers() { state.handlers_taken = true; }
+void give_back_handlers() { state.handlers_taken = false; }
+
+void string_space_memory(uint8_t** base, uint32_t* size) {
+    *base = string_space;
+    *size = sizeof string_space;
+}
+DosResult grow_memory() { return {0, 0}; }
+DosResult lend_memory() { return {state.lend_error, 0}; }
+DosResult take_memory_back() { return {state.take_back_error, 0}; }
+
+DosResult execute(const char* program_path, const uint8_t* command_tail) {
+    std::string tail(reinterpret_cast<const char*>(command_tail), command_tail[0] + 2u);
+    state.executions.push_back({program_path, tail, state.break_checking, state.handlers_taken});
+    if (state.execute_result != 0) return {state.execute_result, 0};
+    if (state.child) state.child();
+    return {0, 0};
+}
+
+void exit_program(uint8_t code) {
+    if (program_end == nullptr) std::abort();
+    std::longjmp(*program_end, code + 1);
+}
+
+}  // namespace pc

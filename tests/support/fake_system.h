@@ -1,0 +1,56 @@
+// The scripted test platform, system side: DOS version, environment, clock, standard
+// handles, Ctrl-C checking, memory, load-and-execute and the program's exit.
+// fake_files, fake_screen and fake_keys script the other services.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace fake {
+
+// Every fake back to a fresh machine: DOS 5.00, empty environment, console on both
+// standard handles, clock at 12:00:00.00, no files, an 80x25 colour screen, no keys.
+// Each part's reset is called from here.
+void reset_machine();
+void reset_system();
+
+void set_dos_version(uint16_t major_minor);
+void set_environment(const std::vector<std::string>& entries);
+void set_time(pc::TimeOfDay time);
+void set_device_info(uint16_t handle, uint16_t info);
+void redirect_input(bool redirected);    // handle 0 a file instead of the console
+void redirect_output(bool redirected);   // handle 1 a file instead of the console
+
+// Standard output: every byte of direct console output and of writes to handle 1, in order.
+std::string& standard_output();
+// Standard input bytes that reads of handle 0 return (when redirected).
+void set_standard_input(const std::string& bytes);
+// The handle side of fake_files forwards handles 0 to 2 here.
+pc::DosResult standard_read(uint16_t handle, void* buffer, uint16_t count);
+pc::DosResult standard_write(uint16_t handle, const void* buffer, uint16_t count);
+
+bool break_checking_now();
+bool handlers_taken();
+int keys_waited_at_end();          // calls of flush_type_ahead_and_wait_key
+int type_ahead_flushes();          // calls of flush_type_ahead
+
+// Load and execute: every call recorded; the result and an action standing for the child.
+struct Execution {
+    std::string program;
+    std::string tail;              // the command tail, count byte to CR
+    bool break_checking;           // Ctrl-C checking while the child ran
+    bool handlers_taken;           // the layer's handlers in place while the child ran
+};
+std::vector<Execution>& executions();
+void set_execute_result(uint16_t dos_error);
+void set_child(std::function<void()> child);
+void set_memory_results(uint16_t lend_error, uint16_t take_back_error);
+
+// Runs a program body that ends through the exit service; returns the exit code, or -1
+// when the body returned without exiting.
+int run_program(const std::function<void()>& body);
+
+}  // namespace fake

@@ -1,0 +1,99 @@
+// ByteString values in the string space: copies, joins, limits, compaction.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "services/byte_string.h"
+#include "services/program_frame.h"
+#include "services/string_space.h"
+#include "support/fake_system.h"
+
+namespace {
+
+std::string text_of(const ByteString& value) {
+    return std::string(reinterpret_cast<const char*>(value.bytes()), value.length());
+}
+
+class StringSpaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset_machine();
+        ASSERT_EQ(fake::run_program([] { start_program("TEST    "); }), -1);
+    }
+};
+
+TEST_F(StringSpaceTest, AssignmentCopiesTheBytes) {
+    char source[] = "Doe";
+    ByteString value;
+    value = ByteString(reinterpret_cast<const uint8_t*>(source), 3);
+    source[0] = 'X';
+    EXPECT_EQ(text_of(value), "Doe");
+}
+
+TEST_F(StringSpaceTest, EqualityIsByteForByteAndLengthSensitive) {
+    struct Case { const char* name; ByteString a; ByteString b; bool equal; };
+    Case cases[] = {
+        {"same bytes", ByteString("John Doe"), ByteString("John Doe"), true},
+        {"letter case differs", ByteString("John Doe"), ByteString("john doe"), false},
+        {"trailing blank", ByteString("Doe"), ByteString("Doe "), false},
+        {"two empties", ByteString(), ByteString(""), true},
+        {"prefix", ByteString("Do"), ByteString("Doe"), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+}
+
+TEST_F(StringSpaceTest, JoinsUpTo32767BytesAndRaises5Beyond) {
+    static uint8_t block[255];
+    for (uint8_t& byte : block) byte = 'x';
+    ByteString value;
+    int code = fake::run_program([&] {
+        for (int i = 0; i < 128; ++i) value.append(block, 255);   // 32640 bytes
+        value.append(block, 127);                                 // 32767
+        EXPECT_EQ(value.length(), 32767);
+        value.append(block, 1);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(fake::standard_output().find("Illegal function call"), std::string::npos);
+}
+
+TEST_F(StringSpaceTest, CompactionKeepsLiveValuesAndMovesThem) {
+    // Fill the space with values, release every other one, then ask for a block that
+    // only fits after compacting.
+    static uint8_t bytes[8000];
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<uint8_t>('a' + i % 26);
+    ByteString values[20];
+    for (int i = 0; i < 20; ++i) values[i].append(bytes, static_cast<int16_t>(7000 + i));
+    for (int i = 0; i < 20; i += 2) values[i] = ByteString();
+    ByteString big;
+    int code = fake::run_program([&] {
+        big.append(bytes, 8000);
+        big.append(bytes, 8000);
+        big.append(bytes, 8000);
+    });
+    EXPECT_EQ(code, -1) << fake::standard_output();
+    EXPECT_EQ(big.length(), 24000);
+    for (int i = 1; i < 20; i += 2) {
+        ASSERT_EQ(values[i].length(), 7000 + i);
+        EXPECT_EQ(0, std::memcmp(values[i].bytes(), bytes, 7000 + i)) << "value " << i;
+    }
+}
+
+TEST_F(StringSpaceTest, RunningOutRaises14) {
+    static uint8_t bytes[30000];
+    ByteString values[8];
+    int code = fake::run_program([&] {
+        for (ByteString& value : values) value.append(bytes, sizeof bytes);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(fake::standard_output().find("Out of string space"), std::string::npos);
+}
+
+TEST_F(StringSpaceTest, SelfAppendDoublesTheValue) {
+    ByteString value;
+    value = ByteString("ab");
+    value.append(value);
+    EXPECT_EQ(text_of(value), "abab");
+}
+
+}  // namespace
