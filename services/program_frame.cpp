@@ -142,6 +142,9 @@ Statement::~Statement() { --frame.statement_depth; }
 
 RunTimeError current_error() { return frame.error; }
 
+bool break_checking_to_give_back() { return frame.break_checking_at_start; }
+void keep_break_checking_to_give_back(bool on) { frame.break_checking_at_start = on; }
+
 void start_program(const char (&module_name)[9]) {
     frame = Frame{};
     frame.module_name = module_name;

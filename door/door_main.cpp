@@ -1,0 +1,48 @@
+// The door's run: read the drop file and the sysop file, then either replace the node
+// display files with a record of this caller or leave them alone for the sysop.
+#include "door/door.h"
+#include "services/channels.h"
+#include "services/command.h"
+#include "services/console.h"
+#include "services/program_frame.h"
+
+namespace {
+
+const uint8_t report_mark[] = {0xFE};   // a small filled square
+
+void report(const ByteString& text) {
+    set_color(31);
+    print_text(ByteString(report_mark, 1));
+    set_color(14, 0);
+    print_line(text);
+    set_color(15, 0);
+}
+
+}  // namespace
+
+void door_main() {
+    ByteString comm_port, connect_speed, caller_name, caller_from, sysop_name;
+
+    open_channel("C:SYSOP.dat", 4, ChannelMode::input);
+    open_channel("C:DOOR.SYS", 1, ChannelMode::input);
+    read_item(1, comm_port);
+    read_item(1, connect_speed);
+    for (int counter = 1; counter <= 8; ++counter) read_item(1, caller_name);
+    read_item(1, caller_from);
+    read_item(4, sysop_name);
+
+    if (caller_name == sysop_name) {
+        close_all();
+        report(" SYSOP Called Local...No Addition");
+        end_program();
+    }
+
+    run_command("ERASE C:\\QD\\DISPLAY\\QDNOD1.*");
+    open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append);
+    open_channel("C:\\QD\\DISPLAY\\QDNOD1.BBS", 3, ChannelMode::append);
+    write_display_record(2, comm_port, connect_speed, caller_name, caller_from);
+    write_display_record(3, comm_port, connect_speed, caller_name, caller_from);
+    close_all();
+    report(" Last Caller Added to QDNOD1 Files.");
+    end_program();
+}

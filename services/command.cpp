@@ -1,0 +1,91 @@
+// Command interpreter launch: the command tail, COMSPEC, and the machine handed to the
+// child and taken back around it.
+#include "services/command.h"
+
+#include "platform/pc.h"
+#include "services/console.h"
+#include "services/dos_errors.h"
+#include "services/program_frame.h"
+
+namespace {
+
+constexpr int16_t max_command_length = 124;
+constexpr int path_capacity = 256;
+
+// Count byte, "/C ", the text, CR; an empty text gives the empty tail.
+void build_command_tail(const ByteString& text, uint8_t (&tail)[128]) {
+    if (text.empty()) {
+        tail[0] = 0;
+        tail[1] = '\r';
+        return;
+    }
+    tail[0] = static_cast<uint8_t>(3 + text.length());
+    tail[1] = '/';
+    tail[2] = 'C';
+    tail[3] = ' ';
+    for (int16_t i = 0; i < text.length(); ++i) tail[4 + i] = text[i];
+    tail[4 + text.length()] = '\r';
+}
+
+bool starts_with_comspec(const char* entry) {
+    const char* name = "COMSPEC=";
+    for (int i = 0; i < 8; ++i)
+        if (entry[i] != name[i]) return false;
+    return true;
+}
+
+// The first COMSPEC= entry of the environment, else \COMMAND.COM on the current drive.
+// False when the value does not fit a DOS path.
+bool find_interpreter(char (&path)[path_capacity]) {
+    for (const char* entry = pc::environment_block(); *entry != 0;) {
+        const char* end = entry;
+        while (*end != 0) ++end;
+        if (starts_with_comspec(entry)) {
+            const char* value = entry + 8;
+            if (end - value >= path_capacity) return false;
+            int length = 0;
+            for (; value + length != end; ++length) path[length] = value[length];
+            path[length] = 0;
+            return true;
+        }
+        entry = end + 1;
+    }
+    const char* fallback = "\\COMMAND.COM";
+    int length = 0;
+    for (; fallback[length] != 0; ++length) path[length] = fallback[length];
+    path[length] = 0;
+    return true;
+}
+
+void hand_machine_to_child() {
+    pc::DosResult lent = pc::lend_memory();
+    if (lent.error != 0) raise_error(memory_error(lent.error));
+    pc::set_break_checking(break_checking_to_give_back());
+    pc::give_back_handlers();
+    hand_screen_to_command();
+}
+
+void take_machine_back() {
+    pc::take_handlers();
+    take_screen_from_command();
+    keep_break_checking_to_give_back(pc::break_checking());
+    pc::set_break_checking(false);
+    pc::DosResult regained = pc::take_memory_back();
+    if (regained.error != 0) raise_error(memory_error(regained.error));
+}
+
+}  // namespace
+
+void run_command(const ByteString& command_text) {
+    SERVICE_STATEMENT();
+    if (command_text.length() > max_command_length) raise_error(RunTimeError::illegal_function_call);
+    uint8_t tail[128];
+    build_command_tail(command_text, tail);
+    char path[path_capacity];
+    bool path_fits = find_interpreter(path);
+    hand_machine_to_child();
+    pc::DosResult started = path_fits ? pc::execute(path, tail)
+                                      : pc::DosResult{pc::dos_path_not_found, 0};
+    take_machine_back();
+    if (started.error != 0) raise_error(execute_error(started.error));
+}

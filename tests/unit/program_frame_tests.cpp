@@ -1,0 +1,179 @@
+// The program frame: error reports byte for byte, the end prompt, exit codes, start-up.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "services/program_frame.h"
+#include "support/fake_system.h"
+
+namespace {
+
+const std::string location = "[0-9A-F]{4}:[0-9A-F]{4}";
+const std::string prompt = "\r\nHit any key to return to system\r\n";
+
+struct Outcome {
+    int exit_code;
+    std::string output;
+};
+
+Outcome run(const char (&module)[9], void (*body)()) {
+    std::string module_name(module);
+    int code = fake::run_program([&] {
+        start_program(module);
+        body();
+    });
+    return {code, fake::standard_output()};
+}
+
+class ProgramFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override { fake::reset_machine(); }
+};
+
+TEST_F(ProgramFrameTest, ReportsAnOrdinaryErrorWithModuleAndLocation) {
+    struct Case {
+        const char* name;
+        RunTimeError error;
+        std::string expected;   // a regular expression over the whole output
+    };
+    const Case cases[] = {
+        {"file not found in the door", RunTimeError::file_not_found,
+         "\r\nFile not found in module TOLVA    at address " + location + "\r\n"},
+        {"a code without an entry", static_cast<RunTimeError>(1),
+         "\r\nUnprintable error in module TOLVA    at address " + location + "\r\n"},
+        {"code 100", static_cast<RunTimeError>(100),
+         "\r\nUnprintable error in module TOLVA    at address " + location + "\r\n"},
+        {"an internal error", RunTimeError::string_space_corrupt,
+         "\r\nString space corrupt in module TOLVA    at address " + location + "\r\n"},
+        {"a report piece id has no in", static_cast<RunTimeError>(0x9400),
+         "\r\nUnprintable error module TOLVA    at address " + location + "\r\n"},
+        {"a start-up failure has no location", RunTimeError::far_heap_corrupt,
+         "\r\nFar heap corrupt\r\n"},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::redirect_output(true);
+        static RunTimeError error;
+        error = c.error;
+        Outcome result = run("TOLVA   ", [] { raise_error(error); });
+        EXPECT_EQ(result.exit_code, 0) << c.name;
+        EXPECT_TRUE(std::regex_match(result.output, std::regex(c.expected)))
+            << c.name << ": " << result.output;
+    }
+}
+
+TEST_F(ProgramFrameTest, SetupModuleNameLeavesOneBlankBeforeAtAddress) {
+    fake::redirect_output(true);
+    Outcome result = run("TOLVACFG", [] { raise_error(RunTimeError::path_file_access_error); });
+    EXPECT_TRUE(std::regex_match(result.output,
+        std::regex("\r\nPath/File access error in module TOLVACFG at address " + location + "\r\n")))
+        << result.output;
+}
+
+TEST_F(ProgramFrameTest, EndPromptOnlyAfterAFailureWithNeitherHandleRedirected) {
+    struct Case {
+        const char* name;
+        bool input_redirected, output_redirected, fail;
+        bool prompt;
+    };
+    const Case cases[] = {
+        {"failure on the console", false, false, true, true},
+        {"failure, output redirected", false, true, true, false},
+        {"failure, input redirected", true, false, true, false},
+        {"normal end on the console", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::redirect_input(c.input_redirected);
+        fake::redirect_output(c.output_redirected);
+        static bool fail;
+        fail = c.fail;
+        Outcome result = run("TOLVA   ", [] {
+            if (fail) raise_error(RunTimeError::file_not_found);
+            end_program();
+        });
+        EXPECT_EQ(result.exit_code, 0) << c.name;
+        bool prompted = result.output.find(prompt) != std::string::npos;
+        EXPECT_EQ(prompted, c.prompt) << c.name << ": " << result.output;
+        EXPECT_EQ(fake::keys_waited_at_end(), c.prompt ? 1 : 0) << c.name;
+        if (!c.fail) EXPECT_EQ(result.output, "") << c.name;
+    }
+}
+
+TEST_F(ProgramFrameTest, ThePromptFollowsTheReport) {
+    Outcome result = run("TOLVA   ", [] { raise_error(RunTimeError::file_not_found); });
+    EXPECT_TRUE(std::regex_match(result.output,
+        std::regex("\r\nFile not found in module TOLVA    at address " + location + "\r\n" + prompt)))
+        << result.output;
+}
+
+TEST_F(ProgramFrameTest, BreakShowsItsTextAndThePrompt) {
+    Outcome result = run("TOLVACFG", [] { stop_on_break(); });
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, "*Break*" + prompt);
+    EXPECT_EQ(fake::type_ahead_flushes(), 1);
+    EXPECT_EQ(current_error(), RunTimeError::break_stop);
+}
+
+TEST_F(ProgramFrameTest, DosVersionChecks) {
+    struct Case {
+        const char* name;
+        uint16_t version;
+        std::string output;
+        bool main_routine_runs;
+    };
+    const Case cases[] = {
+        {"DOS 1.25 ends silently", 0x0119, "", false},
+        {"DOS 2.00 needs 2.10", 0x0200, "\r\nRequires DOS 2.10 or later\r\n", false},
+        {"DOS 2.10 runs", 0x020A, "", true},
+        {"DOS 5.00 runs", 0x0500, "", true},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::set_dos_version(c.version);
+        static bool ran;
+        ran = false;
+        Outcome result = run("TOLVA   ", [] {
+            ran = true;
+            end_program();
+        });
+        EXPECT_EQ(result.exit_code, 0) << c.name;
+        EXPECT_EQ(result.output, c.output) << c.name;
+        EXPECT_EQ(ran, c.main_routine_runs) << c.name;
+        EXPECT_EQ(fake::keys_waited_at_end(), 0) << c.name;
+    }
+}
+
+TEST_F(ProgramFrameTest, No87ValueIsShownFirst) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"value after blanks", {"PATH=C:\\", "NO87=  Emulating"}, "Emulating\r\n"},
+        {"empty value", {"NO87="}, ""},
+        {"blanks only", {"NO87=   "}, ""},
+        {"lower case is another entry", {"no87=x"}, ""},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::set_environment(c.environment);
+        Outcome result = run("TOLVA   ", [] { end_program(); });
+        EXPECT_EQ(result.output, c.output) << c.name;
+    }
+}
+
+TEST_F(ProgramFrameTest, EndGivesBackBreakCheckingAndHandlers) {
+    Outcome result = run("TOLVA   ", [] {
+        EXPECT_FALSE(fake::break_checking_now());
+        EXPECT_TRUE(fake::handlers_taken());
+        end_program();
+    });
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(fake::break_checking_now());
+    EXPECT_FALSE(fake::handlers_taken());
+}
+
+}  // namespace
