@@ -1,0 +1,53 @@
+// doscmd's texts and their output on standard output.
+#include "doscmd/messages.h"
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace doscmd {
+namespace {
+
+struct Text {
+    Message message;
+    const char* text;
+};
+
+constexpr Text texts[] = {
+    {Message::file_not_found, "File not found"},
+    {Message::path_not_found, "Path not found"},
+    {Message::invalid_drive, "Invalid drive specification"},
+    {Message::access_denied, "Access denied"},
+    {Message::bad_command, "Bad command or file name"},
+    {Message::required_parameter_missing, "Required parameter missing"},
+    {Message::too_many_parameters, "Too many parameters"},
+    {Message::invalid_switch, "Invalid switch"},
+};
+
+void write_all(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+void say(Message message, const char* detail) {
+    std::string line;
+    for (const Text& entry : texts)
+        if (entry.message == message) line = entry.text;
+    if (detail != nullptr) {
+        line += " - ";
+        line += detail;
+    }
+    line += "\r\n";
+    write_all(line);
+}
+
+}  // namespace doscmd

@@ -1,0 +1,73 @@
+// DOS file name patterns with 8.3 meaning (see pattern.h).
+#include "doscmd/pattern.h"
+
+#include <string.h>
+
+#include "platform/posix/dos_paths.h"
+
+namespace doscmd {
+namespace {
+
+constexpr size_t name_width = 8;
+constexpr size_t extension_width = 3;
+
+// One part of the 11-byte form: upper case, '*' as '?' to the end, blank-padded.
+std::string padded_part(const std::string& part, size_t width) {
+    std::string result;
+    for (char c : part) {
+        if (result.size() == width) break;
+        if (c == '*') {
+            result.append(width - result.size(), '?');
+            break;
+        }
+        result += posix::upper_ascii(c);
+    }
+    result.append(width - result.size(), ' ');
+    return result;
+}
+
+// The 11-byte form of a name or pattern: the part before the first '.', then the part
+// after it up to any further '.'.
+std::string eleven_bytes(const std::string& text) {
+    size_t dot = text.find('.');
+    std::string name = text.substr(0, dot);
+    std::string extension;
+    if (dot != std::string::npos) extension = text.substr(dot + 1, text.find('.', dot + 1) - dot - 1);
+    return padded_part(name, name_width) + padded_part(extension, extension_width);
+}
+
+bool short_name_byte(unsigned char c) {
+    return c > ' ' && strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+}
+
+bool short_name_part(const std::string& part, size_t width) {
+    if (part.empty() || part.size() > width) return false;
+    for (char c : part)
+        if (!short_name_byte(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool has_wildcards(const std::string& pattern) {
+    return pattern.find_first_of("*?") != std::string::npos;
+}
+
+bool is_short_name(const std::string& name) {
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) return short_name_part(name, name_width);
+    return short_name_part(name.substr(0, dot), name_width) &&
+           short_name_part(name.substr(dot + 1), extension_width);
+}
+
+bool matches(const std::string& pattern, const std::string& name) {
+    if (!has_wildcards(pattern)) return posix::equal_ignoring_case(pattern, name);
+    if (!is_short_name(name)) return false;
+    std::string wanted = eleven_bytes(pattern);
+    std::string have = eleven_bytes(name);
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (wanted[i] != '?' && wanted[i] != have[i]) return false;
+    return true;
+}
+
+}  // namespace doscmd

@@ -1,0 +1,60 @@
+// DOS drives and names on a Linux host.
+//
+// Drive letters: the environment entries DOS_DRIVE_A ... DOS_DRIVE_Z each name the host
+// directory that is that drive's root; with no such entry at all, drive C is "/".
+// The current drive is the mapped drive whose root holds the working directory (the
+// deepest root wins) and its current directory is the rest of the working directory;
+// when no root holds it, drive C is current at its root. Every other drive is at its root.
+//
+// Names: '\' and '/' both separate; each component is looked up case-insensitively in the
+// host directory (an exact spelling is preferred); "." and ".." are taken by DOS rules and
+// never leave the drive's root. Host symbolic links inside a drive are followed wherever
+// they point, since the host path is handed to the kernel as it is.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace posix {
+
+// Reads the drive entries and the working directory again. Done once on first use; call
+// it after changing the environment or the working directory.
+void reload_drives();
+
+// The host directory of a drive (0 = A), or nullptr when the drive is not mapped.
+const char* drive_root(uint8_t drive);
+// The current drive, 0 = A.
+uint8_t current_drive_index();
+// The current directory of a mapped drive as host names below its root (empty = root).
+const std::vector<std::string>& current_components(uint8_t drive);
+
+// What a DOS path names on the host.
+struct HostPath {
+    uint16_t error;      // 0, or pc::dos_path_not_found (drive or directory missing)
+    bool exists;         // the last component exists (false: only it is missing)
+    bool is_root;        // the path names the drive's root
+    std::string host;    // host path: the entry, or where a missing last entry would go
+    std::string parent;  // host path of the directory holding the last entry
+    std::string name;    // last component: its host name, or as spelled when missing
+};
+
+// Resolves a DOS path, full ("C:\DIR\FILE.EXT") or relative to a drive's current
+// directory ("\COMMAND.COM", "C:FILE", "FILE"). A missing last component is not an error
+// (exists = false); a missing drive or directory on the way gives pc::dos_path_not_found.
+HostPath resolve_dos_path(const char* dos_path);
+
+// Case-insensitive (ASCII) lookup of name in a host directory; the exact spelling wins.
+// Returns false when no entry matches.
+bool find_entry(const std::string& directory, const std::string& name, std::string* found);
+
+// "dir" + "/" + "name" without doubling the slash of the root "/".
+std::string join_host_path(const std::string& directory, const std::string& name);
+
+// ASCII upper case of a byte; other bytes unchanged.
+inline char upper_ascii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool equal_ignoring_case(const std::string& a, const std::string& b);
+
+}  // namespace posix

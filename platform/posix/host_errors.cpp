@@ -1,0 +1,49 @@
+// Host errors as DOS answers them.
+#include "platform/posix/host_errors.h"
+
+#include <errno.h>
+
+namespace posix {
+namespace {
+
+// Critical-error code 0Ch, general failure, from a disk read or write.
+constexpr uint16_t general_failure = 0x0C;
+// DOS's extended error for a device error is 19 plus the critical-error code.
+constexpr uint16_t first_device_extended_error = 19;
+
+uint16_t last_error = 0;
+
+}  // namespace
+
+uint16_t dos_error_from_errno(int error) {
+    switch (error) {
+    case ENOENT: return pc::dos_file_not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return pc::dos_path_not_found;
+    case EMFILE:
+    case ENFILE: return pc::dos_too_many_open_files;
+    case EBADF: return pc::dos_invalid_handle;
+    case ENOMEM: return pc::dos_not_enough_memory;
+    case EIO: return pc::device_error_flag | pc::device_error_disk_io | general_failure;
+    default: return pc::dos_access_denied;  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY ...
+    }
+}
+
+pc::DosResult failure(uint16_t dos_error, uint16_t extended) {
+    last_error = extended;
+    return pc::DosResult{dos_error, 0};
+}
+
+pc::DosResult failure(uint16_t dos_error) {
+    uint16_t extended = dos_error;
+    if (dos_error & pc::device_error_flag)
+        extended = static_cast<uint16_t>(first_device_extended_error + (dos_error & 0xFF));
+    return failure(dos_error, extended);
+}
+
+pc::DosResult failure_from_errno(int error) { return failure(dos_error_from_errno(error)); }
+
+}  // namespace posix
+
+uint16_t pc::extended_error() { return posix::last_error; }

@@ -1,0 +1,23 @@
+// Host errors as DOS answers them, and the last DOS error for the extended error call.
+#pragma once
+#include <stdint.h>
+
+#include "platform/pc.h"
+
+namespace posix {
+
+// The DOS error that a failing host call's errno stands for:
+// ENOENT 2 file not found, ENOTDIR 3 path not found, EACCES/EPERM/EROFS/EISDIR/ETXTBSY 5
+// access denied, EMFILE/ENFILE 4 too many open files, EBADF 6 invalid handle, ENOMEM 8,
+// EIO a device error (general failure during a disk read or write); others 5.
+uint16_t dos_error_from_errno(int error);
+
+// Records a failure for extended_error and returns it as a DosResult.
+pc::DosResult failure(uint16_t dos_error);
+// The same with an extended error that differs from the one returned.
+pc::DosResult failure(uint16_t dos_error, uint16_t extended);
+pc::DosResult failure_from_errno(int error);
+
+inline pc::DosResult success(uint16_t value) { return pc::DosResult{0, value}; }
+
+}  // namespace posix

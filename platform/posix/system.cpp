@@ -1,0 +1,172 @@
+// Version, environment, clock, code locations, standard handles, console output,
+// Ctrl-C checking, handlers and the end of the program, on Linux.
+//
+// Ctrl-C checking stands in as the disposition of SIGINT: checking off = SIGINT ignored.
+// Switching it off remembers the disposition it replaces; switching it on gives that
+// back (the default action when SIGINT was already ignored then).
+// The handlers that DOS programs take over have one counterpart here: SIGQUIT (Ctrl-\)
+// is ignored while the handlers are taken, so that it cannot end the program without its
+// end sequence; give_back_handlers restores the disposition found by take_handlers.
+// SIGINT is left to Ctrl-C checking and to the keyboard's line input.
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/pc.h"
+#include "platform/posix/system.h"
+#include "platform/posix/terminal.h"
+
+extern "C" char** environ;
+// Start of the program's image, set by the linker.
+extern "C" const char __executable_start[];
+
+namespace {
+
+std::string& environment() {
+    static std::string block;
+    return block;
+}
+bool environment_built = false;
+
+struct sigaction interrupt_before_off;   // SIGINT as it was when checking went off
+bool interrupt_saved = false;
+
+struct sigaction quit_before_taken;      // SIGQUIT as it was before take_handlers
+bool handlers_are_taken = false;
+
+void set_disposition(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Waits up to timeout_ms for input on fd.
+bool input_within(int fd, int timeout_ms) {
+    pollfd watch{fd, POLLIN, 0};
+    int ready;
+    do ready = poll(&watch, 1, timeout_ms);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+}  // namespace
+
+void posix::rebuild_environment_block() {
+    std::string& block = environment();
+    block.clear();
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        block += *entry;
+        block += '\0';
+    }
+    block += '\0';  // the empty entry that ends the block
+    environment_built = true;
+}
+
+uint16_t pc::dos_version() { return 0x0500; }
+
+const char* pc::environment_block() {
+    if (!environment_built) posix::rebuild_environment_block();
+    return environment().data();
+}
+
+pc::TimeOfDay pc::time_of_day() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return TimeOfDay{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
+                     static_cast<uint8_t>(local.tm_sec),
+                     static_cast<uint8_t>(now.tv_nsec / 10000000)};
+}
+
+void pc::code_location(const void* address, uint16_t* segment, uint16_t* offset) {
+    uintptr_t distance = reinterpret_cast<uintptr_t>(address) -
+                         reinterpret_cast<uintptr_t>(__executable_start);
+    *segment = static_cast<uint16_t>(distance >> 16);
+    *offset = static_cast<uint16_t>(distance);
+}
+
+uint16_t pc::device_info(uint16_t handle) {
+    // A terminal is the console, for input and output alike, as CON is on DOS.
+    if (isatty(handle)) return device_is_device | device_console_in | device_console_out;
+    return 0;
+}
+
+void pc::direct_console_out(uint8_t byte) {
+    posix::flush_terminal();
+    ssize_t done;
+    do done = write(1, &byte, 1);
+    while (done < 0 && errno == EINTR);
+}
+
+void pc::flush_type_ahead() {
+    int fd = posix::terminal_fd();
+    if (fd >= 0) tcflush(fd, TCIFLUSH);
+}
+
+void pc::flush_type_ahead_and_wait_key() {
+    int fd = posix::terminal_fd();
+    if (fd < 0) return;
+    posix::flush_terminal();
+    termios before;
+    if (tcgetattr(fd, &before) != 0) return;
+    termios raw = before;
+    raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_iflag &= ~(IXON | ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSAFLUSH, &raw);  // also empties the type-ahead
+    char key[16];
+    ssize_t got;
+    do got = read(fd, key, 1);
+    while (got < 0 && errno == EINTR);
+    // The rest of a key's sequence (an arrow sends three bytes) belongs to the same key.
+    while (got > 0 && input_within(fd, 30)) got = read(fd, key, sizeof key);
+    tcsetattr(fd, TCSANOW, &before);
+}
+
+bool pc::break_checking() {
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    return now.sa_handler != SIG_IGN;
+}
+
+void pc::set_break_checking(bool on) {
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    bool ignored = now.sa_handler == SIG_IGN;
+    if (!on && !ignored) {
+        interrupt_before_off = now;
+        interrupt_saved = true;
+        set_disposition(SIGINT, SIG_IGN);
+    } else if (on && ignored) {
+        if (interrupt_saved && interrupt_before_off.sa_handler != SIG_IGN)
+            sigaction(SIGINT, &interrupt_before_off, nullptr);
+        else
+            set_disposition(SIGINT, SIG_DFL);
+    }
+}
+
+void pc::take_handlers() {
+    if (handlers_are_taken) return;
+    sigaction(SIGQUIT, nullptr, &quit_before_taken);
+    set_disposition(SIGQUIT, SIG_IGN);
+    handlers_are_taken = true;
+}
+
+void pc::give_back_handlers() {
+    if (!handlers_are_taken) return;
+    sigaction(SIGQUIT, &quit_before_taken, nullptr);
+    handlers_are_taken = false;
+}
+
+void pc::exit_program(uint8_t code) {
+    posix::flush_terminal();
+    _exit(code);
+}
