@@ -1,0 +1,136 @@
+// Command interpreter launch: the tail, COMSPEC, the hand-over around the child, errors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/command.h"
+#include "services/program_frame.h"
+#include "support/fake_system.h"
+
+namespace {
+
+std::string tail_of(const std::string& text) {
+    if (text.empty()) return std::string("\0\r", 2);
+    return std::string(1, static_cast<char>(3 + text.size())) + "/C " + text + "\r";
+}
+
+int run_command_program(const std::string& text) {
+    fake::redirect_output(true);
+    return fake::run_program([&] {
+        start_program("TOLVA   ");
+        run_command(ByteString(reinterpret_cast<const uint8_t*>(text.data()),
+                               static_cast<int16_t>(text.size())));
+        end_program();
+    });
+}
+
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { fake::reset_machine(); }
+};
+
+TEST_F(CommandTest, BuildsTheCommandTail) {
+    const std::string texts[] = {"ERASE C:\\QD\\DISPLAY\\QDNOD1.*", "ERASE sysop.dat", "",
+                                 std::string(124, 'x')};
+    for (const std::string& text : texts) {
+        fake::reset_machine();
+        EXPECT_EQ(run_command_program(text), 0);
+        ASSERT_EQ(fake::executions().size(), 1u) << text;
+        EXPECT_EQ(fake::executions()[0].tail, tail_of(text)) << text;
+        EXPECT_EQ(fake::standard_output(), "") << text;
+    }
+}
+
+TEST_F(CommandTest, A125ByteCommandRaises5BeforeAnythingStarts) {
+    EXPECT_EQ(run_command_program(std::string(125, 'x')), 0);
+    EXPECT_TRUE(fake::executions().empty());
+    EXPECT_NE(fake::standard_output().find("Illegal function call"), std::string::npos);
+}
+
+TEST_F(CommandTest, FindsTheInterpreterInTheEnvironment) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        std::string program;
+    };
+    const Case cases[] = {
+        {"no COMSPEC", {"PATH=C:\\DOS"}, "\\COMMAND.COM"},
+        {"COMSPEC entry", {"PATH=C:\\DOS", "COMSPEC=C:\\DOS\\COMMAND.COM"}, "C:\\DOS\\COMMAND.COM"},
+        {"lower case is not it", {"comspec=C:\\X.COM"}, "\\COMMAND.COM"},
+        {"mixed case is not it", {"ComSpec=C:\\X.COM"}, "\\COMMAND.COM"},
+        {"the first entry wins", {"COMSPEC=A:\\ONE.COM", "COMSPEC=B:\\TWO.COM"}, "A:\\ONE.COM"},
+        {"a longer name is not it", {"COMSPECS=A:\\X.COM"}, "\\COMMAND.COM"},
+        {"empty environment", {}, "\\COMMAND.COM"},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::set_environment(c.environment);
+        run_command_program("ERASE X");
+        ASSERT_EQ(fake::executions().size(), 1u) << c.name;
+        EXPECT_EQ(fake::executions()[0].program, c.program) << c.name;
+    }
+}
+
+TEST_F(CommandTest, TheChildRunsWithTheSystemsHandlersAndCtrlCChecking) {
+    EXPECT_EQ(fake::run_program([] {
+        start_program("TOLVA   ");
+        EXPECT_FALSE(fake::break_checking_now());
+        run_command("ERASE X");
+        EXPECT_FALSE(fake::break_checking_now());
+        EXPECT_TRUE(fake::handlers_taken());
+        end_program();
+    }), 0);
+    ASSERT_EQ(fake::executions().size(), 1u);
+    EXPECT_TRUE(fake::executions()[0].break_checking);
+    EXPECT_FALSE(fake::executions()[0].handlers_taken);
+    EXPECT_TRUE(fake::break_checking_now());
+}
+
+TEST_F(CommandTest, StartFailuresAreRaisedAfterTheTakeBack) {
+    struct Case {
+        const char* name;
+        uint16_t dos_error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"file not found", 2, "Illegal function call"},
+        {"path not found", 3, "Illegal function call"},
+        {"access denied", 5, "Illegal function call"},
+        {"bad format", 11, "Illegal function call"},
+        {"not enough memory", 8, "Out of memory"},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::set_execute_result(c.dos_error);
+        EXPECT_EQ(run_command_program("ERASE X"), 0) << c.name;
+        EXPECT_NE(fake::standard_output().find(c.text), std::string::npos)
+            << c.name << ": " << fake::standard_output();
+        EXPECT_FALSE(fake::handlers_taken()) << c.name;   // given back by the end
+        EXPECT_TRUE(fake::break_checking_now()) << c.name;
+    }
+}
+
+TEST_F(CommandTest, MemoryFailuresAroundTheChild) {
+    struct Case {
+        const char* name;
+        uint16_t lend_error, take_back_error;
+        const char* text;
+        size_t executions;
+    };
+    const Case cases[] = {
+        {"arena damaged before", 7, 0, "\r\nDOS memory-arena error\r\n", 0},
+        {"other failure before", 9, 0, "\r\nFar heap corrupt\r\n", 0},
+        {"cannot grow back", 0, 8, "Out of memory", 1},
+        {"arena damaged after", 0, 7, "\r\nDOS memory-arena error\r\n", 1},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::set_memory_results(c.lend_error, c.take_back_error);
+        EXPECT_EQ(run_command_program("ERASE X"), 0) << c.name;
+        EXPECT_NE(fake::standard_output().find(c.text), std::string::npos)
+            << c.name << ": " << fake::standard_output();
+        EXPECT_EQ(fake::executions().size(), c.executions) << c.name;
+    }
+}
+
+}  // namespace
