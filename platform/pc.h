@@ -107,7 +107,9 @@ DosResult execute(const char* program_path, const uint8_t* command_tail);
 
 // ---- video BIOS and text memory (int 10h, B800h/B000h) ------------------------------
 
-enum class DisplayClass : uint8_t { monochrome, cga, ega, ega_enhanced, vga, mcga };
+// terminal: a terminal standing in for the display (Linux); whatever height it has is
+// its text mode, and it has no border or palette.
+enum class DisplayClass : uint8_t { monochrome, cga, ega, ega_enhanced, vga, mcga, terminal };
 
 struct VideoState {
     uint8_t mode;      // 0Fh: current video mode
