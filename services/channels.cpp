@@ -1,0 +1,462 @@
+// Text file channels: numbered disk files with one 512-byte buffer each, read item by
+// item and written by print statements.
+//
+// The records live in a fixed pool rather than a heap: the DOS program has one 64K
+// segment for code, data, stack and string space, and DOS itself gives a program few
+// handles (FILES=20 less the five standard ones). Opening a channel when every record
+// is in use raises 67 "Too many files".
+#include "services/channels.h"
+
+#include "platform/pc.h"
+#include "services/channel_path.h"
+#include "services/console.h"
+#include "services/dos_errors.h"
+#include "services/program_frame.h"
+
+namespace {
+
+constexpr int channel_pool_size = 16;
+constexpr uint16_t buffer_size = 512;
+constexpr uint32_t append_search_bytes = 128;   // Append looks for a Ctrl-Z this far back
+constexpr int16_t raw_piece_size = 255;         // the raw item is gathered in such pieces
+
+constexpr uint8_t ctrl_z = 0x1A;
+constexpr uint8_t blank = 0x20;
+constexpr uint8_t tab = 0x09;
+constexpr uint8_t line_feed = 0x0A;
+constexpr uint8_t carriage_return = 0x0D;
+constexpr uint8_t quote = 0x22;
+constexpr uint8_t comma = ',';
+constexpr uint8_t nul = 0x00;
+
+constexpr int end_of_data = -1;
+
+struct Channel {
+    bool open;
+    uint8_t number;
+    ChannelMode mode;
+    uint16_t handle;
+    FullPath path;                 // as formed at open, for the second-Append test
+    uint8_t buffer[buffer_size];
+    uint16_t count;                // Input: valid bytes in buffer; Append: bytes waiting
+    uint16_t next;                 // Input: index of the next byte to hand out
+    bool end_of_data;              // Input: no more bytes, never cleared again
+};
+
+Channel channels[channel_pool_size];
+Channel* statement_target;         // nullptr: the screen
+
+// ---- records --------------------------------------------------------------------------
+
+bool valid_number(int16_t number) { return number >= 1 && number <= 255; }
+
+Channel* find_open(int16_t number) {
+    for (Channel& channel : channels) {
+        if (channel.open && channel.number == number) return &channel;
+    }
+    return nullptr;
+}
+
+Channel* free_record() {
+    for (Channel& channel : channels) {
+        if (!channel.open) return &channel;
+    }
+    return nullptr;
+}
+
+// The channel a read_item or select_output names: 52 unless it is open.
+Channel& named_channel(int16_t number) {
+    Channel* channel = valid_number(number) ? find_open(number) : nullptr;
+    if (channel == nullptr) raise_error(RunTimeError::bad_file_name_or_number);
+    return *channel;
+}
+
+void take_out_of_open_set(Channel& channel) {
+    channel.open = false;
+    if (statement_target == &channel) statement_target = nullptr;
+}
+
+// Raises error after closing a handle that no channel will own; error is worked out
+// before the close so that the close cannot change the extended error it asked for.
+[[noreturn]] void close_and_raise(uint16_t handle, RunTimeError error) {
+    pc::close_file(handle);
+    raise_error(error);
+}
+
+// ---- reading bytes --------------------------------------------------------------------
+
+void reset_buffer(Channel& channel) {
+    channel.count = 0;
+    channel.next = 0;
+    channel.end_of_data = false;
+}
+
+// The next byte into byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
+// Returns the DOS error of a failed read, 0 otherwise.
+uint16_t read_byte(Channel& channel, int& byte) {
+    byte = end_of_data;
+    if (channel.end_of_data) return 0;
+    if (channel.next == channel.count) {
+        pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
+        if (result.error != 0) return result.error;
+        channel.next = 0;
+        channel.count = result.value < buffer_size ? result.value : buffer_size;
+        if (channel.count == 0) {
+            channel.end_of_data = true;
+            return 0;
+        }
+    }
+    uint8_t next = channel.buffer[channel.next];
+    if (next == ctrl_z) {
+        channel.end_of_data = true;
+        return 0;
+    }
+    ++channel.next;
+    byte = next;
+    return 0;
+}
+
+int next_byte(Channel& channel) {
+    int byte;
+    uint16_t error = read_byte(channel, byte);
+    if (error != 0) raise_error(file_io_error(error));
+    return byte;
+}
+
+// The last byte handed out goes back once; it is still in the buffer.
+void push_back(Channel& channel) { --channel.next; }
+
+// ---- opening --------------------------------------------------------------------------
+
+uint16_t open_for_input(const FullPath& path) {
+    pc::DosResult opened = pc::open_file(path.bytes, pc::Access::read);
+    if (opened.error != 0) raise_error(input_open_error(opened.error));
+    return opened.value;
+}
+
+uint16_t open_for_append(const FullPath& path) {
+    pc::DosResult opened = pc::open_file(path.bytes, pc::Access::read_write);
+    if (opened.error == pc::dos_file_not_found) {
+        pc::DosResult created = pc::create_file(path.bytes);
+        if (created.error != 0) raise_error(append_create_error(created.error));
+        pc::DosResult closed = pc::close_file(created.value);
+        if (closed.error != 0) raise_error(file_io_error(closed.error));
+        opened = pc::open_file(path.bytes, pc::Access::read_write);
+    }
+    if (opened.error == pc::dos_access_denied) {
+        // Write-only access would open, but an Append channel must also read.
+        pc::DosResult write_only = pc::open_file(path.bytes, pc::Access::write);
+        if (write_only.error == 0) {
+            close_and_raise(write_only.value, RunTimeError::path_file_access_error);
+        }
+        raise_error(append_open_error(write_only.error));
+    }
+    if (opened.error != 0) raise_error(append_open_error(opened.error));
+    return opened.value;
+}
+
+uint16_t seek(uint16_t handle, uint32_t offset, pc::SeekFrom from, uint32_t& position) {
+    pc::DosResult result = pc::seek_file(handle, int32_t(offset), from, &position);
+    return result.error;
+}
+
+// Over a closing Ctrl-Z in the last 128 bytes, else at the end. Returns a DOS error.
+uint16_t position_for_append(Channel& channel) {
+    uint32_t size = 0;
+    uint16_t error = seek(channel.handle, 0, pc::SeekFrom::end, size);
+    if (error != 0 || size == 0) return error;
+    uint32_t position = size > append_search_bytes ? size - append_search_bytes : 0;
+    uint32_t reached = 0;
+    error = seek(channel.handle, position, pc::SeekFrom::start, reached);
+    if (error != 0) return error;
+    reset_buffer(channel);
+    for (;;) {
+        int byte;
+        error = read_byte(channel, byte);
+        if (error != 0) return error;
+        if (byte == end_of_data) break;
+        ++position;
+    }
+    error = seek(channel.handle, position, pc::SeekFrom::start, reached);
+    reset_buffer(channel);
+    return error;
+}
+
+// ---- writing --------------------------------------------------------------------------
+
+// The channel is closed at once; its bytes not yet written are lost.
+[[noreturn]] void disk_full(Channel& channel) {
+    take_out_of_open_set(channel);
+    close_and_raise(channel.handle, RunTimeError::disk_full);
+}
+
+void write_full_buffer(Channel& channel) {
+    pc::DosResult written = pc::write_file(channel.handle, channel.buffer, buffer_size);
+    channel.count = 0;   // written or lost
+    if (written.error != 0) raise_error(file_io_error(written.error));
+    if (written.value < buffer_size) disk_full(channel);
+}
+
+// A block goes to the file only when a byte arrives for a full buffer.
+void store(Channel& channel, const uint8_t* bytes, int16_t length) {
+    while (length > 0) {
+        if (channel.count == buffer_size) write_full_buffer(channel);
+        uint16_t room = buffer_size - channel.count;
+        uint16_t part = uint16_t(length) < room ? uint16_t(length) : room;
+        __builtin_memcpy(channel.buffer + channel.count, bytes, part);
+        channel.count += part;
+        bytes += part;
+        length -= int16_t(part);
+    }
+}
+
+// Written out, then closed. The channel has already left the open set, so an error
+// here leaves the others for a later close.
+void close_channel(Channel& channel) {
+    take_out_of_open_set(channel);
+    if (channel.mode == ChannelMode::append && channel.count > 0) {
+        uint16_t waiting = channel.count;
+        channel.count = 0;
+        pc::DosResult written = pc::write_file(channel.handle, channel.buffer, waiting);
+        if (written.error != 0) close_and_raise(channel.handle, file_io_error(written.error));
+        if (written.value < waiting) close_and_raise(channel.handle, RunTimeError::disk_full);
+    }
+    pc::DosResult closed = pc::close_file(channel.handle);
+    if (closed.error != 0) raise_error(file_io_error(closed.error));
+}
+
+// ---- items ----------------------------------------------------------------------------
+
+// Stage 2, fed the raw item piece by piece: leading blanks, tabs and line feeds go; a
+// quoted value runs to the next double quote; otherwise trailing blanks go.
+class ValueBuilder {
+public:
+    explicit ValueBuilder(ByteString& target) : target_(target) { target_ = ByteString(); }
+
+    void take(const uint8_t* raw, int16_t length) {
+        for (int16_t i = 0; i < length; ++i) take(raw[i]);
+    }
+
+    void finish() { flush(); }
+
+private:
+    enum class State : uint8_t { leading, quoted, quoted_done, plain };
+
+    void take(uint8_t byte) {
+        switch (state_) {
+        case State::leading:
+            if (byte == blank || byte == tab || byte == line_feed) return;
+            if (byte == quote) {
+                state_ = State::quoted;
+                return;
+            }
+            state_ = State::plain;
+            take(byte);
+            return;
+        case State::quoted:
+            if (byte == quote) {
+                state_ = State::quoted_done;
+            } else {
+                emit(byte);
+            }
+            return;
+        case State::quoted_done:
+            return;
+        case State::plain:
+            if (byte == blank) {
+                ++pending_blanks_;
+                return;
+            }
+            for (; pending_blanks_ > 0; --pending_blanks_) emit(blank);
+            emit(byte);
+            return;
+        }
+    }
+
+    void emit(uint8_t byte) {
+        if (staged_length_ == int16_t(sizeof staged_)) flush();
+        staged_[staged_length_++] = byte;
+    }
+
+    void flush() {
+        if (staged_length_ > 0) target_.append(staged_, staged_length_);
+        staged_length_ = 0;
+    }
+
+    ByteString& target_;
+    State state_ = State::leading;
+    int16_t pending_blanks_ = 0;     // trailing blanks, kept only if more text follows
+    uint8_t staged_[raw_piece_size];
+    int16_t staged_length_ = 0;
+};
+
+// Stage 1's collection: pieces of 255 bytes joined up to the ByteString maximum.
+class RawItem {
+public:
+    explicit RawItem(ValueBuilder& value) : value_(value) {}
+
+    void take(uint8_t byte) {
+        if (length_ == raw_piece_size) join();
+        piece_[length_++] = byte;
+    }
+
+    void finish() {
+        join();
+        value_.finish();
+    }
+
+private:
+    void join() {
+        total_ += length_;
+        if (total_ > max_string_length) raise_error(RunTimeError::illegal_function_call);
+        value_.take(piece_, length_);
+        length_ = 0;
+    }
+
+    ValueBuilder& value_;
+    uint8_t piece_[raw_piece_size];
+    int16_t length_ = 0;
+    int32_t total_ = 0;
+};
+
+// After a CR: an LF that follows belongs to the line end.
+void finish_line_end(Channel& channel) {
+    int byte = next_byte(channel);
+    if (byte != end_of_data && byte != line_feed) push_back(channel);
+}
+
+void read_quoted(Channel& channel, RawItem& raw) {
+    raw.take(quote);
+    for (;;) {
+        int byte = next_byte(channel);
+        if (byte == end_of_data || byte == quote) break;
+        if (byte != nul) raw.take(uint8_t(byte));
+    }
+    int byte;
+    do byte = next_byte(channel); while (byte == blank);
+    if (byte == carriage_return) {
+        finish_line_end(channel);
+    } else if (byte != comma && byte != end_of_data) {
+        push_back(channel);
+    }
+}
+
+void read_plain(Channel& channel, RawItem& raw, int byte) {
+    bool after_line_feed = false;
+    for (;; byte = next_byte(channel)) {
+        if (byte == end_of_data || byte == comma) return;
+        if (byte == carriage_return && !after_line_feed) {
+            finish_line_end(channel);
+            return;
+        }
+        if (byte == line_feed) {
+            after_line_feed = true;
+            continue;
+        }
+        bool dropped_cr = byte == carriage_return;   // directly after line feeds
+        after_line_feed = false;
+        if (dropped_cr || byte == nul) continue;
+        raw.take(uint8_t(byte));
+    }
+}
+
+void read_item_from(Channel& channel, ByteString& target) {
+    int first;
+    do first = next_byte(channel); while (first == blank);
+    if (first == end_of_data) raise_error(RunTimeError::input_past_end_of_file);
+    ValueBuilder value(target);
+    RawItem raw(value);
+    if (first == quote) {
+        read_quoted(channel, raw);
+    } else {
+        read_plain(channel, raw, first);
+    }
+    raw.finish();
+}
+
+}  // namespace
+
+void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
+    SERVICE_STATEMENT();
+    FullPath full;
+    PathForm form = form_full_path(path, full);
+    if (!valid_number(number)) raise_error(RunTimeError::bad_file_name_or_number);
+    if (find_open(number) != nullptr) raise_error(RunTimeError::file_already_open);
+    if (form == PathForm::device) raise_error(RunTimeError::device_unavailable);
+    if (mode == ChannelMode::append) {
+        for (const Channel& channel : channels) {
+            if (channel.open && channel.path == full) {
+                raise_error(RunTimeError::file_already_open);
+            }
+        }
+    }
+    Channel* channel = free_record();
+    if (channel == nullptr) raise_error(RunTimeError::too_many_files);
+
+    uint16_t handle = mode == ChannelMode::input ? open_for_input(full) : open_for_append(full);
+    channel->number = uint8_t(number);
+    channel->mode = mode;
+    channel->handle = handle;
+    channel->path = full;
+    reset_buffer(*channel);
+    if (mode == ChannelMode::append) {
+        uint16_t error = position_for_append(*channel);
+        if (error != 0) close_and_raise(handle, file_io_error(error));
+    }
+    channel->open = true;
+}
+
+void read_item(int16_t number, ByteString& target) {
+    SERVICE_STATEMENT();
+    Channel& channel = named_channel(number);
+    if (channel.mode == ChannelMode::append) raise_error(RunTimeError::input_past_end_of_file);
+    statement_target = &channel;
+    read_item_from(channel, target);
+    statement_target = nullptr;
+}
+
+void select_output(int16_t number) {
+    SERVICE_STATEMENT();
+    Channel& channel = named_channel(number);
+    if (channel.mode == ChannelMode::input) raise_error(RunTimeError::bad_file_mode);
+    statement_target = &channel;
+}
+
+void print_text(const ByteString& text) {
+    SERVICE_STATEMENT();
+    if (statement_target == nullptr) {
+        screen_write(text);
+        return;
+    }
+    store(*statement_target, text.bytes(), text.length());
+}
+
+void print_line(const ByteString& text) {
+    SERVICE_STATEMENT();
+    if (statement_target == nullptr) {
+        screen_write(text);
+        screen_line_end();
+        return;
+    }
+    static constexpr uint8_t line_end[] = {carriage_return, line_feed};
+    store(*statement_target, text.bytes(), text.length());
+    store(*statement_target, line_end, 2);
+    statement_target = nullptr;
+}
+
+void close_all() {
+    SERVICE_STATEMENT();
+    for (Channel& channel : channels) {
+        if (channel.open) close_channel(channel);
+    }
+    statement_target = nullptr;
+}
+
+void reset_statement_target() { statement_target = nullptr; }
+
+bool any_channel_open() {
+    for (const Channel& channel : channels) {
+        if (channel.open) return true;
+    }
+    return false;
+}
