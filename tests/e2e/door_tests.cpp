@@ -1,0 +1,267 @@
+// The door run end to end on a temporary drive C: the record outcome, the sysop outcome
+// and the failures, compared byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/drive.h"
+
+namespace {
+
+const std::string node = "NODE1";   // the working directory: C:SYSOP.dat and C:DOOR.SYS are here
+const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
+const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
+
+std::string repeat(int count, char byte) { return std::string(count, byte); }
+
+const std::string box_top = "    \xC9" + repeat(2, '\xCD') + "[ Registered - I made it! ]" +
+                            repeat(37, '\xCD') + "\xBB";
+const std::string box_side = "    \xB3" + repeat(66, ' ') + "\xB3";
+const std::string box_bottom = "    \xC8" + repeat(41, '\xCD') + "[ TOLVA v1.03 ]" +
+                               repeat(10, '\xCD') + "\xBC";
+const std::string added = "\xFE Last Caller Added to QDNOD1 Files.\r\n";
+const std::string sysop_called = "\xFE SYSOP Called Local...No Addition\r\n";
+
+// Lines 1 to 11 as given, then the rest of a 52-line drop file.
+std::string drop_file(const std::vector<std::string>& first_lines, bool last_line_end = true) {
+    std::string text;
+    for (size_t i = 0; i < first_lines.size(); ++i) {
+        text += first_lines[i];
+        if (i + 1 < first_lines.size() || last_line_end) text += "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> caller_lines(const std::string& name, const std::string& from) {
+    return {"COM1:", "14400", "8", "1", "14400", "Y", "Y", "Y", "Y", name, from};
+}
+
+std::vector<std::string> full_drop_file(const std::string& name, const std::string& from) {
+    std::vector<std::string> lines = caller_lines(name, from);
+    const char* rest[] = {"555-1212", "555-3434", "SECRET", "30", "12", "12/22/26", "3600", "60",
+                          "GR", "24", "Y", "", "", "", "", "0", "0", "0", "0", "9999", "1",
+                          "0", "0", "0", "12/22/26", "", "", "", "", "0", "", "", "Y", "N",
+                          "Y", "7", "0", "12/22/26", "", "Y", "N"};
+    for (const char* line : rest) lines.push_back(line);
+    return lines;
+}
+
+std::string data_line_pattern(const std::string& name, const std::string& from,
+                              const std::string& port_and_speed) {
+    return "      [0-2][0-9]:[0-5][0-9]:[0-5][0-9]  NODE 1:" + name + "   From:" + from + "   " +
+           port_and_speed;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    if (start != text.size()) lines.push_back(text.substr(start) + "<no line end>");
+    return lines;
+}
+
+// Both files are the five lines of one record about the caller.
+void expect_record(const e2e::Drive& drive, const std::string& data_pattern) {
+    for (const std::string& file : {clr, bbs}) {
+        std::vector<std::string> lines = lines_of(drive.read(file));
+        ASSERT_EQ(lines.size(), 5u) << file << ": " << drive.read(file);
+        EXPECT_EQ(lines[0], box_top) << file;
+        EXPECT_EQ(lines[1], box_side) << file;
+        EXPECT_TRUE(std::regex_match(lines[2], std::regex(data_pattern)))
+            << file << ": " << lines[2] << "\n  against " << data_pattern;
+        EXPECT_EQ(lines[3], box_side) << file;
+        EXPECT_EQ(lines[4], box_bottom) << file;
+        for (int i : {0, 1, 3, 4}) EXPECT_EQ(lines[i].size(), 72u) << file << " line " << i + 1;
+    }
+    std::string first = drive.read(clr), second = drive.read(bbs);
+    ASSERT_EQ(first.size(), second.size());
+    std::regex time("[0-9]{2}:[0-9]{2}:[0-9]{2}");
+    EXPECT_EQ(std::regex_replace(first, time, "T"), std::regex_replace(second, time, "T"));
+}
+
+class DoorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive.make_directory(node);
+        drive.make_directory("QD/DISPLAY");
+    }
+    void given(const std::string& sysop, const std::string& door) {
+        drive.write(node + "/SYSOP.DAT", sysop);
+        drive.write(node + "/DOOR.SYS", door);
+    }
+    e2e::ProgramRun run(const std::vector<std::string>& environment = {}) {
+        return drive.run("tolva", node, "", environment);
+    }
+    e2e::Drive drive;
+};
+
+TEST_F(DoorTest, RecordOutcomes) {
+    struct Case {
+        const char* name;
+        std::string sysop_file;
+        std::string door_file;
+        std::string data_line;   // a pattern
+    };
+    const Case cases[] = {
+        {"a caller who is not the sysop", "Sysop Sam\r\n",
+         drop_file(full_drop_file("John Doe", "Springfield")),
+         data_line_pattern("John Doe", "Springfield", "COM1:14400")},
+        {"only the city before the comma", "Sysop Sam\r\n",
+         drop_file(full_drop_file("John Doe", "Springfield, IL")),
+         data_line_pattern("John Doe", "Springfield", "COM1:14400")},
+        {"a name differing only in letter case", "JOHN DOE\r\n",
+         drop_file(full_drop_file("John Doe", "Oslo")),
+         data_line_pattern("John Doe", "Oslo", "COM1:14400")},
+        {"a comma in line 10 shifts the items", "Sysop Sam\r\n",
+         drop_file(caller_lines("Doe, John, Jr", "Oslo")),
+         data_line_pattern("Doe", "John", "COM1:14400")},
+        {"exactly eleven lines", "Sysop Sam\r\n",
+         drop_file(caller_lines("John Doe", "Oslo")),
+         data_line_pattern("John Doe", "Oslo", "COM1:14400")},
+        {"eleven lines without a last line end", "Sysop Sam\r\n",
+         drop_file(caller_lines("John Doe", "Oslo"), false),
+         data_line_pattern("John Doe", "Oslo", "COM1:14400")},
+        {"empty name and place", "Sysop Sam\r\n",
+         drop_file(caller_lines("", "")), data_line_pattern("", "", "COM1:14400")},
+        {"a long name runs past the box", "Sysop Sam\r\n",
+         drop_file(caller_lines(repeat(60, 'N'), repeat(40, 'P'))),
+         data_line_pattern(repeat(60, 'N'), repeat(40, 'P'), "COM1:14400")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.write(clr, "old record\r\n");
+        drive.write(bbs, "old record\r\n");
+        given(c.sysop_file, c.door_file);
+        e2e::ProgramRun result = run();
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.output, added);
+        expect_record(drive, c.data_line);
+    }
+}
+
+TEST_F(DoorTest, SysopOutcomeChangesNothingAndRunsNoInterpreter) {
+    struct Case {
+        const char* name;
+        std::string sysop_file;
+        std::string caller;
+    };
+    const Case cases[] = {
+        {"the same name", "John Doe\r\n", "John Doe"},
+        {"blanks around the sysop name", "  John Doe  \r\n", "John Doe"},
+        {"blanks around the caller name", "John Doe\r\n", "   John Doe "},
+        {"only the part before a comma counts", "John Doe, Sysop\r\n", "John Doe"},
+        {"two empty names", "\r\n", ""},
+    };
+    // An interpreter that leaves a mark when it runs.
+    drive.write("MARKCMD.SH", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/RAN.TXT\"\n");
+    chmod(drive.host("MARKCMD.SH").c_str(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.write(clr, "old clr\r\n");
+        drive.write(bbs, "old bbs\r\n");
+        given(c.sysop_file, drop_file(full_drop_file(c.caller, "Oslo")));
+        e2e::ProgramRun result = run({"COMSPEC=C:\\MARKCMD.SH"});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.output, sysop_called);
+        EXPECT_EQ(drive.read(clr), "old clr\r\n");
+        EXPECT_EQ(drive.read(bbs), "old bbs\r\n");
+        EXPECT_FALSE(drive.exists("RAN.TXT"));
+    }
+}
+
+TEST_F(DoorTest, NoDisplayFilesPresentCreatesBoth) {
+    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    e2e::ProgramRun result = run();
+    EXPECT_EQ(result.exit_code, 0);
+    // The interpreter's own message about finding nothing comes first.
+    ASSERT_GE(result.output.size(), added.size());
+    EXPECT_EQ(result.output.substr(result.output.size() - added.size()), added);
+    expect_record(drive, data_line_pattern("John Doe", "Oslo", "COM1:14400"));
+}
+
+TEST_F(DoorTest, TheEraseTakesEveryExtensionButNoOtherFile) {
+    drive.write("QD/DISPLAY/QDNOD1", "x");
+    drive.write("QD/DISPLAY/qdnod1.ans", "x");
+    drive.write("QD/DISPLAY/QDNOD10.CLR", "keep");
+    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    EXPECT_EQ(run().exit_code, 0);
+    EXPECT_FALSE(drive.exists("QD/DISPLAY/QDNOD1"));
+    EXPECT_FALSE(drive.exists("QD/DISPLAY/qdnod1.ans"));
+    EXPECT_EQ(drive.read("QD/DISPLAY/QDNOD10.CLR"), "keep");
+}
+
+struct Failure {
+    const char* name;
+    bool sysop_file, door_file;
+    std::string door_text;
+    const char* error;
+    std::vector<std::string> environment;
+};
+
+TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
+    const Failure cases[] = {
+        {"SYSOP.dat missing", false, true, drop_file(full_drop_file("A", "B")), "File not found", {}},
+        {"both missing: the sysop file is opened first", false, false, "", "File not found", {}},
+        {"DOOR.SYS missing", true, false, "", "File not found", {}},
+        {"ten lines", true, true, drop_file({"COM1:", "1", "2", "3", "4", "5", "6", "7", "8", "X"}),
+         "Input past end of file", {}},
+        {"an empty drop file", true, true, "", "Input past end of file", {}},
+        {"COMSPEC names a missing file", true, true, drop_file(full_drop_file("A", "B")),
+         "Illegal function call", {"COMSPEC=C:\\NOSUCH.COM"}},
+    };
+    for (const Failure& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.write(clr, "old clr\r\n");
+        drive.write(bbs, "old bbs\r\n");
+        std::remove(drive.host(node + "/SYSOP.DAT").c_str());
+        std::remove(drive.host(node + "/DOOR.SYS").c_str());
+        if (c.sysop_file) drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+        if (c.door_file) drive.write(node + "/DOOR.SYS", c.door_text);
+        e2e::ProgramRun result = run(c.environment);
+        EXPECT_EQ(result.exit_code, 0);
+        std::regex report("\r\n" + std::string(c.error) +
+                          " in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+        EXPECT_TRUE(std::regex_match(result.output, report)) << result.output;
+        EXPECT_EQ(drive.read(clr), "old clr\r\n");
+        EXPECT_EQ(drive.read(bbs), "old bbs\r\n");
+    }
+}
+
+TEST_F(DoorTest, MissingDisplayDirectoryFailsAfterTheInterpreterRan) {
+    std::remove(drive.host("QD/DISPLAY").c_str());
+    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    e2e::ProgramRun result = run();
+    EXPECT_EQ(result.exit_code, 0);
+    std::regex report("(.|\r|\n)+\r\nPath not found in module TOLVA    at address "
+                      "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    EXPECT_TRUE(std::regex_match(result.output, report)) << result.output;
+    EXPECT_FALSE(drive.exists("QD/DISPLAY"));
+}
+
+TEST_F(DoorTest, ReadOnlyDisplayFileSurvivingTheErase) {
+    drive.write(clr, "old clr\r\n");
+    drive.make_read_only(clr);
+    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    e2e::ProgramRun result = run();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_NE(result.output.find("\r\nPath/File access error in module TOLVA "), std::string::npos)
+        << result.output;
+    EXPECT_EQ(drive.read(clr), "old clr\r\n");
+}
+
+TEST_F(DoorTest, RedirectedOutputGetsTheInterpretersOutputThenTheReport) {
+    drive.write("ECHOCMD.SH", "#!/bin/sh\nprintf 'interpreter says %s\\r\\n' \"$2\"\n");
+    chmod(drive.host("ECHOCMD.SH").c_str(), 0755);
+    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    e2e::ProgramRun result = run({"COMSPEC=C:\\ECHOCMD.SH"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.output, "interpreter says ERASE C:\\QD\\DISPLAY\\QDNOD1.*\r\n" + added);
+}
+
+}  // namespace
