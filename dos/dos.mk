@@ -1,0 +1,74 @@
+# The real DOS programs: TOLVA.COM and TOLVACFG.COM, flat 16-bit .COM images for a 386 or
+# later, from the same door/, setup/ and services/ sources with platform/dos/.
+# Also the small helper programs that the DOSBox tests use (tests/dos/programs/).
+# Run from the top of the tree: make -f dos/dos.mk BUILD=build
+BUILD ?= build
+OUT := $(BUILD)/dos
+OBJ := $(OUT)/obj
+
+CXX := g++
+LD := ld
+CXXFLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \
+  -nostdlib -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables \
+  -fno-stack-protector -fno-threadsafe-statics -fno-use-cxa-atexit \
+  -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections \
+  -Wall -Wextra -I.
+ASFLAGS := -m16 -march=i386
+LDFLAGS := -m elf_i386 -T dos/com.ld --gc-sections -nostdlib
+
+SERVICE_SOURCES := $(wildcard services/*.cpp)
+DOOR_SOURCES := $(wildcard door/*.cpp)
+SETUP_SOURCES := $(wildcard setup/*.cpp)
+PLATFORM_SOURCES := $(wildcard platform/dos/*.cpp)
+TEST_PROGRAM_SOURCES := $(wildcard tests/dos/programs/*.cpp)
+
+obj = $(patsubst %.cpp,$(OBJ)/%.o,$(1))
+START := $(OBJ)/dos/start.o
+SERVICE_OBJECTS := $(call obj,$(SERVICE_SOURCES))
+PLATFORM_OBJECTS := $(call obj,$(PLATFORM_SOURCES))
+
+.DEFAULT_GOAL := all
+
+# Every program: start-up first, then its own objects, the services and the platform.
+PROGRAMS :=
+ifneq ($(DOOR_SOURCES),)
+PROGRAMS += $(OUT)/TOLVA.COM
+$(OUT)/TOLVA.COM: $(call obj,$(DOOR_SOURCES)) $(SERVICE_OBJECTS)
+endif
+ifneq ($(SETUP_SOURCES),)
+PROGRAMS += $(OUT)/TOLVACFG.COM
+$(OUT)/TOLVACFG.COM: $(call obj,$(SETUP_SOURCES)) $(SERVICE_OBJECTS)
+endif
+
+# Test helpers: tests/dos/programs/name.cpp becomes NAME.COM, on the platform alone.
+upper = $(shell echo '$(1)' | tr a-z A-Z)
+define test_program
+TEST_PROGRAMS += $(OUT)/tests/$(call upper,$(basename $(notdir $(1)))).COM
+$(OUT)/tests/$(call upper,$(basename $(notdir $(1)))).COM: $(call obj,$(1))
+endef
+TEST_PROGRAMS :=
+$(foreach source,$(TEST_PROGRAM_SOURCES),$(eval $(call test_program,$(source))))
+
+# A .COM must leave room in its 64 KB for data, string space and stack.
+MAX_COM_BYTES := 49152
+
+.PHONY: all programs test-programs
+all: programs test-programs
+programs: $(PROGRAMS)
+test-programs: $(TEST_PROGRAMS)
+
+$(PROGRAMS) $(TEST_PROGRAMS): $(START) $(PLATFORM_OBJECTS) dos/com.ld dos/dos.mk
+	@mkdir -p $(dir $@)
+	$(LD) $(LDFLAGS) -o $@ -Map $@.map $(START) $(filter %.o,$(filter-out $(START),$^))
+	@size=$$(stat -c %s $@); if [ $$size -gt $(MAX_COM_BYTES) ]; then \
+	  echo "$@: $$size bytes, more than $(MAX_COM_BYTES)" >&2; rm -f $@; exit 1; fi
+
+$(OBJ)/%.o: %.cpp dos/dos.mk
+	@mkdir -p $(dir $@)
+	$(CXX) $(CXXFLAGS) -MMD -MP -c -o $@ $<
+
+$(OBJ)/%.o: %.S dos/dos.mk
+	@mkdir -p $(dir $@)
+	$(CXX) $(ASFLAGS) -c -o $@ $<
+
+-include $(shell find $(OBJ) -name '*.d' 2>/dev/null)

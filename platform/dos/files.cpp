@@ -1,0 +1,105 @@
+// Files by handle, current drive and directory (int 21h).
+#include "platform/dos/dos_calls.h"
+
+namespace {
+
+pc::DosResult file_call(dos::Registers& r) {
+    dos::clear_device_error();
+    bool carry = dos::dos_call(r);
+    return dos::dos_result(carry, r.ax);
+}
+
+// An open or create that DOS let through after a device error ("ignore" on DOS 2) is
+// undone, so that no handle is left that the caller does not know of.
+pc::DosResult opening_call(dos::Registers& r) {
+    dos::clear_device_error();
+    bool carry = dos::dos_call(r);
+    uint16_t handle = r.ax;
+    uint16_t device = dos::take_device_error();
+    if (device) {
+        if (!carry) {
+            dos::Registers close{};
+            close.ax = 0x3E00;
+            close.bx = handle;
+            dos::dos_call(close);
+            dos::take_device_error();
+        }
+        return {device, 0};
+    }
+    return dos::dos_result(carry, r.ax);
+}
+
+}  // namespace
+
+namespace pc {
+
+DosResult open_file(const char* path, Access access) {
+    dos::Registers r{};
+    r.ax = 0x3D00 | static_cast<uint8_t>(access);   // sharing bits 0: compatibility mode
+    r.dx = dos::near_offset(path);
+    return opening_call(r);
+}
+
+DosResult create_file(const char* path) {
+    dos::Registers r{};
+    r.ax = 0x3C00;
+    r.cx = 0;
+    r.dx = dos::near_offset(path);
+    return opening_call(r);
+}
+
+DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
+    dos::Registers r{};
+    r.ax = 0x3F00;
+    r.bx = handle;
+    r.cx = count;
+    r.dx = dos::near_offset(buffer);
+    return file_call(r);
+}
+
+DosResult write_file(uint16_t handle, const void* buffer, uint16_t count) {
+    dos::Registers r{};
+    r.ax = 0x4000;
+    r.bx = handle;
+    r.cx = count;
+    r.dx = dos::near_offset(buffer);
+    return file_call(r);
+}
+
+DosResult seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
+    dos::Registers r{};
+    r.ax = 0x4200 | static_cast<uint8_t>(from);
+    r.bx = handle;
+    r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
+    r.dx = static_cast<uint16_t>(offset);
+    DosResult result = file_call(r);
+    if (result.error == 0 && position)
+        *position = static_cast<uint32_t>(r.dx) << 16 | r.ax;
+    return result;
+}
+
+DosResult close_file(uint16_t handle) {
+    dos::Registers r{};
+    r.ax = 0x3E00;
+    r.bx = handle;
+    return file_call(r);
+}
+
+uint8_t current_drive() {
+    dos::Registers r{};
+    r.ax = 0x1900;
+    dos::dos_call(r);
+    return static_cast<uint8_t>(r.ax);
+}
+
+DosResult current_directory(uint8_t drive, char* buffer) {
+    dos::Registers r{};
+    r.ax = 0x4700;
+    r.dx = drive;
+    r.si = dos::near_offset(buffer);
+    DosResult result = file_call(r);
+    if (result.error == 0) result.value = 0;
+    return result;
+}
+
+}  // namespace pc

@@ -1,0 +1,138 @@
+// DOS version, extended error, environment, clock, code locations, standard handles,
+// direct console output, Ctrl-C checking and the end of the program (int 21h).
+#include "platform/dos/dos_calls.h"
+
+namespace {
+
+// The environment lives in its own segment (PSP word 2Ch); the copy made at start is
+// what environment_block gives. Entries that do not fit whole are left out.
+constexpr uint16_t environment_capacity = 2048;
+char environment_copy[environment_capacity];
+
+}  // namespace
+
+namespace dos {
+
+bool dos_call(Registers& r) {
+    bool carry;
+    asm volatile("int $0x21"
+                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx),
+                   "+S"(r.si), "+D"(r.di)
+                 :
+                 : "memory");
+    return carry;
+}
+
+void copy_environment() {
+    uint16_t segment = peek_word(code_segment(), 0x2C);   // PSP: environment segment
+    constexpr uint16_t limit = environment_capacity - 1;   // room for the ending NUL
+    uint16_t kept = 0;                                      // bytes of whole entries
+    if (segment != 0) {
+        uint16_t at = 0;
+        for (;;) {
+            uint16_t entry = at;
+            uint8_t byte;
+            while (at < limit && (byte = peek_byte(segment, at)) != 0)
+                environment_copy[at++] = static_cast<char>(byte);
+            if (at == limit || at == entry) break;
+            environment_copy[at++] = 0;
+            kept = at;
+        }
+    }
+    environment_copy[kept] = 0;
+}
+
+}  // namespace dos
+
+namespace pc {
+
+uint16_t dos_version() {
+    dos::Registers r{};
+    r.ax = 0x3000;
+    dos::dos_call(r);
+    return static_cast<uint16_t>((r.ax & 0xFF) << 8 | r.ax >> 8);
+}
+
+uint16_t extended_error() {
+    uint16_t ax;
+    // 59h changes CX DX SI DI BP DS ES.
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "pushl %%ebp\n\t"
+                 "int $0x21\n\t"
+                 "popl %%ebp\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "=a"(ax)
+                 : "a"(static_cast<uint16_t>(0x5900)), "b"(static_cast<uint16_t>(0))
+                 : "ecx", "edx", "esi", "edi", "memory");
+    return ax;
+}
+
+const char* environment_block() {
+    return environment_copy;
+}
+
+TimeOfDay time_of_day() {
+    dos::Registers r{};
+    r.ax = 0x2C00;
+    dos::dos_call(r);
+    return {static_cast<uint8_t>(r.cx >> 8), static_cast<uint8_t>(r.cx),
+            static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx)};
+}
+
+void code_location(const void* address, uint16_t* segment, uint16_t* offset) {
+    *segment = dos::code_segment();
+    *offset = dos::near_offset(address);
+}
+
+uint16_t device_info(uint16_t handle) {
+    dos::Registers r{};
+    r.ax = 0x4400;
+    r.bx = handle;
+    if (dos::dos_call(r)) return 0;
+    return r.dx;
+}
+
+// DL = FFh would ask 06h for input, so that byte cannot be written this way.
+void direct_console_out(uint8_t byte) {
+    dos::Registers r{};
+    r.ax = 0x0600;
+    r.dx = byte;
+    dos::dos_call(r);
+}
+
+void flush_type_ahead() {
+    dos::Registers r{};
+    r.ax = 0x0C00;
+    dos::dos_call(r);
+}
+
+void flush_type_ahead_and_wait_key() {
+    dos::Registers r{};
+    r.ax = 0x0C07;
+    dos::dos_call(r);
+}
+
+bool break_checking() {
+    dos::Registers r{};
+    r.ax = 0x3300;
+    dos::dos_call(r);
+    return (r.dx & 0xFF) != 0;
+}
+
+void set_break_checking(bool on) {
+    dos::Registers r{};
+    r.ax = 0x3301;
+    r.dx = on ? 1 : 0;
+    dos::dos_call(r);
+}
+
+void exit_program(uint8_t code) {
+    // A handler left in place would point into memory that DOS is about to free.
+    give_back_handlers();
+    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
+    __builtin_unreachable();
+}
+
+}  // namespace pc
