@@ -47,7 +47,7 @@ TEST_F(ProgramFrameTest, ReportsAnOrdinaryErrorWithModuleAndLocation) {
         {"an internal error", RunTimeError::string_space_corrupt,
          "\r\nString space corrupt in module TOLVA    at address " + location + "\r\n"},
         {"a report piece id has no in", static_cast<RunTimeError>(0x9400),
-         "\r\nUnprintable error module TOLVA    at address " + location + "\r\n"},
+         "\r\nUnprintable errormodule TOLVA    at address " + location + "\r\n"},
         {"a start-up failure has no location", RunTimeError::far_heap_corrupt,
          "\r\nFar heap corrupt\r\n"},
     };
