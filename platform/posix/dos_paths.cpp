@@ -2,6 +2,7 @@
 #include "platform/posix/dos_paths.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
+#include "platform/posix/host_errors.h"
 
 namespace posix {
 namespace {
@@ -172,14 +174,19 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool find_entry(const std::string& directory, const std::string& name, std::string* found) {
+bool find_entry(const std::string& directory, const std::string& name, std::string* found,
+                int* error) {
+    if (error != nullptr) *error = 0;
     struct stat info;
     if (lstat(join_host_path(directory, name).c_str(), &info) == 0) {
         *found = name;
         return true;
     }
     DIR* listing = opendir(directory.c_str());
-    if (listing == nullptr) return false;
+    if (listing == nullptr) {
+        if (error != nullptr) *error = errno;
+        return false;
+    }
     bool matched = false;
     while (const dirent* entry = readdir(listing)) {
         std::string candidate = entry->d_name;
@@ -239,7 +246,12 @@ HostPath resolve_dos_path(const char* dos_path) {
         std::string directory = host_of(root, resolved);
         if (!is_directory(directory)) return result;
         std::string found;
-        if (!find_entry(directory, name, &found)) {
+        int unreadable = 0;
+        if (!find_entry(directory, name, &found, &unreadable)) {
+            if (unreadable != 0 && unreadable != ENOENT && unreadable != ENOTDIR) {
+                result.error = dos_error_from_errno(unreadable);
+                return result;
+            }
             if (!last) return result;
             result.error = 0;
             result.exists = false;

@@ -31,7 +31,8 @@ const std::vector<std::string>& current_components(uint8_t drive);
 
 // What a DOS path names on the host.
 struct HostPath {
-    uint16_t error;      // 0, or pc::dos_path_not_found (drive or directory missing)
+    uint16_t error;      // 0, pc::dos_path_not_found (drive or directory missing), or the
+                         // DOS error of a directory that could not be read
     bool exists;         // the last component exists (false: only it is missing)
     bool is_root;        // the path names the drive's root
     std::string host;    // host path: the entry, or where a missing last entry would go
@@ -45,8 +46,10 @@ struct HostPath {
 HostPath resolve_dos_path(const char* dos_path);
 
 // Case-insensitive (ASCII) lookup of name in a host directory; the exact spelling wins.
-// Returns false when no entry matches.
-bool find_entry(const std::string& directory, const std::string& name, std::string* found);
+// Returns false when no entry matches; then *error, when given, is 0, or the errno of a
+// directory that could not be read.
+bool find_entry(const std::string& directory, const std::string& name, std::string* found,
+                int* error = nullptr);
 
 // "dir" + "/" + "name" without doubling the slash of the root "/".
 std::string join_host_path(const std::string& directory, const std::string& name);

@@ -1,0 +1,227 @@
+// Drive letters, current drive and directory, and DOS names on real host directories.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/posix/dos_paths.h"
+#include "tests/posix/drive_fixture.h"
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text) c = posix::upper_ascii(c);
+    return text;
+}
+
+std::string directory_of(uint8_t drive) {
+    char buffer[64];
+    pc::DosResult result = pc::current_directory(drive, buffer);
+    EXPECT_EQ(result.error, 0) << "drive " << int(drive);
+    return buffer;
+}
+
+struct Mapping {
+    char letter;
+    const char* place;
+};
+
+struct CurrentCase {
+    const char* name;
+    std::vector<Mapping> drives;
+    const char* working_directory;
+    uint8_t current_drive;          // 0 = A
+    const char* current_directory;  // of the current drive
+};
+
+const CurrentCase current_cases[] = {
+    {"at_the_root_of_c", {{'C', "c"}}, "c", 2, ""},
+    {"deep_in_c_shown_in_upper_case", {{'C', "c"}}, "c/qd/Display", 2, "QD\\DISPLAY"},
+    {"the_deepest_root_wins", {{'C', "c"}, {'D', "c/qd"}}, "c/qd/Display", 3, "DISPLAY"},
+    {"the_deepest_root_wins_in_any_letter_order", {{'E', "c/qd"}, {'C', "c"}}, "c/qd", 4, ""},
+    {"outside_every_drive_c_at_its_root", {{'C', "c"}}, "elsewhere", 2, ""},
+    {"a_longer_name_is_not_inside_the_root", {{'C', "c"}}, "cx/sub", 2, ""},
+    {"only_drive_e_mapped", {{'E', "e"}}, "e/work", 4, "WORK"},
+};
+
+class CurrentDrive : public DriveFixture, public ::testing::WithParamInterface<CurrentCase> {};
+
+TEST_P(CurrentDrive, FollowsTheWorkingDirectory) {
+    const CurrentCase& c = GetParam();
+    for (const char* place : {"c/qd/Display", "cx/sub", "elsewhere", "e/work"}) make_dir(place);
+    for (const Mapping& m : c.drives)
+        setenv((std::string("DOS_DRIVE_") + m.letter).c_str(), host(m.place).c_str(), 1);
+    enter(c.working_directory);
+
+    EXPECT_EQ(pc::current_drive(), c.current_drive);
+    EXPECT_EQ(directory_of(static_cast<uint8_t>(c.current_drive + 1)), c.current_directory);
+    EXPECT_EQ(directory_of(0), c.current_directory) << "drive 0 is the current drive";
+    for (const Mapping& m : c.drives) {
+        uint8_t drive = static_cast<uint8_t>(m.letter - 'A');
+        if (drive != c.current_drive) {
+            EXPECT_EQ(directory_of(static_cast<uint8_t>(drive + 1)), "") << m.letter;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, CurrentDrive, ::testing::ValuesIn(current_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using DriveMapping = DriveFixture;
+
+TEST_F(DriveMapping, WithoutEntriesDriveCIsTheHostRoot) {
+    make_dir("qd");
+    enter("qd");
+
+    ASSERT_NE(posix::drive_root(2), nullptr);
+    EXPECT_STREQ(posix::drive_root(2), "/");
+    EXPECT_EQ(pc::current_drive(), 2);
+    std::string expected = upper(host("qd").substr(1));
+    for (char& c : expected)
+        if (c == '/') c = '\\';
+    EXPECT_EQ(directory_of(3), expected);
+}
+
+TEST_F(DriveMapping, AnUnmappedDriveIsAnInvalidDrive) {
+    map_drive('C', "");
+    char buffer[64] = "unchanged";
+    EXPECT_EQ(pc::current_directory(4, buffer).error, pc::dos_invalid_drive);  // D:
+    EXPECT_EQ(pc::current_directory(27, buffer).error, pc::dos_invalid_drive);
+    EXPECT_EQ(posix::drive_root(3), nullptr);
+}
+
+TEST_F(DriveMapping, WithAnyEntryOnlyTheEntriesAreDrives) {
+    map_drive('D', "");
+    EXPECT_EQ(posix::drive_root(2), nullptr) << "C is no longer the host root";
+    char buffer[64];
+    EXPECT_EQ(pc::current_directory(3, buffer).error, pc::dos_invalid_drive);
+}
+
+TEST_F(DriveMapping, ARootReachedThroughASymbolicLinkHoldsTheRealDirectory) {
+    make_dir("real/sub");
+    std::filesystem::create_directory_symlink(host("real"), host("link"));
+    map_drive('C', "link");
+    enter("real/sub");
+
+    EXPECT_EQ(pc::current_drive(), 2);
+    EXPECT_EQ(directory_of(3), "SUB");
+}
+
+TEST_F(DriveMapping, TheShellsLogicalDirectoryCountsThroughALinkInsideTheDrive) {
+    make_dir("c");
+    make_dir("outside/deeper");
+    std::filesystem::create_directory_symlink(host("outside"), host("c/Linked"));
+    setenv("DOS_DRIVE_C", host("c").c_str(), 1);
+    setenv("PWD", host("c/Linked/deeper").c_str(), 1);
+    enter("outside/deeper");
+
+    EXPECT_EQ(pc::current_drive(), 2);
+    EXPECT_EQ(directory_of(3), "LINKED\\DEEPER");
+}
+
+TEST_F(DriveMapping, ACurrentDirectoryLongerThanDosHoldsIsCutToTheBuffer) {
+    std::string deep = "c";
+    for (int i = 0; i < 12; ++i) deep += "/directory";
+    make_dir(deep);
+    map_drive('C', "c");
+    enter(deep);
+
+    char buffer[80];
+    memset(buffer, 'x', sizeof buffer);
+    ASSERT_EQ(pc::current_directory(3, buffer).error, 0);
+    EXPECT_EQ(strlen(buffer), 63u);
+    EXPECT_EQ(std::string(buffer, 10), "DIRECTORY\\");
+    EXPECT_EQ(buffer[64], 'x') << "nothing written past the 64 bytes";
+}
+
+struct NameCase {
+    const char* name;
+    const char* dos_path;
+    uint16_t error;
+    bool exists;
+    const char* host;  // below the temporary directory, when error is 0
+};
+
+const NameCase name_cases[] = {
+    {"exact_spelling", "C:\\QD\\Display\\QDNOD1.clr", 0, true, "c/QD/Display/QDNOD1.clr"},
+    {"any_letter_case", "c:\\qd\\DISPLAY\\qdnod1.CLR", 0, true, "c/QD/Display/QDNOD1.clr"},
+    {"forward_slashes", "C:/QD/DISPLAY/QDNOD1.CLR", 0, true, "c/QD/Display/QDNOD1.clr"},
+    {"mixed_separators", "C:\\QD/DISPLAY\\QDNOD1.CLR", 0, true, "c/QD/Display/QDNOD1.clr"},
+    {"doubled_separators", "C:\\QD\\\\DISPLAY\\QDNOD1.CLR", 0, true, "c/QD/Display/QDNOD1.clr"},
+    {"dot_stays", "C:\\.\\QD\\.\\DISPLAY\\.\\QDNOD1.CLR", 0, true, "c/QD/Display/QDNOD1.clr"},
+    {"dot_dot_goes_up", "C:\\QD\\DISPLAY\\..\\..\\SYSOP.DAT", 0, true, "c/sysop.dat"},
+    {"dot_dot_at_the_root_stays", "C:\\..\\SYSOP.DAT", 0, true, "c/sysop.dat"},
+    {"a_long_run_of_dot_dot",
+     "C:\\QD\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\SYSOP.DAT", 0, true,
+     "c/sysop.dat"},
+    {"dot_dot_then_down_again", "C:\\..\\..\\QD\\DISPLAY\\QDNOD1.CLR", 0, true,
+     "c/QD/Display/QDNOD1.clr"},
+    {"relative_to_the_current_directory", "DISPLAY\\QDNOD1.CLR", 0, true,
+     "c/QD/Display/QDNOD1.clr"},
+    {"relative_on_a_named_drive", "C:DISPLAY\\QDNOD1.CLR", 0, true, "c/QD/Display/QDNOD1.clr"},
+    {"dot_dot_from_the_current_directory", "..\\SYSOP.DAT", 0, true, "c/sysop.dat"},
+    {"from_the_root_of_the_current_drive", "\\SYSOP.DAT", 0, true, "c/sysop.dat"},
+    {"the_root", "C:\\", 0, true, "c"},
+    {"a_directory", "C:\\QD\\DISPLAY", 0, true, "c/QD/Display"},
+    {"missing_last_name_as_spelled", "C:\\QD\\New.Txt", 0, false, "c/QD/New.Txt"},
+    {"missing_directory", "C:\\NODIR\\X.TXT", pc::dos_path_not_found, false, ""},
+    {"a_missing_directory_deeper_down", "C:\\QD\\NODIR\\X.TXT",
+     pc::dos_path_not_found, false, ""},
+    {"a_file_as_directory", "C:\\SYSOP.DAT\\X", pc::dos_path_not_found, false, ""},
+    {"an_unmapped_drive", "Q:\\X", pc::dos_path_not_found, false, ""},
+    {"an_empty_path", "", pc::dos_path_not_found, false, ""},
+};
+
+class NameResolution : public DriveFixture, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameResolution, FindsTheHostEntry) {
+    const NameCase& c = GetParam();
+    make_dir("c/QD/Display");
+    make_file("c/QD/Display/QDNOD1.clr");
+    make_file("c/sysop.dat");
+    map_drive('C', "c");
+    enter("c/QD");
+
+    posix::HostPath found = posix::resolve_dos_path(c.dos_path);
+
+    EXPECT_EQ(found.error, c.error);
+    if (c.error != 0) return;
+    EXPECT_EQ(found.exists, c.exists);
+    EXPECT_EQ(found.host, host(c.host));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameResolution, ::testing::ValuesIn(name_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DriveMapping, TheExactSpellingWinsOverOtherLetterCases) {
+    make_dir("c");
+    make_file("c/readme.txt", "lower");
+    make_file("c/README.TXT", "upper");
+    make_file("c/ReadMe.Txt", "mixed");
+    map_drive('C', "c");
+
+    EXPECT_EQ(posix::resolve_dos_path("C:\\README.TXT").host, host("c/README.TXT"));
+    EXPECT_EQ(posix::resolve_dos_path("C:\\ReadMe.Txt").host, host("c/ReadMe.Txt"));
+    EXPECT_EQ(posix::resolve_dos_path("C:\\Readme.txt").host, host("c/README.TXT"))
+        << "without the exact spelling, the first in byte order";
+}
+
+TEST_F(DriveMapping, ALinkInsideTheDriveIsFollowedWhereverItPoints) {
+    make_dir("c");
+    make_dir("outside");
+    make_file("outside/Target.Txt", "linked");
+    std::filesystem::create_directory_symlink(host("outside"), host("c/Link"));
+    map_drive('C', "c");
+
+    posix::HostPath found = posix::resolve_dos_path("C:\\LINK\\TARGET.TXT");
+    EXPECT_EQ(found.error, 0);
+    EXPECT_TRUE(found.exists);
+    EXPECT_EQ(found.host, host("c/Link/Target.Txt"));
+    EXPECT_EQ(posix::resolve_dos_path("C:\\LINK\\..\\..\\X").parent, host("c"))
+        << "'..' through a link goes back lexically and stops at the root";
+}
+
+}  // namespace

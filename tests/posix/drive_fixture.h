@@ -1,0 +1,82 @@
+// A fresh temporary directory to map drives on, with no DOS_DRIVE_ entries, no PWD and
+// the working directory given back afterwards.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/posix/dos_paths.h"
+
+class DriveFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_cwd_ = std::filesystem::current_path();
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            std::string name = std::string("DOS_DRIVE_") + letter;
+            if (const char* value = getenv(name.c_str())) saved_[name] = value;
+            unsetenv(name.c_str());
+        }
+        if (const char* pwd = getenv("PWD")) saved_["PWD"] = pwd;
+        unsetenv("PWD");
+        char templ[] = "/tmp/tolva-posix-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        base_ = templ;
+        posix::reload_drives();
+    }
+
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd_);
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            unsetenv((std::string("DOS_DRIVE_") + letter).c_str());
+        unsetenv("PWD");
+        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+        std::filesystem::remove_all(base_);
+        posix::reload_drives();
+    }
+
+    // Host path of a place below the temporary directory.
+    std::string host(const std::string& relative) const {
+        return relative.empty() ? base_ : base_ + "/" + relative;
+    }
+    void make_dir(const std::string& relative) {
+        std::filesystem::create_directories(host(relative));
+    }
+    void make_file(const std::string& relative, const std::string& content = "",
+                   mode_t mode = 0644) {
+        std::ofstream(host(relative), std::ios::binary) << content;
+        chmod(host(relative).c_str(), mode);
+    }
+    std::string contents(const std::string& relative) const {
+        std::ifstream in(host(relative), std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    bool present(const std::string& relative) const {
+        struct stat info;
+        return lstat(host(relative).c_str(), &info) == 0;
+    }
+    // DOS_DRIVE_<letter> names the place; the drives are read again.
+    void map_drive(char letter, const std::string& relative) {
+        setenv((std::string("DOS_DRIVE_") + letter).c_str(), host(relative).c_str(), 1);
+        posix::reload_drives();
+    }
+    // The working directory moves to the place; the drives are read again.
+    void enter(const std::string& relative) {
+        std::filesystem::current_path(host(relative));
+        posix::reload_drives();
+    }
+
+    std::string base_;
+
+private:
+    std::filesystem::path old_cwd_;
+    std::map<std::string, std::string> saved_;
+};

@@ -1,0 +1,246 @@
+// DOS file handles on real host files: opens, creates, reads, writes, seeks, closes and
+// the DOS errors (with the extended error) that host failures give.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/pc.h"
+#include "tests/posix/drive_fixture.h"
+
+namespace {
+
+using pc::Access;
+
+class Files : public DriveFixture {
+protected:
+    void SetUp() override {
+        DriveFixture::SetUp();
+        make_dir("c/QD/Display");
+        make_file("c/QD/Display/QDNOD1.clr", "old display");
+        make_file("c/ReadOnly.dat", "keep me", 0444);
+        map_drive('C', "c");
+        enter("c");
+    }
+
+    // Reads the whole rest of a handle.
+    static std::string read_all(uint16_t handle) {
+        std::string all;
+        char buffer[7];
+        for (;;) {
+            pc::DosResult got = pc::read_file(handle, buffer, sizeof buffer);
+            EXPECT_EQ(got.error, 0);
+            if (got.error != 0 || got.value == 0) return all;
+            all.append(buffer, got.value);
+        }
+    }
+};
+
+struct OpenCase {
+    const char* name;
+    const char* path;
+    Access access;
+    uint16_t error;
+};
+
+const OpenCase open_cases[] = {
+    {"missing_file", "C:\\QD\\NOFILE.DAT", Access::read, pc::dos_file_not_found},
+    {"missing_file_for_read_write", "C:\\QD\\NOFILE.DAT", Access::read_write,
+     pc::dos_file_not_found},
+    {"missing_directory", "C:\\QD\\NODIR\\QDNOD1.CLR", Access::read, pc::dos_path_not_found},
+    {"file_in_place_of_a_directory", "C:\\READONLY.DAT\\X", Access::read,
+     pc::dos_path_not_found},
+    {"unmapped_drive", "Q:\\QDNOD1.CLR", Access::read, pc::dos_path_not_found},
+    {"read_only_for_write", "C:\\READONLY.DAT", Access::write, pc::dos_access_denied},
+    {"read_only_for_read_write", "C:\\READONLY.DAT", Access::read_write, pc::dos_access_denied},
+    {"read_only_for_read", "C:\\READONLY.DAT", Access::read, 0},
+    {"a_directory_for_read", "C:\\QD\\DISPLAY", Access::read, pc::dos_access_denied},
+    {"a_directory_for_read_write", "C:\\QD\\DISPLAY", Access::read_write, pc::dos_access_denied},
+    {"the_root", "C:\\", Access::read, pc::dos_access_denied},
+    {"any_case_for_read_write", "c:\\qd\\display\\QDNOD1.CLR", Access::read_write, 0},
+};
+
+class OpenFile : public Files, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenFile, AnswersAsDos) {
+    const OpenCase& c = GetParam();
+    pc::DosResult opened = pc::open_file(c.path, c.access);
+    EXPECT_EQ(opened.error, c.error);
+    if (c.error != 0) {
+        EXPECT_EQ(pc::extended_error(), c.error);
+    } else {
+        EXPECT_EQ(pc::close_file(opened.value).error, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenFile, ::testing::ValuesIn(open_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Files, ReadOnlyIsRefusedEvenForRoot) {
+    // The owner write bit alone decides; root's own rights do not count.
+    SCOPED_TRACE(geteuid() == 0 ? "running as root" : "not running as root");
+    EXPECT_EQ(pc::open_file("C:\\READONLY.DAT", Access::write).error, pc::dos_access_denied);
+    EXPECT_EQ(pc::create_file("C:\\READONLY.DAT").error, pc::dos_access_denied);
+    EXPECT_EQ(contents("c/ReadOnly.dat"), "keep me");
+}
+
+TEST_F(Files, CreateNamesANewFileAsSpelled) {
+    pc::DosResult created = pc::create_file("C:\\QD\\DISPLAY\\QDNOD1.BBS");
+    ASSERT_EQ(created.error, 0);
+    ASSERT_EQ(pc::write_file(created.value, "ABC\r\n", 5).value, 5);
+    ASSERT_EQ(pc::close_file(created.value).error, 0);
+
+    EXPECT_EQ(contents("c/QD/Display/QDNOD1.BBS"), "ABC\r\n");
+    EXPECT_FALSE(present("c/QD/Display/qdnod1.bbs"));
+    struct stat info;
+    ASSERT_EQ(stat(host("c/QD/Display/QDNOD1.BBS").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666u & ~[] { mode_t m = umask(0); umask(m); return m; }());
+}
+
+TEST_F(Files, CreateOverAnExistingFileInAnyCaseTruncatesIt) {
+    pc::DosResult created = pc::create_file("C:\\QD\\DISPLAY\\QDNOD1.CLR");
+    ASSERT_EQ(created.error, 0);
+    ASSERT_EQ(pc::close_file(created.value).error, 0);
+
+    EXPECT_EQ(contents("c/QD/Display/QDNOD1.clr"), "");
+    EXPECT_FALSE(present("c/QD/Display/QDNOD1.CLR")) << "no second file beside it";
+}
+
+struct CreateCase {
+    const char* name;
+    const char* path;
+    uint16_t error;
+};
+
+const CreateCase create_failures[] = {
+    {"missing_directory", "C:\\QD\\NODIR\\NEW.DAT", pc::dos_path_not_found},
+    {"over_a_directory", "C:\\QD\\DISPLAY", pc::dos_access_denied},
+    {"over_a_read_only_file", "C:\\READONLY.DAT", pc::dos_access_denied},
+    {"the_root", "C:\\", pc::dos_access_denied},
+    {"unmapped_drive", "Q:\\NEW.DAT", pc::dos_path_not_found},
+};
+
+class CreateFailure : public Files, public ::testing::WithParamInterface<CreateCase> {};
+
+TEST_P(CreateFailure, AnswersAsDos) {
+    EXPECT_EQ(pc::create_file(GetParam().path).error, GetParam().error);
+    EXPECT_EQ(pc::extended_error(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CreateFailure, ::testing::ValuesIn(create_failures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Files, ReadWriteAndSeekMoveOneFilePointer) {
+    pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::read_write);
+    ASSERT_EQ(opened.error, 0);
+    uint16_t handle = opened.value;
+    uint32_t position = 99;
+
+    ASSERT_EQ(pc::seek_file(handle, 0, pc::SeekFrom::end, &position).error, 0);
+    EXPECT_EQ(position, 11u);
+    EXPECT_EQ(pc::write_file(handle, "!\r\n", 3).value, 3);
+    ASSERT_EQ(pc::seek_file(handle, 4, pc::SeekFrom::start, &position).error, 0);
+    EXPECT_EQ(position, 4u);
+    EXPECT_EQ(read_all(handle), "display!\r\n");
+    ASSERT_EQ(pc::seek_file(handle, -3, pc::SeekFrom::current, &position).error, 0);
+    EXPECT_EQ(position, 11u);
+    EXPECT_EQ(pc::close_file(handle).error, 0);
+    EXPECT_EQ(contents("c/QD/Display/QDNOD1.clr"), "old display!\r\n");
+}
+
+TEST_F(Files, AWriteOfNoBytesEndsTheFileAtThePointer) {
+    // DOS function 40h with a count of 0 sets the file's size to the file pointer.
+    pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::write);
+    ASSERT_EQ(opened.error, 0);
+    uint32_t position;
+    ASSERT_EQ(pc::seek_file(opened.value, 3, pc::SeekFrom::start, &position).error, 0);
+    EXPECT_EQ(pc::write_file(opened.value, "", 0).error, 0);
+    pc::close_file(opened.value);
+    EXPECT_EQ(contents("c/QD/Display/QDNOD1.clr"), "old");
+}
+
+TEST_F(Files, ASeekBeforeTheStartIsRefused) {
+    pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::read);
+    ASSERT_EQ(opened.error, 0);
+    uint32_t position;
+    EXPECT_NE(pc::seek_file(opened.value, -1, pc::SeekFrom::start, &position).error, 0);
+    pc::close_file(opened.value);
+}
+
+TEST_F(Files, AClosedHandleIsAnInvalidHandle) {
+    pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::read);
+    ASSERT_EQ(opened.error, 0);
+    ASSERT_EQ(pc::close_file(opened.value).error, 0);
+    char byte;
+    uint32_t position;
+    EXPECT_EQ(pc::close_file(opened.value).error, pc::dos_invalid_handle);
+    EXPECT_EQ(pc::read_file(opened.value, &byte, 1).error, pc::dos_invalid_handle);
+    EXPECT_EQ(pc::write_file(opened.value, "x", 1).error, pc::dos_invalid_handle);
+    EXPECT_EQ(pc::seek_file(opened.value, 0, pc::SeekFrom::start, &position).error,
+              pc::dos_invalid_handle);
+    EXPECT_EQ(pc::extended_error(), pc::dos_invalid_handle);
+}
+
+TEST_F(Files, HandlesStayOpenForAChild) {
+    pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::read);
+    ASSERT_EQ(opened.error, 0);
+    EXPECT_EQ(fcntl(opened.value, F_GETFD) & FD_CLOEXEC, 0);
+    pc::close_file(opened.value);
+}
+
+TEST_F(Files, AFullDiskGivesAShortWrite) {
+    setenv("DOS_DRIVE_D", "/dev", 1);
+    posix::reload_drives();
+    pc::DosResult opened = pc::open_file("D:\\FULL", Access::write);
+    ASSERT_EQ(opened.error, 0) << "/dev/full answers every write with ENOSPC";
+    pc::DosResult written = pc::write_file(opened.value, "ABCD", 4);
+    EXPECT_EQ(written.error, 0);
+    EXPECT_EQ(written.value, 0);
+    pc::close_file(opened.value);
+}
+
+TEST_F(Files, NoFreeDescriptorIsTooManyOpenFiles) {
+    rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    int next = dup(0);
+    ASSERT_GE(next, 0);
+    close(next);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(next);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::read);
+    pc::DosResult created = pc::create_file("C:\\NEW.DAT");
+
+    setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(opened.error, pc::dos_too_many_open_files);
+    EXPECT_EQ(created.error, pc::dos_too_many_open_files);
+    EXPECT_EQ(pc::extended_error(), pc::dos_too_many_open_files);
+}
+
+TEST_F(Files, StandardOutputGetsTheBytesUnchanged) {
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(pipe_ends[1], 1);
+        close(pipe_ends[0]);
+        pc::DosResult written = pc::write_file(1, "\xFE" "A\r\nB\x07", 6);
+        _exit(written.error == 0 && written.value == 6 ? 0 : 1);
+    }
+    close(pipe_ends[1]);
+    std::string got;
+    char buffer[64];
+    ssize_t n;
+    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) got.append(buffer, n);
+    close(pipe_ends[0]);
+    int status;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(got, "\xFE" "A\r\nB\x07");
+}
+
+}  // namespace
