@@ -1,0 +1,258 @@
+// Version, environment block, clock, code locations, device information, direct console
+// output, Ctrl-C checking as SIGINT, the handlers, memory and the program's exit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/posix/system.h"
+
+extern "C" char** environ;
+extern "C" const char __executable_start[];
+
+namespace {
+
+// Runs body in a child whose standard output is a pipe; gives back what it wrote and
+// its exit code (-1 when it did not exit normally).
+std::string output_of_child(const std::function<void()>& body, int* exit_code) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+        body();
+        _exit(0);
+    }
+    close(ends[1]);
+    std::string got;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(ends[0], buffer, sizeof buffer)) > 0) got.append(buffer, n);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return got;
+}
+
+TEST(System, ReportsDosFive) { EXPECT_EQ(pc::dos_version(), 0x0500); }
+
+TEST(System, TheEnvironmentBlockIsTheProcessEnvironmentInOrder) {
+    setenv("TOLVA_BLOCK_MARK", "a=b c\x01\xFE", 1);
+    posix::rebuild_environment_block();
+
+    std::string expected;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        expected += *entry;
+        expected += '\0';
+    }
+    expected += '\0';
+    const char* block = pc::environment_block();
+    EXPECT_EQ(std::string(block, expected.size()), expected);
+    EXPECT_NE(std::string(block, expected.size()).find(std::string("TOLVA_BLOCK_MARK=a=b c\x01\xFE") + '\0'),
+              std::string::npos);
+    unsetenv("TOLVA_BLOCK_MARK");
+    posix::rebuild_environment_block();
+}
+
+TEST(System, AnEmptyEnvironmentIsTheEndingEntryAlone) {
+    char** saved = environ;
+    char* none[] = {nullptr};
+    environ = none;
+    posix::rebuild_environment_block();
+    const char* block = pc::environment_block();
+    environ = saved;
+    EXPECT_EQ(block[0], '\0');
+    posix::rebuild_environment_block();
+}
+
+TEST(System, TheTimeOfDayIsLocalTimeWithHundredths) {
+    time_t before = time(nullptr);
+    pc::TimeOfDay now = pc::time_of_day();
+    time_t after = time(nullptr);
+    tm first{}, last{};
+    localtime_r(&before, &first);
+    localtime_r(&after, &last);
+    if (first.tm_yday != last.tm_yday) GTEST_SKIP() << "midnight passed";
+    int seconds = now.hours * 3600 + now.minutes * 60 + now.seconds;
+    EXPECT_GE(seconds, first.tm_hour * 3600 + first.tm_min * 60 + first.tm_sec);
+    EXPECT_LE(seconds, last.tm_hour * 3600 + last.tm_min * 60 + last.tm_sec);
+    EXPECT_LT(now.hundredths, 100);
+}
+
+struct LocationCase {
+    const char* name;
+    uintptr_t distance;  // from the start of the program's image
+    uint16_t segment, offset;
+};
+
+const LocationCase location_cases[] = {
+    {"the_start", 0, 0x0000, 0x0000},
+    {"within_the_first_64k", 0x1234, 0x0000, 0x1234},
+    {"beyond_64k", 0x12345, 0x0001, 0x2345},
+    {"high_bits", 0xABCD1234, 0xABCD, 0x1234},
+};
+
+class CodeLocation : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(CodeLocation, SplitsTheDistanceFromTheImageStart) {
+    uint16_t segment = 0xFFFF, offset = 0xFFFF;
+    pc::code_location(__executable_start + GetParam().distance, &segment, &offset);
+    EXPECT_EQ(segment, GetParam().segment);
+    EXPECT_EQ(offset, GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(System, CodeLocation, ::testing::ValuesIn(location_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceInfo, ATerminalIsTheConsole) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+
+    EXPECT_EQ(pc::device_info(static_cast<uint16_t>(terminal)),
+              pc::device_is_device | pc::device_console_in | pc::device_console_out);
+    close(terminal);
+    close(master);
+}
+
+TEST(DeviceInfo, APipeOrAFileIsNoDevice) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    int file = open("/proc/self/exe", O_RDONLY);
+    EXPECT_EQ(pc::device_info(static_cast<uint16_t>(ends[0])), 0);
+    EXPECT_EQ(pc::device_info(static_cast<uint16_t>(ends[1])), 0);
+    EXPECT_EQ(pc::device_info(static_cast<uint16_t>(file)), 0);
+    close(ends[0]);
+    close(ends[1]);
+    close(file);
+}
+
+TEST(ConsoleOutput, DirectBytesReachStandardOutputUnchanged) {
+    int code;
+    std::string out = output_of_child([] {
+        for (uint8_t byte : {uint8_t(7), uint8_t('A'), uint8_t(0xFE), uint8_t('\r'), uint8_t('\n')})
+            pc::direct_console_out(byte);
+    }, &code);
+    EXPECT_EQ(out, "\x07" "A\xFE\r\n");
+}
+
+TEST(ConsoleOutput, WaitingForAKeyWithoutATerminalReturnsAtOnce) {
+    int code;
+    output_of_child([] {
+        setsid();  // no controlling terminal
+        int nothing = open("/dev/null", O_RDWR);
+        dup2(nothing, 0);
+        pc::flush_type_ahead();
+        pc::flush_type_ahead_and_wait_key();
+        _exit(3);
+    }, &code);
+    EXPECT_EQ(code, 3);
+}
+
+TEST(Exit, EndsWithTheCodeAndNothingAfter) {
+    int code;
+    std::string out = output_of_child([] {
+        atexit([] { ssize_t ignored = write(1, "atexit ran", 10); (void)ignored; });
+        pc::write_file(1, "before", 6);
+        pc::exit_program(42);
+    }, &code);
+    EXPECT_EQ(code, 42);
+    EXPECT_EQ(out, "before");
+}
+
+// Each test starts and ends with SIGINT and SIGQUIT at their default action.
+class Signals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+    }
+    void TearDown() override {
+        pc::give_back_handlers();
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+    }
+    static void (*disposition(int signal_number))(int) {
+        struct sigaction now {};
+        sigaction(signal_number, nullptr, &now);
+        return now.sa_handler;
+    }
+    static void own_handler(int) {}
+};
+
+TEST_F(Signals, CheckingOffIgnoresInterruptsAndOnGivesTheDefaultBack) {
+    EXPECT_TRUE(pc::break_checking());
+    pc::set_break_checking(false);
+    EXPECT_FALSE(pc::break_checking());
+    EXPECT_EQ(disposition(SIGINT), SIG_IGN);
+    pc::set_break_checking(false);  // again: what it gives back stays the default
+    pc::set_break_checking(true);
+    EXPECT_TRUE(pc::break_checking());
+    EXPECT_EQ(disposition(SIGINT), SIG_DFL);
+}
+
+TEST_F(Signals, CheckingOnGivesBackAHandlerFoundBefore) {
+    signal(SIGINT, own_handler);
+    EXPECT_TRUE(pc::break_checking());
+    pc::set_break_checking(false);
+    EXPECT_EQ(disposition(SIGINT), SIG_IGN);
+    pc::set_break_checking(true);
+    EXPECT_EQ(disposition(SIGINT), &own_handler);
+}
+
+TEST_F(Signals, InterruptsIgnoredAtStartReadAsCheckingOff) {
+    signal(SIGINT, SIG_IGN);
+    EXPECT_FALSE(pc::break_checking());
+    pc::set_break_checking(false);
+    EXPECT_EQ(disposition(SIGINT), SIG_IGN) << "off stays off";
+}
+
+TEST_F(Signals, TakenHandlersIgnoreQuitUntilGivenBack) {
+    signal(SIGQUIT, own_handler);
+    pc::take_handlers();
+    EXPECT_EQ(disposition(SIGQUIT), SIG_IGN);
+    EXPECT_EQ(disposition(SIGINT), SIG_DFL) << "SIGINT belongs to Ctrl-C checking";
+    pc::take_handlers();  // taken twice: the first saved disposition is kept
+    pc::give_back_handlers();
+    EXPECT_EQ(disposition(SIGQUIT), &own_handler);
+    pc::give_back_handlers();
+    EXPECT_EQ(disposition(SIGQUIT), &own_handler);
+}
+
+TEST(Memory, TheStringSpaceIsOneWritableBlock) {
+    uint8_t* base = nullptr;
+    uint32_t size = 0;
+    pc::string_space_memory(&base, &size);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(size, 160u * 1024u);
+    base[0] = 0x5A;
+    base[size - 1] = 0xA5;
+    uint8_t* again = nullptr;
+    pc::string_space_memory(&again, &size);
+    EXPECT_EQ(again, base);
+    EXPECT_EQ(again[0], 0x5A);
+    EXPECT_EQ(again[size - 1], 0xA5);
+}
+
+TEST(Memory, BlockResizesAlwaysSucceed) {
+    EXPECT_EQ(pc::grow_memory().error, 0);
+    EXPECT_EQ(pc::lend_memory().error, 0);
+    EXPECT_EQ(pc::take_memory_back().error, 0);
+}
+
+}  // namespace
