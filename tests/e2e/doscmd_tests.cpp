@@ -1,0 +1,245 @@
+// doscmd, the stand-in command interpreter, run as "doscmd /C <command line>" on a
+// temporary drive C: what ERASE and DEL delete, what they print, and that every run ends
+// with exit code 0.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Kind { file, read_only, directory, link_to_keep };
+
+struct Entry {
+    const char* path;  // below drive C's root
+    Kind kind;
+};
+
+struct DoscmdRun {
+    std::string output;
+    int exit_code;  // -1 when it did not exit normally
+};
+
+// Runs doscmd with the arguments in the working directory, drive C mapped to root.
+DoscmdRun run_doscmd(const std::vector<std::string>& arguments, const std::string& root,
+               const std::string& working_directory) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            unsetenv((std::string("DOS_DRIVE_") + letter).c_str());
+        unsetenv("PWD");
+        setenv("DOS_DRIVE_C", root.c_str(), 1);
+        if (chdir(working_directory.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        std::string program = BUILD_DIR "/doscmd";
+        argv.push_back(program.data());
+        std::vector<std::string> copies = arguments;
+        for (std::string& argument : copies) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    DoscmdRun run{std::string(), -1};
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(ends[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, n);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    return run;
+}
+
+class Doscmd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/tolva-doscmd-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        base_ = templ;
+        root_ = base_ + "/c";
+        fs::create_directories(root_);
+        std::ofstream(base_ + "/keep.txt") << "kept";
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    void lay_out(const std::vector<Entry>& entries) {
+        for (const Entry& entry : entries) {
+            fs::path place = fs::path(root_) / entry.path;
+            fs::create_directories(place.parent_path());
+            switch (entry.kind) {
+            case Kind::directory: fs::create_directories(place); break;
+            case Kind::link_to_keep: fs::create_symlink(base_ + "/keep.txt", place); break;
+            case Kind::file:
+            case Kind::read_only:
+                std::ofstream(place) << entry.path;
+                if (entry.kind == Kind::read_only) chmod(place.c_str(), 0444);
+                break;
+            }
+        }
+    }
+
+    // Every entry below drive C's root, directories with a trailing '/'.
+    std::set<std::string> left() const {
+        std::set<std::string> names;
+        for (const auto& item : fs::recursive_directory_iterator(root_)) {
+            std::string name = fs::relative(item.path(), root_).string();
+            if (item.is_directory() && !item.is_symlink()) name += "/";
+            names.insert(name);
+        }
+        return names;
+    }
+
+    std::string base_, root_;
+};
+
+struct EraseCase {
+    const char* name;
+    std::vector<Entry> entries;
+    const char* working_directory;  // below drive C's root
+    const char* command_line;
+    const char* output;
+    std::set<std::string> left;
+};
+
+const std::vector<Entry> display_files = {
+    {"QD/DISPLAY/QDNOD1.CLR", Kind::file},   {"QD/DISPLAY/qdnod1.bbs", Kind::file},
+    {"QD/DISPLAY/Qdnod1", Kind::file},       {"QD/DISPLAY/QDNOD10.CLR", Kind::file},
+    {"QD/DISPLAY/QDNOD1X.BBS", Kind::file},  {"QD/DISPLAY/QDNOD1.D", Kind::directory},
+};
+const std::set<std::string> display_survivors = {
+    "QD/", "QD/DISPLAY/", "QD/DISPLAY/QDNOD10.CLR", "QD/DISPLAY/QDNOD1X.BBS",
+    "QD/DISPLAY/QDNOD1.D/"};
+const std::set<std::string> display_untouched = {
+    "QD/", "QD/DISPLAY/", "QD/DISPLAY/QDNOD1.CLR", "QD/DISPLAY/qdnod1.bbs",
+    "QD/DISPLAY/Qdnod1", "QD/DISPLAY/QDNOD10.CLR", "QD/DISPLAY/QDNOD1X.BBS",
+    "QD/DISPLAY/QDNOD1.D/"};
+
+const EraseCase erase_cases[] = {
+    {"any_extension_and_none_in_any_case", display_files, "",
+     "ERASE C:\\QD\\DISPLAY\\QDNOD1.*", "", display_survivors},
+    {"del_is_the_twin_in_lower_case", display_files, "",
+     "del c:\\qd\\display\\qdnod1.*", "", display_survivors},
+    {"relative_path_with_forward_slashes", display_files, "QD",
+     "Erase DISPLAY/QDNOD1.*", "", display_survivors},
+    {"no_file_matches", display_files, "",
+     "ERASE C:\\QD\\DISPLAY\\QDNOD2.*", "File not found\r\n", display_untouched},
+    {"missing_directory", {}, "", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*", "Path not found\r\n", {}},
+    {"unmapped_drive", {}, "", "ERASE Q:\\QDNOD1.*", "Invalid drive specification\r\n", {}},
+    {"read_only_file_skipped",
+     {{"QD/QDNOD1.CLR", Kind::read_only}, {"QD/QDNOD1.BBS", Kind::file}}, "",
+     "ERASE C:\\QD\\QDNOD1.*", "Access denied - QDNOD1.CLR\r\n", {"QD/", "QD/QDNOD1.CLR"}},
+    {"exact_name_in_another_case", {{"WORK/SYSOP.DAT", Kind::file}, {"WORK/OTHER.DAT", Kind::file}},
+     "WORK", "ERASE sysop.dat", "", {"WORK/", "WORK/OTHER.DAT"}},
+    {"exact_name_every_spelling", {{"sysop.dat", Kind::file}, {"SYSOP.DAT", Kind::file}}, "",
+     "ERASE sysop.dat", "", {}},
+    {"exact_name_missing", {{"OTHER.DAT", Kind::file}}, "", "ERASE sysop.dat",
+     "File not found\r\n", {"OTHER.DAT"}},
+    {"exact_long_host_name", {{"Long-File-Name.Text", Kind::file}}, "",
+     "ERASE LONG-FILE-NAME.TEXT", "", {}},
+    {"exact_name_of_a_directory", {{"QD", Kind::directory}}, "", "ERASE C:\\QD",
+     "File not found\r\n", {"QD/"}},
+    {"question_mark_matches_one_byte_or_the_blank",
+     {{"QDNOD1.CLR", Kind::file}, {"QDNOD2.CLR", Kind::file}, {"QDNOD.CLR", Kind::file},
+      {"QDNOD10.CLR", Kind::file}, {"QDNOD1.BBS", Kind::file}},
+     "", "DEL QDNOD?.CLR", "", {"QDNOD10.CLR", "QDNOD1.BBS"}},
+    {"without_a_dot_only_names_without_extension",
+     {{"QDNOD1", Kind::file}, {"QDNOD10", Kind::file}, {"QDNOD1.CLR", Kind::file}}, "",
+     "ERASE C:\\QDNOD1*", "", {"QDNOD1.CLR"}},
+    {"star_fills_its_part_only",
+     {{"AB.TXT", Kind::file}, {"ABCDEFGH.TXT", Kind::file}, {"AB.TX", Kind::file},
+      {"XAB.TXT", Kind::file}},
+     "", "ERASE A*Z.TXT", "", {"AB.TX", "XAB.TXT"}},
+    {"long_host_names_never_match_a_wildcard",
+     {{"QDNOD1.CLRX", Kind::file}, {"QDNOD1.CLR.BAK", Kind::file}, {"QDNOD1.TXT", Kind::file},
+      {"qdnod1 .clr", Kind::file}, {"QDNOD1.", Kind::file}},
+     "", "ERASE QDNOD1.*", "", {"QDNOD1.CLRX", "QDNOD1.CLR.BAK", "qdnod1 .clr", "QDNOD1."}},
+    {"star_dot_star_takes_files_not_directories",
+     {{"X/A.TXT", Kind::file}, {"X/B", Kind::file}, {"X/SUB", Kind::directory},
+      {"X/SUB/C.TXT", Kind::file}},
+     "", "ERASE C:\\X\\*.*", "", {"X/", "X/SUB/", "X/SUB/C.TXT"}},
+    {"a_link_goes_its_target_stays", {{"QDNOD1.LNK", Kind::link_to_keep}}, "",
+     "ERASE QDNOD1.*", "", {}},
+    {"dot_dot_stops_at_the_root", {{"QDNOD1.CLR", Kind::file}}, "",
+     "ERASE C:\\..\\..\\QDNOD1.*", "", {}},
+    {"blanks_around_the_words", {{"SYSOP.DAT", Kind::file}}, "", "   ERASE \t sysop.dat  ",
+     "", {}},
+    {"no_parameter", {{"SYSOP.DAT", Kind::file}}, "", "ERASE",
+     "Required parameter missing\r\n", {"SYSOP.DAT"}},
+    {"two_patterns", {{"A.DAT", Kind::file}, {"B.DAT", Kind::file}}, "", "ERASE A.DAT B.DAT",
+     "Too many parameters - B.DAT\r\n", {"A.DAT", "B.DAT"}},
+    {"a_switch", {{"A.DAT", Kind::file}}, "", "DEL /P A.DAT", "Invalid switch - /P\r\n",
+     {"A.DAT"}},
+    {"shell_characters_are_plain_text", {{"A.DAT", Kind::file}}, "",
+     "ERASE $(touch${IFS}PWNED);touch${IFS}PWNED2", "File not found\r\n", {"A.DAT"}},
+    {"another_command", {{"A.DAT", Kind::file}}, "", "DIR", "Bad command or file name\r\n",
+     {"A.DAT"}},
+    {"a_command_word_that_only_starts_like_erase", {{"A.DAT", Kind::file}}, "", "ERASER A.DAT",
+     "Bad command or file name\r\n", {"A.DAT"}},
+    {"an_empty_command_line", {{"A.DAT", Kind::file}}, "", "", "", {"A.DAT"}},
+};
+
+class DoscmdErase : public Doscmd, public ::testing::WithParamInterface<EraseCase> {};
+
+TEST_P(DoscmdErase, DeletesWhatThePatternNames) {
+    const EraseCase& c = GetParam();
+    lay_out(c.entries);
+
+    DoscmdRun run = run_doscmd({"/C", c.command_line}, root_,
+                         root_ + "/" + c.working_directory);
+
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(left(), c.left);
+    EXPECT_TRUE(fs::exists(base_ + "/keep.txt"));
+    EXPECT_FALSE(fs::exists(root_ + "/PWNED"));
+    EXPECT_FALSE(fs::exists(root_ + "/PWNED2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Doscmd, DoscmdErase, ::testing::ValuesIn(erase_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct InvocationCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool deletes;
+};
+
+const InvocationCase invocation_cases[] = {
+    {"slash_c_and_one_line", {"/C", "ERASE SYSOP.DAT"}, true},
+    {"lower_case_switch", {"/c", "ERASE SYSOP.DAT"}, true},
+    {"line_in_several_arguments", {"/C", "ERASE", "SYSOP.DAT"}, true},
+    {"line_run_on_to_the_switch", {"/CERASE", "SYSOP.DAT"}, true},
+    {"no_arguments", {}, false},
+    {"no_switch", {"ERASE", "SYSOP.DAT"}, false},
+};
+
+class DoscmdInvocation : public Doscmd, public ::testing::WithParamInterface<InvocationCase> {};
+
+TEST_P(DoscmdInvocation, TakesTheLineAfterSlashC) {
+    lay_out({{"SYSOP.DAT", Kind::file}});
+    DoscmdRun run = run_doscmd(GetParam().arguments, root_, root_);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(fs::exists(root_ + "/SYSOP.DAT"), !GetParam().deletes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Doscmd, DoscmdInvocation, ::testing::ValuesIn(invocation_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
