@@ -1,0 +1,400 @@
+// The video BIOS on Linux: a PC text screen drawn on the display's terminal.
+//
+// The screen is kept in memory (cells, cursor, shape) and every change is sent to the
+// terminal as ECMA-48/xterm sequences, queued and written once per flush. The screen is
+// 80 columns when the terminal is at least 80 wide, else 40, and as many rows as the
+// terminal has; what does not fit on a smaller terminal is kept but not drawn. Without a
+// terminal the screen is only in memory.
+//
+// Sequences sent:
+//   ESC [ row ; col H      CUP: cursor to a cell (1-based)
+//   ESC [ 0 ; 5 ; fg ; bg m  SGR: reset, blink (attribute bit 7), foreground 30-37 or
+//                          bright 90-97, background 40-47; the PC colour number picks
+//                          the ANSI colour through one table (PC 1 blue = ANSI 4)
+//   ESC [ 0 m              SGR: the terminal's own colours, at the end of every flush
+//   ESC [ K                EL: the rest of a blanked row beyond the PC screen
+//   ESC [ top ; bottom r   DECSTBM: scroll region for scrolling the text area
+//   ESC D                  IND at the region's bottom: scrolls the region up one row
+//   ESC [ r                DECSTBM: the whole terminal again
+//   ESC [ ? 25 l           DECTCEM: cursor hidden, while drawing and when hidden
+//   ESC [ ? 25 h           DECTCEM: cursor shown
+//   ESC [ 3 SP q           DECSCUSR: blinking underline, the overwrite shape
+//   ESC [ 1 SP q           DECSCUSR: blinking block, the insert shape
+//   ESC [ 0 SP q           DECSCUSR: the terminal's default, the shape found at start
+//   ESC [ 6 n              DSR: where is the cursor? answered ESC [ row ; col R; the
+//                          terminal is in raw mode (no echo) for at most 200 ms meanwhile
+// Bytes are shown as their code page 437 glyphs in UTF-8.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/posix/cp437.h"
+#include "platform/posix/display.h"
+#include "platform/posix/terminal.h"
+
+namespace posix {
+namespace {
+
+constexpr int query_timeout_ms = 200;
+constexpr uint16_t grey_blank = 0x0720;
+constexpr uint8_t start_shape_start = 6;   // the shape reported at start: the terminal's own
+constexpr uint8_t start_shape_end = 7;
+
+// PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, grey) to ANSI colour.
+constexpr int ansi_of_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+enum class CursorStyle { terminal_default = 0, block = 1, underline = 3 };
+
+struct Display {
+    bool ready = false;
+    int fd = -1;                  // the terminal; -1 when nobody sees the screen
+    int columns = 80, rows = 25;  // the PC screen
+    int shown_columns = 80, shown_rows = 25;   // the part of it the terminal has
+    int terminal_columns = 80;    // the terminal's own width
+    std::vector<uint16_t> cells;  // character | attribute << 8
+    int cursor_row = 0, cursor_column = 0;     // 0-based
+    uint8_t shape_start = start_shape_start, shape_end = start_shape_end;
+    bool queries_answered = true; // false after a cursor query went unanswered
+    // What the terminal was last told.
+    bool cursor_in_place = true;  // its cursor is at cursor_row, cursor_column
+    bool cursor_shown = true;
+    CursorStyle style = CursorStyle::terminal_default;
+    int colours = -1;             // attribute of the last SGR, -1 = its own colours
+};
+
+Display display;
+
+void send(const char* text) {
+    size_t length = 0;
+    while (text[length] != 0) ++length;
+    terminal_write(text, length);
+}
+
+void send_number(int value) {
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    char text[12];
+    for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+    terminal_write(text, static_cast<size_t>(count));
+}
+
+void send_cup(int row, int column) {   // 0-based
+    send("\x1b[");
+    send_number(row + 1);
+    send(";");
+    send_number(column + 1);
+    send("H");
+}
+
+void send_colours(uint8_t attribute) {
+    if (display.colours == attribute) return;
+    int foreground = attribute & 15;
+    int background = (attribute >> 4) & 7;
+    send((attribute & 0x80) != 0 ? "\x1b[0;5;" : "\x1b[0;");
+    send_number((foreground >= 8 ? 90 : 30) + ansi_of_pc[foreground & 7]);
+    send(";");
+    send_number(40 + ansi_of_pc[background]);
+    send("m");
+    display.colours = attribute;
+}
+
+void send_own_colours() {
+    if (display.colours < 0) return;
+    send("\x1b[0m");
+    display.colours = -1;
+}
+
+void measure() {
+    display = Display{};
+    display.ready = true;
+    display.fd = terminal_fd();
+    winsize size{};
+    bool sized = display.fd >= 0 && ioctl(display.fd, TIOCGWINSZ, &size) == 0 &&
+                 size.ws_col > 0 && size.ws_row > 0;
+    if (sized) {
+        display.columns = size.ws_col >= 80 ? 80 : 40;
+        display.rows = std::clamp<int>(size.ws_row, 2, 255);
+        display.shown_columns = std::min<int>(size.ws_col, display.columns);
+        display.shown_rows = std::min<int>(size.ws_row, display.rows);
+        display.terminal_columns = size.ws_col;
+    }
+    display.cells.assign(static_cast<size_t>(display.columns * display.rows), grey_blank);
+    display.cursor_row = display.rows - 1;   // until the terminal says otherwise
+}
+
+Display& ready_display() {
+    if (!display.ready) measure();
+    return display;
+}
+
+bool drawn() { return display.fd >= 0; }
+
+// Drawing starts: the terminal's cursor hides and leaves its place.
+void begin_drawing() {
+    if (display.cursor_shown) {
+        send("\x1b[?25l");
+        display.cursor_shown = false;
+    }
+    display.cursor_in_place = false;
+}
+
+// Cells of one row, first to last (0-based, inclusive), from memory to the terminal.
+void draw_row(int row, int first, int last) {
+    if (row >= display.shown_rows) return;
+    last = std::min(last, display.shown_columns - 1);
+    if (first > last) return;
+    send_cup(row, first);
+    for (int column = first; column <= last; ++column) {
+        uint16_t cell = display.cells[static_cast<size_t>(row * display.columns + column)];
+        send_colours(static_cast<uint8_t>(cell >> 8));
+        char glyph[4];
+        terminal_write(glyph, static_cast<size_t>(cp437_to_utf8(cell & 0xFF, glyph)));
+    }
+}
+
+// A blanked row that reaches the right edge of the PC screen also clears the rest of a
+// wider terminal's line.
+void draw_blank_row(int row, int first, int last) {
+    draw_row(row, first, last);
+    if (row < display.shown_rows && last == display.columns - 1 &&
+        display.terminal_columns > display.columns) {
+        send_own_colours();
+        send("\x1b[K");
+    }
+}
+
+bool cursor_hidden_by_shape() { return (display.shape_start & 0x20) != 0; }
+
+CursorStyle style_of_shape() {
+    if (display.shape_start == start_shape_start && display.shape_end == start_shape_end) {
+        return CursorStyle::terminal_default;
+    }
+    return display.shape_start == display.shape_end ? CursorStyle::underline
+                                                    : CursorStyle::block;
+}
+
+long milliseconds_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// Reads ESC [ row ; col R from the terminal; false without an answer in time.
+bool read_position_answer(int fd, int* row, int* column) {
+    char answer[64];
+    int length = 0;
+    long deadline = milliseconds_now() + query_timeout_ms;
+    while (length < static_cast<int>(sizeof answer)) {
+        long left = deadline - milliseconds_now();
+        if (left <= 0) return false;
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, static_cast<int>(left)) <= 0) continue;
+        ssize_t got = read(fd, answer + length, sizeof answer - static_cast<size_t>(length));
+        if (got <= 0) return false;
+        length += static_cast<int>(got);
+        // The answer is the last ESC [ digits ; digits R seen so far.
+        for (int start = 0; start + 1 < length; ++start) {
+            if (answer[start] != 0x1b || answer[start + 1] != '[') continue;
+            int values[2] = {0, 0};
+            int which = 0, at = start + 2;
+            bool digits = false;
+            for (; at < length; ++at) {
+                char c = answer[at];
+                if (c >= '0' && c <= '9' && values[which] < 10000) {
+                    values[which] = values[which] * 10 + (c - '0');
+                    digits = true;
+                } else if (c == ';' && which == 0 && digits) {
+                    which = 1;
+                    digits = false;
+                } else {
+                    break;
+                }
+            }
+            if (at < length && answer[at] == 'R' && which == 1 && digits) {
+                *row = values[0];
+                *column = values[1];
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Asks the terminal where its cursor is (1-based). A controlling terminal is asked only
+// from the foreground process group: raw mode is not ours to set from the background.
+bool ask_cursor_position(int* row, int* column) {
+    int fd = display.fd;
+    termios before{};
+    if (fd < 0 || !display.queries_answered || tcgetattr(fd, &before) != 0) return false;
+    pid_t foreground = tcgetpgrp(fd);   // -1 when it is not our controlling terminal
+    if (foreground >= 0 && foreground != getpgrp()) return false;
+    flush_terminal();
+    termios raw = before;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) return false;
+    const char query[] = "\x1b[6n";
+    bool answered = write(fd, query, sizeof query - 1) == sizeof query - 1 &&
+                    read_position_answer(fd, row, column);
+    tcsetattr(fd, TCSANOW, &before);
+    if (!answered) display.queries_answered = false;
+    return answered;
+}
+
+}  // namespace
+
+void finish_display_frame() {
+    if (!display.ready || !drawn()) return;
+    bool visible = !cursor_hidden_by_shape();
+    if (!display.cursor_in_place) {
+        send_cup(std::min(display.cursor_row, display.shown_rows - 1),
+                 std::min(display.cursor_column, display.shown_columns - 1));
+        display.cursor_in_place = true;
+    }
+    if (visible) {
+        CursorStyle style = style_of_shape();
+        if (style != display.style) {
+            send("\x1b[");
+            send_number(static_cast<int>(style));
+            send(" q");
+            display.style = style;
+        }
+    }
+    if (visible != display.cursor_shown) {
+        send(visible ? "\x1b[?25h" : "\x1b[?25l");
+        display.cursor_shown = visible;
+    }
+    send_own_colours();
+}
+
+void reset_display() { display = Display{}; }
+
+}  // namespace posix
+
+namespace pc {
+
+using posix::display;
+using posix::ready_display;
+
+VideoState video_state() {
+    ready_display();
+    return {static_cast<uint8_t>(display.columns == 80 ? 3 : 1),
+            static_cast<uint8_t>(display.columns), 0};
+}
+
+uint8_t video_rows() { return static_cast<uint8_t>(ready_display().rows); }
+
+DisplayClass display_class() { return DisplayClass::terminal; }
+
+void set_video_mode(uint8_t) {
+    ready_display();
+    std::fill(display.cells.begin(), display.cells.end(), posix::grey_blank);
+    display.cursor_row = 0;
+    display.cursor_column = 0;
+    if (!posix::drawn()) return;
+    posix::begin_drawing();
+    for (int row = 0; row < display.rows; ++row) posix::draw_blank_row(row, 0, display.columns - 1);
+}
+
+void select_page(uint8_t) {}   // one page
+
+CursorState read_cursor(uint8_t) {
+    ready_display();
+    int row = 0, column = 0;
+    if (posix::ask_cursor_position(&row, &column)) {
+        display.cursor_row = std::clamp(row - 1, 0, display.rows - 1);
+        display.cursor_column = std::clamp(column - 1, 0, display.columns - 1);
+        display.cursor_in_place = row - 1 == display.cursor_row &&
+                                  column - 1 == display.cursor_column;
+    }
+    return {static_cast<uint8_t>(display.cursor_row), static_cast<uint8_t>(display.cursor_column),
+            display.shape_start, display.shape_end};
+}
+
+void set_cursor_position(uint8_t, uint8_t row, uint8_t column) {
+    ready_display();
+    int new_row = std::min<int>(row, display.rows - 1);
+    int new_column = std::min<int>(column, display.columns - 1);
+    if (new_row == display.cursor_row && new_column == display.cursor_column) return;
+    display.cursor_row = new_row;
+    display.cursor_column = new_column;
+    display.cursor_in_place = false;
+}
+
+void set_cursor_shape(uint8_t start_line, uint8_t end_line) {
+    ready_display();
+    display.shape_start = start_line;
+    display.shape_end = end_line;
+}
+
+void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t lines,
+               uint8_t attribute) {
+    ready_display();
+    int last_row = std::min<int>(bottom, display.rows - 1);
+    int last_column = std::min<int>(right, display.columns - 1);
+    if (top > last_row || left > last_column) return;
+    int height = last_row - top + 1;
+    bool blank_all = lines == 0 || lines >= height;
+    uint16_t blank = static_cast<uint16_t>(' ' | attribute << 8);
+    for (int row = top; row <= last_row; ++row) {
+        for (int column = left; column <= last_column; ++column) {
+            size_t to = static_cast<size_t>(row * display.columns + column);
+            int from = row + lines;
+            display.cells[to] = !blank_all && from <= last_row
+                ? display.cells[static_cast<size_t>(from * display.columns + column)] : blank;
+        }
+    }
+    if (!posix::drawn()) return;
+    posix::begin_drawing();
+    bool whole_width = left == 0 && last_column == display.columns - 1;
+    if (blank_all) {
+        for (int row = top; row <= last_row; ++row) posix::draw_blank_row(row, left, last_column);
+    } else if (whole_width && last_row < display.shown_rows) {
+        // The terminal scrolls the region itself, so text already on it moves along.
+        posix::send("\x1b[");
+        posix::send_number(top + 1);
+        posix::send(";");
+        posix::send_number(last_row + 1);
+        posix::send("r");
+        posix::send_cup(last_row, 0);
+        for (int i = 0; i < lines; ++i) posix::send("\x1b" "D");
+        posix::send("\x1b[r");
+        for (int row = last_row - lines + 1; row <= last_row; ++row) {
+            posix::draw_blank_row(row, 0, last_column);
+        }
+    } else {
+        for (int row = top; row <= last_row; ++row) posix::draw_row(row, left, last_column);
+    }
+}
+
+void write_cells(uint8_t, uint8_t row, uint8_t column, const uint16_t* cells, uint16_t count) {
+    ready_display();
+    int first = row * display.columns + column;
+    int end = std::min(first + count, display.columns * display.rows);
+    if (row >= display.rows || first >= end) return;
+    std::copy(cells, cells + (end - first), display.cells.begin() + first);
+    if (!posix::drawn()) return;
+    posix::begin_drawing();
+    for (int at = first; at < end;) {
+        int this_row = at / display.columns;
+        int row_end = std::min(end, (this_row + 1) * display.columns);
+        posix::draw_row(this_row, at % display.columns, (row_end - 1) % display.columns);
+        at = row_end;
+    }
+}
+
+void set_border(uint8_t) {}      // a terminal has no border
+void reset_palette() {}          // nor palette registers
+
+}  // namespace pc

@@ -1,0 +1,90 @@
+// The display's terminal: standard output when it is a terminal, else the controlling
+// terminal (/dev/tty), else none. Everything for it is queued and reaches it in one write
+// per flush.
+#include "platform/posix/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/posix/display.h"
+
+namespace posix {
+namespace {
+
+constexpr int not_opened = -2;
+
+int display_fd = not_opened;
+bool fd_is_own = false;      // opened here, closed when a test picks another
+std::string queued;          // bytes for the terminal since the last flush
+
+// Standard output when it is a terminal; opened again for reading and writing when its
+// descriptor is write-only, since the cursor query and the keys are read from it too.
+int open_terminal() {
+    if (isatty(1)) {
+        int flags = fcntl(1, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) return 1;
+        const char* name = ttyname(1);
+        if (name != nullptr) {
+            int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) {
+                fd_is_own = true;
+                return fd;
+            }
+        }
+        return 1;
+    }
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) fd_is_own = true;
+    return fd;
+}
+
+void write_all(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t done = write(fd, bytes, count);
+        if (done > 0) {
+            bytes += done;
+            count -= static_cast<size_t>(done);
+        } else if (done < 0 && errno == EINTR) {
+            continue;
+        } else if (done < 0 && errno == EAGAIN) {
+            pollfd wait{fd, POLLOUT, 0};
+            poll(&wait, 1, 1000);
+        } else {
+            return;   // the terminal is gone: what it would have shown is lost
+        }
+    }
+}
+
+}  // namespace
+
+int terminal_fd() {
+    if (display_fd == not_opened) display_fd = open_terminal();
+    return display_fd;
+}
+
+void terminal_write(const char* bytes, size_t count) {
+    if (terminal_fd() < 0) return;
+    queued.append(bytes, count);
+}
+
+void flush_terminal() {
+    finish_display_frame();
+    if (queued.empty()) return;
+    int fd = terminal_fd();
+    if (fd >= 0) write_all(fd, queued.data(), queued.size());
+    queued.clear();
+}
+
+void use_terminal(int fd) {
+    if (fd_is_own && display_fd >= 0) close(display_fd);
+    fd_is_own = false;
+    display_fd = fd;
+    queued.clear();
+    reset_display();
+}
+
+}  // namespace posix

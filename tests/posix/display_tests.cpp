@@ -1,0 +1,354 @@
+// The video BIOS drawn on a terminal: the bytes it sends (on a packet socket, where every
+// write arrives as one message, or on a pseudo-terminal), geometry, the cursor query,
+// colours and the code page 437 glyphs.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/posix/cp437.h"
+#include "platform/posix/terminal.h"
+
+namespace {
+
+// Every message waiting on a packet socket, one string per write.
+std::vector<std::string> messages(int socket) {
+    std::vector<std::string> got;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0) break;
+        got.emplace_back(buffer, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+std::vector<uint16_t> cells_of(const std::string& bytes, uint8_t attribute) {
+    std::vector<uint16_t> cells;
+    for (unsigned char byte : bytes) cells.push_back(static_cast<uint16_t>(byte | attribute << 8));
+    return cells;
+}
+
+// The display on one end of a packet socket: no terminal size, so 80 by 25, and no
+// cursor query (nothing there could answer it).
+class DisplayBytesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets_), 0);
+        posix::use_terminal(sockets_[0]);
+    }
+    void TearDown() override {
+        posix::use_terminal(-1);
+        close(sockets_[0]);
+        close(sockets_[1]);
+    }
+    // What one flush sent.
+    std::string flushed() {
+        posix::flush_terminal();
+        std::vector<std::string> got = messages(sockets_[1]);
+        EXPECT_LE(got.size(), 1u) << "one write per flush";
+        return got.empty() ? std::string() : got[0];
+    }
+    int sockets_[2] = {-1, -1};
+};
+
+TEST_F(DisplayBytesTest, GeometryWithoutATerminalSizeIs80By25) {
+    pc::VideoState video = pc::video_state();
+    EXPECT_EQ(video.columns, 80);
+    EXPECT_EQ(video.mode, 3);
+    EXPECT_EQ(pc::video_rows(), 25);
+    EXPECT_EQ(pc::display_class(), pc::DisplayClass::terminal);
+    pc::CursorState cursor = pc::read_cursor(0);   // no answer: the bottom row
+    EXPECT_EQ(cursor.row, 24);
+    EXPECT_EQ(cursor.column, 0);
+}
+
+TEST_F(DisplayBytesTest, NothingIsSentUntilSomethingChanges) {
+    pc::video_state();
+    pc::read_cursor(0);
+    EXPECT_EQ(flushed(), "");
+}
+
+TEST_F(DisplayBytesTest, EverythingBetweenTwoFlushesIsOneWrite) {
+    std::vector<uint16_t> line = cells_of(std::string(35, 'Z'), 0x0E);
+    pc::set_cursor_shape(0x20, 0);
+    for (int row = 0; row < 24; ++row) pc::write_cells(0, static_cast<uint8_t>(row), 45, line.data(), 35);
+    pc::scroll_up(0, 0, 23, 79, 1, 0x0E);
+    pc::set_cursor_position(0, 23, 0);
+    EXPECT_TRUE(messages(sockets_[1]).empty()) << "nothing before the flush";
+    posix::flush_terminal();
+    EXPECT_EQ(messages(sockets_[1]).size(), 1u);
+}
+
+TEST_F(DisplayBytesTest, PcColoursBecomeAnsiColours) {
+    struct Case {
+        const char* name;
+        uint8_t attribute;
+        std::string sgr;
+    };
+    const Case cases[] = {
+        {"grey on black", 0x07, "\x1b[0;37;40m"},
+        {"yellow on black", 0x0E, "\x1b[0;93;40m"},
+        {"blinking white on black", 0x8F, "\x1b[0;5;97;40m"},
+        {"yellow on blue: PC 1 is ANSI 4", 0x1E, "\x1b[0;93;44m"},
+        {"grey on red: PC 4 is ANSI 1", 0x47, "\x1b[0;37;41m"},
+        {"cyan on brown", 0x63, "\x1b[0;36;43m"},
+        {"dark grey is bright black", 0x08, "\x1b[0;90;40m"},
+        {"light blue on magenta", 0x59, "\x1b[0;94;45m"},
+        {"blinking light red on green", 0xAC, "\x1b[0;5;91;42m"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> cells = cells_of("A", c.attribute);
+        pc::write_cells(0, 4, 9, cells.data(), 1);
+        std::string sent = flushed();
+        EXPECT_NE(sent.find("\x1b[5;10H" + c.sgr + "A"), std::string::npos) << c.name << ": " << sent;
+        EXPECT_EQ(sent.substr(sent.size() - 4), "\x1b[0m") << c.name << ": own colours back";
+    }
+}
+
+TEST_F(DisplayBytesTest, BytesAreShownAsTheirCodePage437Glyphs) {
+    std::vector<uint16_t> cells = cells_of("\xC9\xCD\xBB\x01\x7F\xFE\xB0 A\x1A", 0x07);
+    pc::write_cells(0, 0, 0, cells.data(), static_cast<uint16_t>(cells.size()));
+    std::string sent = flushed();
+    EXPECT_NE(sent.find("\x1b[1;1H\x1b[0;37;40m╔═╗☺⌂■░ A→"), std::string::npos) << sent;
+    EXPECT_LT(sent.find("\x1b[?25l"), sent.find("╔")) << "hidden while drawing";
+}
+
+TEST_F(DisplayBytesTest, OnlyAttributeChangesSendColours) {
+    std::vector<uint16_t> cells = cells_of("ab", 0x0E);
+    cells.push_back('c' | 0x1E00);
+    pc::write_cells(0, 2, 0, cells.data(), 3);
+    EXPECT_NE(flushed().find("\x1b[0;93;40mab\x1b[0;93;44mc"), std::string::npos);
+}
+
+TEST_F(DisplayBytesTest, TheTextAreaScrollsThroughAScrollRegion) {
+    pc::scroll_up(0, 0, 23, 79, 1, 0x0E);
+    std::string sent = flushed();
+    std::string expected = "\x1b[1;24r\x1b[24;1H\x1b" "D\x1b[r\x1b[24;1H\x1b[0;93;40m" +
+                           std::string(80, ' ');
+    EXPECT_NE(sent.find(expected), std::string::npos) << sent;
+}
+
+TEST_F(DisplayBytesTest, BlankingAWindowWritesBlanksInTheAttribute) {
+    pc::scroll_up(24, 0, 24, 79, 0, 0x1E);
+    std::string sent = flushed();
+    EXPECT_NE(sent.find("\x1b[25;1H\x1b[0;93;44m" + std::string(80, ' ')), std::string::npos);
+    EXPECT_EQ(sent.find("r"), std::string::npos) << "no scroll region to blank";
+}
+
+TEST_F(DisplayBytesTest, TheCursorHidesWhileDrawingAndTakesItsShape) {
+    struct Case {
+        const char* name;
+        uint8_t start_line, end_line;
+        std::string expected;   // at the end of the flush, before the colours go back
+    };
+    const Case cases[] = {
+        {"overwrite: underline", 7, 7, "\x1b[11;4H\x1b[3 q\x1b[?25h"},
+        {"insert: block", 4, 7, "\x1b[11;4H\x1b[1 q\x1b[?25h"},
+        {"monochrome insert: block", 4, 12, "\x1b[11;4H\x1b[1 q\x1b[?25h"},
+        {"the start shape: the terminal's own", 6, 7, "\x1b[11;4H\x1b[?25h"},
+    };
+    for (const Case& c : cases) {
+        posix::use_terminal(sockets_[0]);
+        std::vector<uint16_t> cells = cells_of("x", 0x07);
+        pc::write_cells(0, 10, 2, cells.data(), 1);
+        pc::set_cursor_position(0, 10, 3);
+        pc::set_cursor_shape(c.start_line, c.end_line);
+        std::string sent = flushed();
+        EXPECT_EQ(sent.substr(0, 6), "\x1b[?25l") << c.name;
+        EXPECT_EQ(sent.substr(sent.size() - c.expected.size() - 4),
+                  c.expected + "\x1b[0m") << c.name << ": " << sent;
+    }
+}
+
+TEST_F(DisplayBytesTest, TheStartShapeAfterAnotherGivesBackTheTerminalDefault) {
+    pc::set_cursor_shape(4, 7);
+    pc::set_cursor_position(0, 3, 3);
+    EXPECT_NE(flushed().find("\x1b[1 q"), std::string::npos);
+    pc::set_cursor_shape(0x20, 0);
+    std::vector<uint16_t> cells = cells_of("x", 0x07);
+    pc::write_cells(0, 3, 3, cells.data(), 1);
+    EXPECT_NE(flushed().find("\x1b[?25l"), std::string::npos);
+    pc::set_cursor_shape(6, 7);
+    std::string sent = flushed();
+    EXPECT_NE(sent.find("\x1b[0 q\x1b[?25h"), std::string::npos) << sent;
+}
+
+// ---- on a pseudo-terminal ------------------------------------------------------------
+
+// Everything the terminal gets until it has been quiet for a while.
+std::string drain(int master, int quiet_ms = 100) {
+    std::string got;
+    char buffer[4096];
+    for (;;) {
+        pollfd wait{master, POLLIN, 0};
+        if (poll(&wait, 1, quiet_ms) <= 0) break;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+class DisplayTerminalTest : public ::testing::Test {
+protected:
+    void open_terminal(int columns, int rows) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(columns);
+        size.ws_row = static_cast<unsigned short>(rows);
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+        posix::use_terminal(slave_);
+    }
+    void TearDown() override {
+        posix::use_terminal(-1);
+        if (answerer_.joinable()) answerer_.join();
+        if (slave_ >= 0) close(slave_);
+        if (master_ >= 0) close(master_);
+    }
+    // Answers the first cursor query with the position.
+    void answer_query_with(std::string answer) {
+        answerer_ = std::thread([this, answer] {
+            std::string seen;
+            for (int i = 0; i < 50 && seen.find("\x1b[6n") == std::string::npos; ++i) {
+                seen += drain(master_, 20);
+            }
+            if (write(master_, answer.data(), answer.size()) < 0) return;
+        });
+    }
+    int master_ = -1, slave_ = -1;
+    std::thread answerer_;
+};
+
+TEST_F(DisplayTerminalTest, GeometryFollowsTheTerminalsSize) {
+    struct Case {
+        const char* name;
+        int width, height;
+        int columns, rows;
+    };
+    const Case cases[] = {
+        {"80 by 25", 80, 25, 80, 25},
+        {"wider and taller", 132, 43, 80, 43},
+        {"79 wide gives 40 columns", 79, 24, 40, 24},
+        {"narrower than 40", 30, 10, 40, 10},
+        {"one row", 80, 1, 80, 2},
+    };
+    for (const Case& c : cases) {
+        open_terminal(c.width, c.height);
+        EXPECT_EQ(pc::video_state().columns, c.columns) << c.name;
+        EXPECT_EQ(pc::video_state().mode, c.columns == 80 ? 3 : 1) << c.name;
+        EXPECT_EQ(pc::video_rows(), c.rows) << c.name;
+        TearDown();
+        master_ = slave_ = -1;
+    }
+}
+
+TEST_F(DisplayTerminalTest, TheStartCursorIsAskedOfTheTerminal) {
+    open_terminal(80, 25);
+    answer_query_with("\x1b[7;12R");
+    pc::CursorState cursor = pc::read_cursor(0);
+    EXPECT_EQ(cursor.row, 6);
+    EXPECT_EQ(cursor.column, 11);
+    termios modes{};
+    ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+    EXPECT_NE(modes.c_lflag & ECHO, 0u) << "echo back on after the query";
+    EXPECT_NE(modes.c_lflag & ICANON, 0u) << "line mode back on after the query";
+}
+
+TEST_F(DisplayTerminalTest, AnAnswerBeyondTheScreenIsKeptOnIt) {
+    open_terminal(100, 25);
+    answer_query_with("\x1b[30;95R");
+    pc::CursorState cursor = pc::read_cursor(0);
+    EXPECT_EQ(cursor.row, 24);
+    EXPECT_EQ(cursor.column, 79);
+}
+
+TEST_F(DisplayTerminalTest, ATerminalThatDoesNotAnswerLeavesTheCursorOnTheBottomRow) {
+    open_terminal(80, 25);
+    auto before = std::chrono::steady_clock::now();
+    pc::CursorState cursor = pc::read_cursor(0);
+    auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(cursor.row, 24);
+    EXPECT_EQ(cursor.column, 0);
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_NE(drain(master_).find("\x1b[6n"), std::string::npos);
+    // Asked once: a later read does not wait again.
+    before = std::chrono::steady_clock::now();
+    pc::read_cursor(0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+    termios modes{};
+    ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+    EXPECT_NE(modes.c_lflag & ECHO, 0u);
+}
+
+TEST_F(DisplayTerminalTest, CellsBeyondANarrowTerminalAreNotDrawn) {
+    open_terminal(30, 10);
+    std::string row;
+    for (int i = 0; i < 40; ++i) row += static_cast<char>('A' + i % 26);
+    std::vector<uint16_t> cells = cells_of(row, 0x07);
+    pc::write_cells(0, 0, 0, cells.data(), 40);
+    pc::write_cells(0, 9, 0, cells.data(), 40);   // the bottom row
+    pc::scroll_up(0, 0, 8, 39, 1, 0x07);
+    posix::flush_terminal();
+    std::string sent = drain(master_);
+    EXPECT_NE(sent.find(row.substr(0, 30)), std::string::npos);
+    EXPECT_EQ(sent.find(row.substr(0, 31)), std::string::npos);
+    EXPECT_EQ(sent.find("[11;"), std::string::npos) << "nothing below the terminal";
+}
+
+TEST_F(DisplayTerminalTest, WiderTerminalsClearTheRestOfABlankedRow) {
+    open_terminal(100, 25);
+    pc::scroll_up(0, 0, 23, 79, 0, 0x07);
+    posix::flush_terminal();
+    std::string sent = drain(master_);
+    EXPECT_NE(sent.find(std::string(80, ' ') + "\x1b[0m\x1b[K"), std::string::npos);
+}
+
+// ---- code page 437 -------------------------------------------------------------------
+
+TEST(Cp437Test, GlyphsOfBytes) {
+    struct Case {
+        uint8_t byte;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {0x00, " "}, {0x01, "☺"}, {0x0D, "♪"}, {0x1A, "→"}, {0x1B, "←"}, {0x41, "A"},
+        {0x7F, "⌂"}, {0x80, "Ç"}, {0xB3, "│"}, {0xC9, "╔"}, {0xCD, "═"}, {0xBB, "╗"},
+        {0xDB, "█"}, {0xE1, "ß"}, {0xFE, "■"}, {0xFF, "\u00A0"},
+    };
+    for (const Case& c : cases) {
+        char out[4];
+        int length = posix::cp437_to_utf8(c.byte, out);
+        EXPECT_EQ(std::string(out, static_cast<size_t>(length)), c.utf8) << int(c.byte);
+    }
+}
+
+TEST(Cp437Test, EveryGlyphDecodesToItsByte) {
+    for (int byte = 1; byte < 256; ++byte) {
+        uint8_t back = 0;
+        ASSERT_TRUE(posix::utf8_to_cp437(posix::cp437_codepoint(static_cast<uint8_t>(byte)), &back))
+            << byte;
+        EXPECT_EQ(back, byte);
+    }
+}
+
+TEST(Cp437Test, ControlsAreTheirOwnByteAndForeignCodePointsHaveNone) {
+    uint8_t byte = 0;
+    ASSERT_TRUE(posix::utf8_to_cp437(0x1B, &byte));
+    EXPECT_EQ(byte, 0x1B);
+    ASSERT_TRUE(posix::utf8_to_cp437(0x7F, &byte));
+    EXPECT_EQ(byte, 0x7F);
+    EXPECT_FALSE(posix::utf8_to_cp437(0x20AC, &byte));   // the euro sign
+    EXPECT_FALSE(posix::utf8_to_cp437(0x1F600, &byte));
+}
+
+}  // namespace
