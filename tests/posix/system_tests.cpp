@@ -15,6 +15,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/system.h"
+#include "platform/posix/terminal.h"
 
 extern "C" char** environ;
 extern "C" const char __executable_start[];
@@ -154,9 +155,10 @@ TEST(ConsoleOutput, DirectBytesReachStandardOutputUnchanged) {
 TEST(ConsoleOutput, WaitingForAKeyWithoutATerminalReturnsAtOnce) {
     int code;
     output_of_child([] {
-        setsid();  // no controlling terminal
+        setsid();  // no controlling terminal, standard output a pipe: no display terminal
         int nothing = open("/dev/null", O_RDWR);
         dup2(nothing, 0);
+        posix::use_terminal(-1);
         pc::flush_type_ahead();
         pc::flush_type_ahead_and_wait_key();
         _exit(3);
