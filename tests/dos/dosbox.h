@@ -1,0 +1,64 @@
+// Running the DOS programs in DOSBox: a temporary host directory mounted as drive C, a
+// batch file of commands, DOSBox with no window, and the files read back afterwards.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace dosbox {
+
+// Host path of a built DOS program: "TOLVA.COM" under the build's dos/, a test helper
+// ("KEYS.COM") under dos/tests/. The first call builds them (make dos) when missing.
+std::string program_path(const std::string& name);
+// Builds the DOS programs once per test process; false (and the make output) on failure.
+bool build_programs(std::string* log);
+
+class Drive {
+public:
+    Drive();      // an empty temporary directory
+    ~Drive();
+    Drive(const Drive&) = delete;
+    Drive& operator=(const Drive&) = delete;
+
+    // DOS paths on the drive are written with '\' or '/', any case ("qd\display\x.bbs").
+    std::string host(const std::string& dos_path) const;
+    void write(const std::string& dos_path, const std::string& bytes) const;
+    std::string read(const std::string& dos_path) const;   // "" when missing
+    bool exists(const std::string& dos_path) const;
+    void make_directory(const std::string& dos_path) const;
+    // Copies a built program into the root ("TOLVA.COM", "KEYS.COM").
+    void add_program(const std::string& name) const;
+
+    const std::string& root() const { return root_; }
+
+private:
+    std::string root_;
+};
+
+struct Run {
+    bool finished = false;    // DOSBox ended by itself within the time limit
+    std::string log;          // what DOSBox printed
+};
+
+// Runs the batch lines (written to C:\RUN.BAT) in one DOSBox session with C: current.
+Run run(const Drive& drive, const std::vector<std::string>& batch_lines);
+
+// Batch lines that record the exit code of the command just before them in a file on
+// the drive, read back by exit_code (-1 when the file is missing).
+std::vector<std::string> record_exit_code(const std::string& file);
+int exit_code(const Drive& drive, const std::string& file);
+
+// A command line followed by the lines that record its exit code.
+std::vector<std::string> command_with_exit_code(const std::string& command,
+                                                const std::string& file);
+
+// A host program run natively with drive C mapped to the drive (DOS_DRIVE_C), in the
+// given directory of the drive, standard input from a string, standard output captured.
+struct NativeRun {
+    int exit_code = -1;
+    std::string output;
+};
+NativeRun run_native(const Drive& drive, const std::string& program,
+                     const std::string& working_directory, const std::string& input = "");
+std::string native_path(const std::string& name);   // under the build directory
+
+}  // namespace dosbox
