@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "support/fake_screen.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct KeyState {
     int input_begins = 0;
     int read = 0;
     bool last_enhanced = false;
+    std::vector<fake::KeyWait> waits;
 };
 
 KeyState state;
@@ -33,6 +35,7 @@ void press_keys(std::initializer_list<uint16_t> keys) {
 }
 
 void type_ahead(std::initializer_list<uint16_t> keys) { state.batches.push_back(keys); }
+void type_ahead(const std::vector<uint16_t>& keys) { state.batches.push_back(keys); }
 
 uint16_t key_for(char c) {
     // Scan codes of a US keyboard for the characters 32 to 126, shifted or not.
@@ -76,6 +79,7 @@ int keys_read() { return state.read; }
 bool key_input_active() { return state.input_active; }
 int key_input_begins() { return state.input_begins; }
 bool last_read_enhanced() { return state.last_enhanced; }
+const std::vector<KeyWait>& key_waits() { return state.waits; }
 
 }  // namespace fake
 
@@ -85,6 +89,12 @@ bool enhanced_keyboard() { return state.enhanced; }
 
 uint16_t read_key(bool enhanced) {
     state.last_enhanced = enhanced;
+    if (state.buffer.empty()) {
+        fake::ScreenCursor cursor = fake::bios_cursor();
+        state.waits.push_back(
+            {fake::cursor_hidden(), fake::cursor_start_line(), cursor.row, cursor.column,
+             state.input_active});
+    }
     while (state.buffer.empty()) {
         if (state.batches.empty()) {
             ADD_FAILURE() << "the program waits for a key after the last key of the script";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace fake {
 
@@ -16,6 +17,7 @@ void reset_keys();
 void press_keys(std::initializer_list<uint16_t> keys);
 // Keys typed ahead together: they are in the buffer at once.
 void type_ahead(std::initializer_list<uint16_t> keys);
+void type_ahead(const std::vector<uint16_t>& keys);
 // Each byte as the key that gives that character (letters, digits, punctuation, blank
 // with the scan codes of a US keyboard), pressed one by one.
 void press_text(const std::string& text);
@@ -54,5 +56,15 @@ int keys_read();
 bool key_input_active();         // between begin_key_input and end_key_input
 int key_input_begins();
 bool last_read_enhanced();       // which functions the last read_key asked for
+
+// The hardware cursor as the fake screen showed it at each read_key that had to wait
+// for its key (the buffer was empty).
+struct KeyWait {
+    bool cursor_hidden;
+    uint8_t start_line;          // shape: 7 overwrite, 4 insert (colour display)
+    int row, column;             // from 1
+    bool key_input_active;       // between begin_key_input and end_key_input
+};
+const std::vector<KeyWait>& key_waits();
 
 }  // namespace fake
