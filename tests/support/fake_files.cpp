@@ -39,7 +39,7 @@ struct FileSystem {
     std::map<char, std::string> current_directories;
     char current_drive = 'C';
     std::map<uint16_t, Handle> handles;
-    long free_space = -1;
+    std::map<char, long> free_space;            // by drive; missing = unlimited
     int handle_limit = default_handle_limit;
     uint16_t extended = 0;
     std::vector<Failure> failures;
@@ -55,7 +55,7 @@ struct FileSystem {
         failures.clear();
         log.clear();
         current_drive = 'C';
-        free_space = -1;
+        free_space.clear();
         handle_limit = default_handle_limit;
         extended = 0;
         add_drive('C');
@@ -217,13 +217,17 @@ void set_current_directory(char letter, const std::string& directory) {
         directory;
 }
 
-void set_free_space(long bytes) { files().free_space = bytes; }
+void set_free_space(char drive, long bytes) {
+    files().free_space[char(std::toupper(static_cast<unsigned char>(drive)))] = bytes;
+}
 void set_handle_limit(int handles) { files().handle_limit = handles; }
 int open_handles() { return int(files().handles.size()); }
 
 void fail_call(Call kind, uint16_t error, uint16_t extended, int skip) {
     files().failures.push_back(Failure{kind, error, extended, skip});
 }
+
+void set_extended_error(uint16_t extended) { files().extended = extended; }
 
 std::vector<DosCall>& calls() { return files().log; }
 
@@ -326,18 +330,18 @@ DosResult write_file(uint16_t handle, const void* buffer, uint16_t count) {
         return fake::finish(call, 0, 0);
     }
     uint32_t done = count;
-    if (fs.free_space >= 0) {
+    auto free = fs.free_space.find(open->second.path[0]);
+    bool limited = free != fs.free_space.end() && free->second >= 0;
+    if (limited) {
         // Only growth of the file takes free space.
         uint32_t inside = position < bytes.size() ? uint32_t(bytes.size()) - position : 0;
-        done = std::min<uint32_t>(count, inside + uint32_t(fs.free_space));
+        done = std::min<uint32_t>(count, inside + uint32_t(free->second));
     }
     const char* from = static_cast<const char*>(buffer);
     size_t old_size = bytes.size();
     if (position + done > bytes.size()) bytes.resize(position + done, '\0');
     std::copy_n(from, done, bytes.begin() + position);
-    if (fs.free_space >= 0 && bytes.size() > old_size) {
-        fs.free_space -= long(bytes.size() - old_size);
-    }
+    if (limited && bytes.size() > old_size) free->second -= long(bytes.size() - old_size);
     open->second.position += done;
     call.done = uint16_t(done);
     call.bytes.assign(from, done);

@@ -4,7 +4,7 @@
 //
 // Paths are DOS paths ("C:\QD\DISPLAY\QDNOD1.CLR"); names are matched without regard to
 // case, and '/' separates like '\'. A fresh machine has drive C with its root directory
-// only, current drive C at its root, unlimited free space and up to 15 file handles.
+// only, current drive C at its root, unlimited free space on every drive and up to 15 file handles.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,9 +33,9 @@ void set_current_drive(char letter);
 // The drive's current directory without drive and leading backslash ("" = the root).
 void set_current_directory(char letter, const std::string& directory);
 
-// Bytes that writes may still add to all files together; a write stores what fits
-// and reports that short count. Negative: unlimited.
-void set_free_space(long bytes);
+// Bytes that writes may still add to the files of a drive; a write stores what fits
+// and reports that short count. Negative: unlimited (the start).
+void set_free_space(char drive, long bytes);
 void set_handle_limit(int handles);                // file handles beyond 0 to 4
 int open_handles();                                // file handles now open
 
@@ -45,11 +45,14 @@ enum class Call : uint8_t {
     open, create, read, write, seek, close, extended_error, current_drive, current_directory
 };
 
-// The (skip + 1)-th call of kind from now on fails with error (a DosError, or
+// The (skip + 1)-th call of kind (open, create, read, write, seek, close or
+// current_directory) from now on fails with error (a DosError, or
 // pc::device_error_flag | code ...), doing nothing; extended_error() reports extended
 // afterwards (0: the error itself). A read, write or seek of handles 0 to 2 never
 // matches. Several failures may wait at once.
 void fail_call(Call kind, uint16_t error, uint16_t extended = 0, int skip = 0);
+// What extended_error() reports until the next failing call.
+void set_extended_error(uint16_t extended);
 
 // ---- the log of DOS calls -------------------------------------------------------------
 

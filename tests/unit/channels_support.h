@@ -1,0 +1,65 @@
+// Helpers of the channel tests: a door run on the scripted platform and text conversions.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "services/byte_string.h"
+#include "services/channels.h"
+#include "services/program_frame.h"
+#include "support/fake_files.h"
+#include "support/fake_system.h"
+
+namespace channel_test {
+
+struct Outcome {
+    int exit_code;
+    std::string output;     // standard output: the error report, if any
+};
+
+// The body runs as the door's main routine, ended by end_program unless it fails.
+inline Outcome run_door(const std::function<void()>& body) {
+    int code = fake::run_program([&] {
+        start_program("TOLVA   ");
+        body();
+        end_program();
+    });
+    return {code, fake::standard_output()};
+}
+
+// A constant over the bytes of s, which must outlive it.
+inline ByteString bytes_of(const std::string& s) {
+    return ByteString(reinterpret_cast<const uint8_t*>(s.data()), int16_t(s.size()));
+}
+
+inline std::string text_of(const ByteString& b) {
+    return std::string(reinterpret_cast<const char*>(b.bytes()), size_t(b.length()));
+}
+
+// The error text that ended the run, "" after a normal end.
+inline ::testing::AssertionResult ended_with(const Outcome& outcome, const std::string& error) {
+    if (outcome.exit_code != 0) {
+        return ::testing::AssertionFailure() << "exit code " << outcome.exit_code;
+    }
+    if (error.empty()) {
+        if (outcome.output.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "unexpected report: " << outcome.output;
+    }
+    if (outcome.output.find("\r\n" + error + " in module") != std::string::npos) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "expected " << error << ", got: " << outcome.output;
+}
+
+// Every test starts on a fresh machine whose standard output is redirected, so that
+// the report is all that standard output shows.
+class ChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::reset_machine();
+        fake::redirect_output(true);
+    }
+};
+
+}  // namespace channel_test
