@@ -1,0 +1,298 @@
+// The console on real terminals: the probe program (tests/programs/console_probe.cpp) run
+// in tmux, where the pane shows what a user would see, and on a pseudo-terminal that never
+// answers the cursor query; plus its output redirected to a file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string probe = std::string(BUILD_DIR) + "/tests/console_probe";
+
+std::string run_shell(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool tmux_missing() { return system("command -v tmux >/dev/null 2>&1") != 0; }
+
+// One tmux server of its own, with one pane running an interactive shell.
+class Tmux {
+public:
+    Tmux(int width, int height) {
+        static int count = 0;
+        socket_ = "tolva-console-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        directory_ = "/tmp/" + socket_;
+        run_shell("mkdir -p " + directory_);
+        tmux("new-session -d -s t -x " + std::to_string(width) + " -y " +
+             std::to_string(height) + " " + quoted("env -i PS1= TERM=screen sh"));
+    }
+    ~Tmux() {
+        tmux("kill-server");
+        run_shell("rm -rf " + directory_);
+    }
+    std::string tmux(const std::string& arguments) {
+        return run_shell("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
+    }
+    // Types a command line into the shell and waits until it has finished; false when it
+    // has not finished in time. Its exit status is kept.
+    bool type_and_wait(const std::string& command, int timeout_s = 10) {
+        std::string done = directory_ + "/done" + std::to_string(++commands_);
+        tmux("send-keys -t t -l " + quoted(command + "; echo $? > " + done));
+        tmux("send-keys -t t Enter");
+        for (int i = 0; i < timeout_s * 20; ++i) {
+            std::ifstream in(done);
+            std::string status;
+            if (in >> status) {
+                last_status_ = std::stoi(status);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    int last_status() const { return last_status_; }
+    std::vector<std::string> rows() { return lines_of(tmux("capture-pane -p -t t")); }
+    std::vector<std::string> coloured_rows() { return lines_of(tmux("capture-pane -e -p -t t")); }
+    std::string pane(const std::string& format) {
+        std::string value = tmux("display -p -t t " + quoted(format));
+        if (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+
+private:
+    std::string socket_, directory_;
+    int commands_ = 0;
+    int last_status_ = -1;
+};
+
+std::string row(const std::vector<std::string>& rows, size_t index) {
+    return index < rows.size() ? rows[index] : std::string();
+}
+
+// Typed lines stay on the screen; the one typing the probe is cleared first so that the
+// probe starts right below the shell's own lines.
+const std::string clear = "printf '\\033[H\\033[2J'; ";
+const std::string clear_then = clear + "printf 'shell 1\\r\\nshell 2\\r\\n'; ";
+
+TEST(ConsoleTmuxTest, TextAppearsAtTheShellsCursorInItsColours) {
+    if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+    Tmux terminal(80, 25);
+    ASSERT_TRUE(terminal.type_and_wait(clear_then + probe));
+    EXPECT_EQ(terminal.last_status(), 0);
+    std::vector<std::string> rows = terminal.rows();
+    EXPECT_EQ(row(rows, 0), "shell 1");
+    EXPECT_EQ(row(rows, 1), "shell 2");
+    EXPECT_EQ(row(rows, 2), "■ probe yellow");
+    EXPECT_EQ(row(rows, 3), "╔═══╗");
+    EXPECT_EQ(row(rows, 4), "probe end");
+    EXPECT_EQ(row(rows, 24), "") << "nothing on the bottom row";
+
+    std::vector<std::string> coloured = terminal.coloured_rows();
+    // blinking bright white square, yellow on black, white on blue, grey on black
+    EXPECT_NE(row(coloured, 2).find("\x1b[5m\x1b[97m\x1b[40m■"), std::string::npos) << row(coloured, 2);
+    EXPECT_NE(row(coloured, 2).find("\x1b[93m\x1b[40m probe yellow"), std::string::npos) << row(coloured, 2);
+    EXPECT_EQ(row(coloured, 2).find("5m probe"), std::string::npos) << "the text does not blink";
+    EXPECT_NE(row(coloured, 3).find("\x1b[97m\x1b[44m╔═══╗"), std::string::npos) << row(coloured, 3);
+    EXPECT_NE(row(coloured, 4).find("\x1b[37m\x1b[40mprobe end"), std::string::npos) << row(coloured, 4);
+
+    // Left in normal modes: the cursor visible at column 1 of the next row (where the
+    // shell's status line went), no scroll region left behind.
+    EXPECT_EQ(terminal.pane("#{cursor_flag} #{cursor_y} #{cursor_x} #{scroll_region_upper} "
+                            "#{scroll_region_lower} #{alternate_on} #{insert_flag} #{wrap_flag}"),
+              "1 5 0 0 24 0 0 1");
+}
+
+TEST(ConsoleTmuxTest, AStartOnTheBottomRowScrollsTheShellsTextAndLeavesTheBottomRow) {
+    if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+    Tmux terminal(80, 25);
+    // 24 numbered lines leave the shell's cursor on row 25.
+    ASSERT_TRUE(terminal.type_and_wait(
+        clear + "i=1; while [ $i -le 24 ]; do printf 'shell %02d\\r\\n' $i; i=$((i+1)); done; " +
+        probe));
+    EXPECT_EQ(terminal.last_status(), 0);
+    std::vector<std::string> rows = terminal.rows();
+    // Four scrolls of rows 1 to 24: one at the start, one per line end but the last.
+    EXPECT_EQ(row(rows, 0), "shell 05");
+    EXPECT_EQ(row(rows, 19), "shell 24");
+    EXPECT_EQ(row(rows, 20), "■ probe yellow");
+    EXPECT_EQ(row(rows, 21), "╔═══╗");
+    EXPECT_EQ(row(rows, 22), "probe end");
+    EXPECT_EQ(terminal.pane("#{cursor_y} #{cursor_x}").substr(0, 2), "23");
+}
+
+TEST(ConsoleTmuxTest, ManyLinesScrollTheTextAreaOnly) {
+    if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+    Tmux terminal(80, 25);
+    ASSERT_TRUE(terminal.type_and_wait(clear_then + probe + " 40"));
+    EXPECT_EQ(terminal.last_status(), 0);
+    std::vector<std::string> rows = terminal.rows();
+    // 43 lines from row 3 on: the last line end scrolls, the cursor stays on row 24.
+    EXPECT_EQ(row(rows, 0), "L21");
+    EXPECT_EQ(row(rows, 19), "L40");
+    EXPECT_EQ(row(rows, 20), "■ probe yellow");
+    EXPECT_EQ(row(rows, 22), "probe end");
+    EXPECT_EQ(row(rows, 23), "");
+    EXPECT_EQ(row(rows, 24), "") << "nothing on the bottom row";
+    EXPECT_EQ(terminal.pane("#{cursor_flag} #{scroll_region_upper} #{scroll_region_lower}"),
+              "1 0 24");
+}
+
+TEST(ConsoleTmuxTest, NarrowTerminalsAndAResizeBetweenRunsAreSurvived) {
+    if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+    Tmux terminal(30, 10);
+    ASSERT_TRUE(terminal.type_and_wait(clear_then + probe + " 12")) << "the probe hangs";
+    EXPECT_EQ(terminal.last_status(), 0);
+    std::vector<std::string> rows = terminal.rows();
+    EXPECT_EQ(row(rows, 5), "■ probe yellow");
+    EXPECT_EQ(row(rows, 7), "probe end");
+    EXPECT_EQ(row(rows, 9), "") << "nothing on the bottom row";
+    EXPECT_EQ(terminal.pane("#{cursor_flag}"), "1");
+
+    terminal.tmux("resize-window -t t -x 100 -y 30");
+    ASSERT_TRUE(terminal.type_and_wait(clear_then + probe)) << "the probe hangs after a resize";
+    EXPECT_EQ(terminal.last_status(), 0);
+    rows = terminal.rows();
+    EXPECT_EQ(row(rows, 2), "■ probe yellow");
+    EXPECT_EQ(row(rows, 4), "probe end");
+}
+
+// ---- a terminal that never answers, and no terminal at all ----------------------------
+
+struct PtyRun {
+    bool exited = false;
+    int exit_code = -1;
+    std::string output;
+    double seconds = 0;
+};
+
+// Runs the probe with a fresh pseudo-terminal as its controlling terminal and standard
+// handles; everything it sends is read and nothing is ever answered.
+PtyRun run_on_silent_terminal(int width, int height) {
+    PtyRun run;
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(width);
+    size.ws_row = static_cast<unsigned short>(height);
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return run;
+    auto start = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        if (slave > 2) close(slave);
+        execl(probe.c_str(), probe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(slave);
+    int status = 0;
+    char buffer[4096];
+    for (;;) {
+        pollfd wait{master, POLLIN, 0};
+        if (poll(&wait, 1, 20) > 0) {
+            ssize_t n = read(master, buffer, sizeof buffer);
+            if (n > 0) run.output.append(buffer, static_cast<size_t>(n));
+        }
+        if (waitpid(child, &status, WNOHANG) == child) {
+            run.exited = WIFEXITED(status);
+            run.exit_code = run.exited ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+    }
+    for (;;) {   // what the probe sent just before it ended
+        pollfd wait{master, POLLIN, 0};
+        if (poll(&wait, 1, 50) <= 0) break;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.output.append(buffer, static_cast<size_t>(n));
+    }
+    close(master);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+TEST(ConsoleSilentTerminalTest, ATerminalThatNeverAnswersTheCursorQueryIsNoHang) {
+    struct Case {
+        const char* name;
+        int width, height;
+        std::string last_row;   // the text area's bottom row, 1-based
+    };
+    const Case cases[] = {
+        {"80 by 25", 80, 25, "24"},
+        {"narrower than 40", 20, 6, "5"},
+    };
+    for (const Case& c : cases) {
+        PtyRun run = run_on_silent_terminal(c.width, c.height);
+        ASSERT_TRUE(run.exited) << c.name << ": the probe hung or crashed";
+        EXPECT_EQ(run.exit_code, 0) << c.name;
+        EXPECT_LT(run.seconds, 5.0) << c.name;
+        EXPECT_NE(run.output.find("\x1b[6n"), std::string::npos) << c.name;
+        // Taken to be on the bottom row: the text goes on the row above, after a scroll.
+        EXPECT_NE(run.output.find("\x1b[1;" + c.last_row + "r"), std::string::npos) << c.name;
+        EXPECT_NE(run.output.find("\x1b[" + c.last_row + ";1H\x1b[0;5;97;40m■"),
+                  std::string::npos) << c.name;
+        // The cursor shown again with the terminal's own shape and colours at the end.
+        size_t shown = run.output.rfind("\x1b[?25h");
+        ASSERT_NE(shown, std::string::npos) << c.name;
+        EXPECT_GT(shown, run.output.rfind("\x1b[?25l")) << c.name;
+        EXPECT_EQ(run.output.substr(run.output.size() - 4), "\x1b[0m") << c.name;
+    }
+}
+
+TEST(ConsoleRedirectedTest, OutputToAFileIsTheBytesWithCrLfAndNoEscapes) {
+    std::string file = "/tmp/tolva-console-redirected-" + std::to_string(getpid());
+    // setsid: no controlling terminal, so nothing at all is drawn.
+    int status = system(("setsid " + probe + " > " + file + " < /dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    EXPECT_EQ(bytes, "\xFE probe yellow\r\n\xC9\xCD\xCD\xCD\xBB\r\nprobe end\r\n");
+}
+
+}  // namespace
