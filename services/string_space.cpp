@@ -13,12 +13,16 @@ struct Block {
 };
 
 constexpr uint32_t header_size = sizeof(Block);
+// Every block starts where its header may stand (8 bytes on a 64-bit host).
+constexpr uint32_t block_alignment = alignof(Block) > 4 ? alignof(Block) : 4;
 
 uint8_t* space_base = nullptr;
 uint32_t space_size = 0;
 uint32_t space_top = 0;  // first byte above the last block
 
-uint32_t block_span(uint16_t size) { return (header_size + size + 3u) & ~3u; }
+uint32_t block_span(uint16_t size) {
+    return (header_size + size + block_alignment - 1) & ~(block_alignment - 1);
+}
 
 Block* block_at(uint32_t offset) { return reinterpret_cast<Block*>(space_base + offset); }
 
@@ -31,7 +35,7 @@ Block* block_of(const ByteString& value) {
 void StringSpace::set_up() {
     pc::string_space_memory(&space_base, &space_size);
     space_top = 0;
-    space_size &= ~3u;
+    space_size &= ~(block_alignment - 1);
     if (space_base == nullptr || space_size < 1024) raise_error(RunTimeError::out_of_memory);
 }
 
