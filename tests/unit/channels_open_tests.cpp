@@ -99,7 +99,7 @@ TEST_F(OpenTest, InputOpenResults) {
     }
 }
 
-TEST_F(OpenTest, InputOfMissingFileOrDirectory) {
+TEST_F(OpenTest, MissingFileOrDirectory) {
     fake::add_directory("C:\\QD\\DISPLAY");
     Outcome missing_file = run_door([] { open_channel("C:\\QD\\DISPLAY\\X", 1, ChannelMode::input); });
     EXPECT_TRUE(ended_with(missing_file, "File not found"));
@@ -107,6 +107,11 @@ TEST_F(OpenTest, InputOfMissingFileOrDirectory) {
     Outcome missing_directory =
         run_door([] { open_channel("C:\\QD\\DISPLAY\\X", 1, ChannelMode::input); });
     EXPECT_TRUE(ended_with(missing_directory, "Path not found"));
+    SetUp();
+    Outcome append_missing_directory =
+        run_door([] { open_channel("C:\\QD\\DISPLAY\\X", 2, ChannelMode::append); });
+    EXPECT_TRUE(ended_with(append_missing_directory, "Path not found"));
+    EXPECT_TRUE(fake::calls_of(Call::create).empty());
 }
 
 struct Failure {
