@@ -1,0 +1,340 @@
+// TOLVA.COM and TOLVACFG.COM in DOSBox: the files they leave compared byte for byte with
+// what the native programs leave on a drive set up alike, the report on redirected
+// output, the screen cells of the door's report, names edited with keys from the BIOS
+// type-ahead buffer, and a second run in the same session.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dosbox.h"
+
+namespace {
+
+const std::string clr = "QD\\DISPLAY\\QDNOD1.CLR";
+const std::string bbs = "QD\\DISPLAY\\QDNOD1.BBS";
+const std::string added = " Last Caller Added to QDNOD1 Files.";
+const std::string sysop_called = " SYSOP Called Local...No Addition";
+
+// A drop file: the eleven lines the door reads, then more of the usual lines.
+std::string drop_file(const std::string& name, const std::string& from) {
+    std::string text;
+    for (const std::string& line : {"COM1:", "14400", "8", "1", "14400", "Y", "Y", "Y", "Y"})
+        text += line + "\r\n";
+    text += name + "\r\n" + from + "\r\n";
+    for (const char* line : {"555-1212", "555-3434", "SECRET", "30", "12", "12/22/26"})
+        text += std::string(line) + "\r\n";
+    return text;
+}
+
+// The time of day in a record's data line, as one fixed text.
+std::string without_time(const std::string& record) {
+    return std::regex_replace(record, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"), "hh:mm:ss");
+}
+
+std::string native_program(const std::string& name) {
+    std::string path = dosbox::native_path(name);
+    EXPECT_EQ(access(path.c_str(), X_OK), 0) << "native program missing: " << path;
+    return path;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string log;
+        ASSERT_TRUE(dosbox::build_programs(&log)) << log;
+        for (const char* name : {"TOLVA.COM", "TOLVACFG.COM", "KEYS.COM", "SCRDUMP.COM"})
+            drive.add_program(name);
+    }
+
+    // The same files on the DOSBox drive and on the native drive.
+    void write_both(const std::string& path, const std::string& bytes) {
+        drive.write(path, bytes);
+        native.write(path, bytes);
+    }
+    void make_directory_both(const std::string& path) {
+        drive.make_directory(path);
+        native.make_directory(path);
+    }
+    // The native drive gets the stand-in interpreter as \COMMAND.COM.
+    void link_native_interpreter() {
+        ASSERT_EQ(symlink(native_program("doscmd").c_str(), native.host("COMMAND.COM").c_str()), 0);
+    }
+
+    void run(const std::vector<std::string>& lines) {
+        dosbox::Run session = dosbox::run(drive, lines);
+        ASSERT_TRUE(session.finished) << session.log;
+    }
+
+    dosbox::Drive drive;    // mounted as C: in DOSBox
+    dosbox::Drive native;   // drive C of the native programs
+};
+
+// ---- the door -------------------------------------------------------------------------
+
+struct DoorCase {
+    const char* name;
+    const char* caller;
+    const char* from;
+    const char* sysop_line;
+    bool record;            // the record outcome, else the sysop outcome
+};
+
+const DoorCase door_cases[] = {
+    {"another_caller", "John Doe", "Springfield, IL", "Sysop Name", true},
+    {"sysop_in_other_case", "sysop name", "Home", "Sysop Name", true},
+    {"sysop_calls", "Sysop Name", "Home", "Sysop Name", false},
+    {"sysop_line_with_blanks", "Sysop Name", "Home", "  Sysop Name  ", false},
+};
+
+class DoorOutcome : public ProgramTest, public ::testing::WithParamInterface<DoorCase> {};
+
+TEST_P(DoorOutcome, LeavesTheSameFilesAsTheNativeDoor) {
+    const DoorCase& row = GetParam();
+    const std::string old_record = "old record\r\n";
+    for (auto [path, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"NODE1\\DOOR.SYS", drop_file(row.caller, row.from)},
+             {"NODE1\\SYSOP.dat", std::string(row.sysop_line) + "\r\n"},
+             {clr, old_record},
+             {bbs, old_record},
+             {"QD\\DISPLAY\\QDNOD1.TXT", old_record},
+             {"QD\\DISPLAY\\QDNOD10.CLR", old_record}}) {
+        make_directory_both("NODE1");
+        make_directory_both("QD\\DISPLAY");
+        write_both(path, bytes);
+    }
+    link_native_interpreter();
+
+    std::vector<std::string> lines = {"cd NODE1"};
+    for (const std::string& line : dosbox::command_with_exit_code("\\TOLVA > \\OUT.TXT", "\\EL.TXT"))
+        lines.push_back(line);
+    run(lines);
+    dosbox::NativeRun native_run = dosbox::run_native(native, native_program("tolva"), "NODE1");
+
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(native_run.exit_code, 0);
+    std::string report = "\xFE" + (row.record ? added : sysop_called) + "\r\n";
+    std::string output = drive.read("OUT.TXT");
+    ASSERT_GE(output.size(), report.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - report.size()), report) << output;
+    EXPECT_EQ(native_run.output.substr(native_run.output.size() - report.size()), report);
+
+    if (row.record) {
+        std::string record = drive.read(clr);
+        EXPECT_EQ(without_time(record), without_time(native.read(clr))) << record;
+        EXPECT_EQ(without_time(drive.read(bbs)), without_time(native.read(bbs)));
+        EXPECT_NE(record.find(std::string("NODE 1:") + row.caller), std::string::npos) << record;
+        EXPECT_FALSE(drive.exists("QD\\DISPLAY\\QDNOD1.TXT"));
+    } else {
+        EXPECT_EQ(drive.read(clr), old_record);
+        EXPECT_EQ(drive.read(bbs), old_record);
+        EXPECT_EQ(drive.read("QD\\DISPLAY\\QDNOD1.TXT"), old_record);
+    }
+    EXPECT_EQ(drive.read("QD\\DISPLAY\\QDNOD10.CLR"), old_record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, DoorOutcome, ::testing::ValuesIn(door_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, DoorWithoutSysopFileReportsOnRedirectedOutputAndExitsWithZero) {
+    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    run(dosbox::command_with_exit_code("TOLVA > OUT.TXT", "EL.TXT"));
+    std::string output = drive.read("OUT.TXT");
+    EXPECT_TRUE(std::regex_match(
+        output, std::regex("\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << output;
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+}
+
+TEST_F(ProgramTest, DoorReportStandsOnTheScreenInItsColours) {
+    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory("QD\\DISPLAY");
+    drive.write(clr, "old\r\n");   // so that ERASE finds files and prints nothing
+    drive.write(bbs, "old\r\n");
+    run({"@echo off", "cls", "TOLVA", "SCRDUMP"});
+    std::string screen = drive.read("SCREEN.DAT");
+    ASSERT_EQ(screen.size(), 4000u);
+    // The first row: the square blinking bright white, then the text yellow on black.
+    std::string expected = "\xFE\x8F";
+    for (char c : added) expected += std::string(1, c) + "\x0E";
+    EXPECT_EQ(screen.substr(0, expected.size()), expected);
+    // The rest of that row and the next row are untouched blanks.
+    for (size_t cell = expected.size() / 2; cell < 160; ++cell)
+        EXPECT_EQ(screen.substr(cell * 2, 1), " ") << "cell " << cell;
+}
+
+// ---- the set-up -------------------------------------------------------------------------
+
+struct SetupCase {
+    const char* name;
+    const char* input;         // standard input
+    const char* batch_before;  // QDINIT.BAT before the run, nullptr when missing
+    const char* sysop_after;
+    const char* batch_after;
+};
+
+const SetupCase setup_cases[] = {
+    {"first_run", "Sysop Name\r", nullptr, "Sysop Name\r\n", "Tolva\r\n"},
+    {"blanks_kept", "  Sysop Name \r", "@echo off\r\n", "  Sysop Name \r\n", "@echo off\r\nTolva\r\n"},
+    {"empty_name", "\r", "@echo off\r\n", "\r\n", "@echo off\r\nTolva\r\n"},
+    {"batch_ends_with_ctrl_z", "Doe, John\r", "@echo off\r\n\x1A", "Doe, John\r\n",
+     "@echo off\r\nTolva\r\n"},
+    {"batch_without_last_line_end", "Sysop\r", "@echo off", "Sysop\r\n", "@echo offTolva\r\n"},
+    {"backspace_in_redirected_input", "Sysopx\bX\r", nullptr, "SysopX\r\n", "Tolva\r\n"},
+};
+
+class SetupRedirected : public ProgramTest, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(SetupRedirected, WritesTheSameFilesAsTheNativeSetup) {
+    const SetupCase& row = GetParam();
+    write_both("sysop.dat", "Old Name\r\n");
+    if (row.batch_before) write_both("QDINIT.BAT", row.batch_before);
+    write_both("NAME.TXT", row.input);
+    link_native_interpreter();
+
+    run(dosbox::command_with_exit_code("TOLVACFG < NAME.TXT > OUT.TXT", "EL.TXT"));
+    dosbox::NativeRun native_run =
+        dosbox::run_native(native, native_program("tolvacfg"), "", row.input);
+
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(drive.read("sysop.dat"), row.sysop_after);
+    EXPECT_EQ(drive.read("QDINIT.BAT"), row.batch_after);
+    EXPECT_EQ(native_run.exit_code, 0);
+    EXPECT_EQ(native.read("sysop.dat"), drive.read("sysop.dat"));
+    EXPECT_EQ(native.read("QDINIT.BAT"), drive.read("QDINIT.BAT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, SetupRedirected, ::testing::ValuesIn(setup_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys as KEYS.COM takes them: scan code and character, four hexadecimal digits.
+namespace key {
+const char* const a = "1E61";
+const char* const b = "3062";
+const char* const c = "2E63";
+const char* const d = "2064";
+const char* const X = "2D58";
+const char* const blank = "3920";
+const char* const enter = "1C0D";
+const char* const backspace = "0E08";
+const char* const tab = "0F09";
+const char* const esc = "011B";
+const char* const left = "4B00";
+const char* const right = "4D00";
+const char* const home = "4700";
+const char* const end = "4F00";
+const char* const ins = "5200";
+const char* const del = "5300";
+const char* const ctrl_left = "7300";
+const char* const ctrl_end = "7500";
+const char* const ctrl_break = "0000";
+}  // namespace key
+
+struct KeysCase {
+    const char* name;
+    std::vector<const char*> keys;
+    const char* sysop_after;
+};
+
+const KeysCase keys_cases[] = {
+    {"typed", {key::a, key::b, key::enter}, "ab\r\n"},
+    {"backspace_at_start_deletes_under_cursor",
+     {key::a, key::b, key::left, key::left, key::backspace, key::enter}, "b\r\n"},
+    {"right_at_end_types_a_blank", {key::a, key::b, key::right, key::enter}, "ab \r\n"},
+    {"overwrite_at_start", {key::a, key::b, key::home, key::X, key::enter}, "Xb\r\n"},
+    {"insert_at_start", {key::a, key::b, key::home, key::ins, key::X, key::enter}, "Xab\r\n"},
+    {"esc_clears", {key::a, key::b, key::c, key::esc, key::d, key::enter}, "d\r\n"},
+    {"tab_to_next_stop", {key::a, key::tab, key::b, key::enter}, "a       b\r\n"},
+    {"ctrl_left_to_word_start",
+     {key::a, key::b, key::blank, key::c, key::d, key::ctrl_left, key::X, key::enter},
+     "ab Xd\r\n"},
+    {"ctrl_end_deletes_to_end",
+     {key::a, key::b, key::c, key::d, key::home, key::right, key::ctrl_end, key::enter}, "a\r\n"},
+    {"del_under_cursor", {key::a, key::b, key::c, key::home, key::del, key::enter}, "bc\r\n"},
+    {"enter_in_the_middle", {key::a, key::b, key::c, key::left, key::left, key::enter},
+     "abc\r\n"},
+    {"end_then_type", {key::a, key::b, key::home, key::end, key::c, key::enter}, "abc\r\n"},
+};
+
+class SetupKeys : public ProgramTest, public ::testing::WithParamInterface<KeysCase> {};
+
+TEST_P(SetupKeys, EditTheNameAsTheKeyTableSays) {
+    const KeysCase& row = GetParam();
+    std::string command = "KEYS";
+    for (const char* k : row.keys) command += std::string(" ") + k;
+    std::vector<std::string> lines = dosbox::command_with_exit_code(command, "KEYS.TXT");
+    for (const std::string& line : dosbox::command_with_exit_code("TOLVACFG", "EL.TXT"))
+        lines.push_back(line);
+    run(lines);
+    EXPECT_EQ(dosbox::exit_code(drive, "KEYS.TXT"), 0);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(drive.read("sysop.dat"), row.sysop_after);
+    EXPECT_EQ(drive.read("QDINIT.BAT"), "Tolva\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, SetupKeys, ::testing::ValuesIn(keys_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, SetupShowsThePromptAndTheTypedName) {
+    drive.write("sysop.dat", "Old Name\r\n");   // so that ERASE prints nothing
+    run({"@echo off", "cls", "KEYS 1E61 3062 1C0D", "TOLVACFG", "SCRDUMP"});
+    std::string screen = drive.read("SCREEN.DAT");
+    ASSERT_EQ(screen.size(), 4000u);
+    std::string expected;
+    for (char c : std::string("Enter YOUR Caller Name [first letter capital] :ab"))
+        expected += std::string(1, c) + "\x07";
+    EXPECT_EQ(screen.substr(0, expected.size()), expected);
+    EXPECT_EQ(drive.read("sysop.dat"), "ab\r\n");
+}
+
+TEST_F(ProgramTest, CtrlBreakAtTheNamePromptStopsWithAnEmptySysopFile) {
+    drive.write("QDINIT.BAT", "@echo off\r\n");
+    std::vector<std::string> lines = {"KEYS 1E61 3062 0000"};
+    for (const std::string& line : dosbox::command_with_exit_code("TOLVACFG > OUT.TXT", "EL.TXT"))
+        lines.push_back(line);
+    run(lines);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    std::string output = drive.read("OUT.TXT");
+    ASSERT_GE(output.size(), 7u);
+    EXPECT_EQ(output.substr(output.size() - 7), "*Break*") << output;
+    EXPECT_TRUE(drive.exists("sysop.dat"));
+    EXPECT_EQ(drive.read("sysop.dat"), "");
+    EXPECT_EQ(drive.read("QDINIT.BAT"), "@echo off\r\n");
+}
+
+// ---- twice in one session ---------------------------------------------------------------
+
+TEST_F(ProgramTest, BothProgramsRunTwiceInOneSessionAlike) {
+    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.make_directory("QD\\DISPLAY");
+    drive.write("NAME1.TXT", "Sysop Name\r");
+    drive.write("NAME2.TXT", "Other Name\r");
+    std::vector<std::string> lines;
+    auto add = [&](const std::string& command, const std::string& file) {
+        for (const std::string& line : dosbox::command_with_exit_code(command, file))
+            lines.push_back(line);
+    };
+    add("TOLVACFG < NAME1.TXT > CFG1.TXT", "EL1.TXT");
+    add("TOLVA > DOOR1.TXT", "EL2.TXT");
+    lines.push_back("copy QD\\DISPLAY\\QDNOD1.CLR FIRST.CLR");
+    add("TOLVA > DOOR2.TXT", "EL3.TXT");
+    add("TOLVACFG < NAME2.TXT > CFG2.TXT", "EL4.TXT");
+    run(lines);
+    for (const char* file : {"EL1.TXT", "EL2.TXT", "EL3.TXT", "EL4.TXT"})
+        EXPECT_EQ(dosbox::exit_code(drive, file), 0) << file;
+    std::string report = "\xFE" + added + "\r\n";
+    for (const char* file : {"DOOR1.TXT", "DOOR2.TXT"}) {
+        std::string output = drive.read(file);
+        ASSERT_GE(output.size(), report.size()) << file;
+        EXPECT_EQ(output.substr(output.size() - report.size()), report) << file << ": " << output;
+    }
+    // The second door run replaced the record with one of the same form.
+    EXPECT_EQ(without_time(drive.read(clr)), without_time(drive.read("FIRST.CLR")));
+    EXPECT_EQ(drive.read("sysop.dat"), "Other Name\r\n");
+    EXPECT_EQ(drive.read("QDINIT.BAT"), "Tolva\r\nTolva\r\n");
+}
+
+}  // namespace
