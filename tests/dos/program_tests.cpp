@@ -21,8 +21,8 @@ const std::string sysop_called = " SYSOP Called Local...No Addition";
 // A drop file: the eleven lines the door reads, then more of the usual lines.
 std::string drop_file(const std::string& name, const std::string& from) {
     std::string text;
-    for (const std::string& line : {"COM1:", "14400", "8", "1", "14400", "Y", "Y", "Y", "Y"})
-        text += line + "\r\n";
+    for (const char* line : {"COM1:", "14400", "8", "1", "14400", "Y", "Y", "Y", "Y"})
+        text += std::string(line) + "\r\n";
     text += name + "\r\n" + from + "\r\n";
     for (const char* line : {"555-1212", "555-3434", "SECRET", "30", "12", "12/22/26"})
         text += std::string(line) + "\r\n";
@@ -138,14 +138,69 @@ TEST_P(DoorOutcome, LeavesTheSameFilesAsTheNativeDoor) {
 INSTANTIATE_TEST_SUITE_P(Dosbox, DoorOutcome, ::testing::ValuesIn(door_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramTest, DoorWithoutSysopFileReportsOnRedirectedOutputAndExitsWithZero) {
-    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
-    run(dosbox::command_with_exit_code("TOLVA > OUT.TXT", "EL.TXT"));
+struct DoorFailureCase {
+    const char* name;
+    bool sysop_file;
+    bool display_directory;
+    int drop_file_lines;          // of the full drop file
+    const char* comspec;          // set for the run, nullptr to keep DOSBox's
+    const char* text;
+    bool report_only;             // nothing but the report on standard output
+};
+
+const DoorFailureCase door_failure_cases[] = {
+    {"no_sysop_file", false, true, 17, nullptr, "File not found", true},
+    {"short_drop_file", true, true, 10, nullptr, "Input past end of file", true},
+    {"no_display_directory", true, false, 17, nullptr, "Path not found", false},
+    {"comspec_names_no_file", true, true, 17, "C:\\NONE.COM", "Illegal function call", true},
+};
+
+class DoorFailure : public ProgramTest, public ::testing::WithParamInterface<DoorFailureCase> {};
+
+TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithZero) {
+    const DoorFailureCase& row = GetParam();
+    std::string drop = drop_file("John Doe", "Home");
+    size_t cut = 0;
+    for (int line = 0; line < row.drop_file_lines; ++line) cut = drop.find("\r\n", cut) + 2;
+    drive.write("DOOR.SYS", drop.substr(0, cut));
+    if (row.sysop_file) drive.write("SYSOP.dat", "Sysop Name\r\n");
+    if (row.display_directory) drive.make_directory("QD\\DISPLAY");
+    std::vector<std::string> lines;
+    if (row.comspec) lines.push_back(std::string("set COMSPEC=") + row.comspec);
+    lines.push_back("TOLVA > OUT.TXT");
+    lines.push_back("set COMSPEC=Z:\\COMMAND.COM");
+    for (const std::string& line : dosbox::record_exit_code("EL.TXT")) lines.push_back(line);
+    run(lines);
+
     std::string output = drive.read("OUT.TXT");
-    EXPECT_TRUE(std::regex_match(
-        output, std::regex("\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << output;
+    std::string report = std::string("\r\n") + row.text +
+                         " in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+    if (row.report_only)
+        EXPECT_TRUE(std::regex_match(output, std::regex(report))) << output;
+    else
+        EXPECT_TRUE(std::regex_search(output, std::regex(report + "$"))) << output;
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_FALSE(drive.exists(clr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, DoorFailure, ::testing::ValuesIn(door_failure_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Standard input redirected, standard output the screen: the report shows, with no end
+// prompt to wait for a key.
+TEST_F(ProgramTest, DoorFailureWithRedirectedInputReportsOnTheScreenWithoutWaiting) {
+    drive.write("EMPTY.TXT", "");
+    run({"@echo off", "cls", "TOLVA < EMPTY.TXT", "SCRDUMP"});
+    std::string screen = drive.read("SCREEN.DAT");
+    ASSERT_EQ(screen.size(), 4000u);
+    std::string row2;
+    for (int column = 0; column < 80; ++column) row2 += screen[(1 * 80 + column) * 2];
+    EXPECT_TRUE(std::regex_match(
+        row2, std::regex("File not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4} *")))
+        << row2;
+    std::string rest;
+    for (int cell = 2 * 80; cell < 25 * 80; ++cell) rest += screen[cell * 2];
+    EXPECT_EQ(rest.find("Hit any key"), std::string::npos);
 }
 
 TEST_F(ProgramTest, DoorReportStandsOnTheScreenInItsColours) {
