@@ -1,0 +1,207 @@
+// The keyboard BIOS on Linux. While a line is read (begin_key_input to end_key_input)
+// the display's terminal is in raw mode: no echo, no line editing, no signals, so Ctrl-C
+// arrives as the byte 3. SIGINT received meanwhile stands in for Ctrl-Break and gives
+// the key word 0. end_key_input gives the terminal modes and SIGINT back and may be
+// called any number of times, from the program's exit too.
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/pc.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/terminal.h"
+
+namespace {
+
+// The rest of an escape sequence follows its ESC within this time; after it a lone ESC
+// is the Esc key.
+constexpr int sequence_wait_ms = 50;
+constexpr size_t byte_buffer_size = 64;
+constexpr size_t key_buffer_size = 32;
+constexpr uint16_t ctrl_break = 0x0000;
+
+struct KeyInput {
+    bool active;                       // between begin_key_input and end_key_input
+    int fd;                            // where keys come from while active; -1: nowhere
+    bool modes_saved;
+    termios modes_before;
+    struct sigaction interrupt_before;
+    sigset_t mask_before;
+    bool hung_up;                      // the terminal ended: every read is Ctrl-Break
+    uint8_t bytes[byte_buffer_size];   // read, not yet decoded
+    size_t byte_count;
+    uint16_t keys[key_buffer_size];    // decoded, not yet handed out
+    size_t key_count;
+};
+
+KeyInput input;
+int chosen_fd = -1;
+volatile sig_atomic_t break_pressed = 0;
+
+void on_interrupt(int) { break_pressed = 1; }
+
+int key_fd() {
+    if (chosen_fd >= 0) return chosen_fd;
+    int fd = posix::terminal_fd();
+    if (fd < 0 && isatty(0)) fd = 0;
+    return fd;
+}
+
+// Decodes the bytes read so far; an incomplete sequence at the end stays unless its
+// time is up.
+void decode_bytes(bool time_is_up) {
+    while (input.byte_count > 0 && input.key_count < key_buffer_size) {
+        posix::DecodedKey decoded = posix::decode_key(input.bytes, input.byte_count, !time_is_up);
+        if (decoded.used == 0) break;
+        for (size_t i = decoded.used; i < input.byte_count; ++i)
+            input.bytes[i - decoded.used] = input.bytes[i];
+        input.byte_count -= decoded.used;
+        if (decoded.has_key) input.keys[input.key_count++] = decoded.key;
+    }
+}
+
+void read_available(int fd) {
+    if (input.byte_count == byte_buffer_size) return;
+    ssize_t got = read(fd, input.bytes + input.byte_count, byte_buffer_size - input.byte_count);
+    if (got > 0) {
+        input.byte_count += static_cast<size_t>(got);
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        input.hung_up = true;
+    }
+}
+
+enum class Wait { input, timeout, interrupted, hung_up };
+
+// Waits for bytes up to timeout_ms (-1: no limit). SIGINT is let through only while
+// waiting, so that it cannot slip in between the check of the flag and the wait.
+Wait wait_for_bytes(int fd, int timeout_ms) {
+    pollfd watched{fd, POLLIN, 0};
+    timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    sigset_t allowed = input.mask_before;
+    sigdelset(&allowed, SIGINT);
+    int ready = ppoll(&watched, 1, timeout_ms < 0 ? nullptr : &limit, input.active ? &allowed : nullptr);
+    if (ready < 0) return errno == EINTR ? Wait::interrupted : Wait::hung_up;
+    if (ready == 0) return Wait::timeout;
+    if (watched.revents & POLLIN) return Wait::input;
+    return Wait::hung_up;
+}
+
+// The next decoded key as the chosen functions give it.
+bool take_key(bool enhanced, uint16_t* key) {
+    while (input.key_count > 0) {
+        uint16_t next = input.keys[0];
+        for (size_t i = 1; i < input.key_count; ++i) input.keys[i - 1] = input.keys[i];
+        --input.key_count;
+        if (enhanced) {
+            *key = next;
+            return true;
+        }
+        if (posix::standard_key(next, key)) return true;
+    }
+    return false;
+}
+
+bool key_ready(bool enhanced) {
+    if (enhanced) return input.key_count > 0;
+    uint16_t key;
+    for (size_t i = 0; i < input.key_count; ++i)
+        if (posix::standard_key(input.keys[i], &key)) return true;
+    return false;
+}
+
+}  // namespace
+
+namespace posix {
+
+void discard_key_buffer() {
+    input.byte_count = 0;
+    input.key_count = 0;
+}
+
+void use_key_input(int fd) {
+    chosen_fd = fd;
+    input.hung_up = false;
+    discard_key_buffer();
+}
+
+}  // namespace posix
+
+bool pc::enhanced_keyboard() { return true; }
+
+void pc::begin_key_input() {
+    if (input.active) return;
+    input.fd = key_fd();
+    input.modes_saved = false;
+    if (input.fd >= 0 && tcgetattr(input.fd, &input.modes_before) == 0) {
+        termios raw = input.modes_before;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        // TCSANOW keeps what was typed ahead.
+        input.modes_saved = tcsetattr(input.fd, TCSANOW, &raw) == 0;
+    }
+    struct sigaction interrupt {};
+    interrupt.sa_handler = on_interrupt;
+    sigemptyset(&interrupt.sa_mask);
+    interrupt.sa_flags = 0;
+    sigaction(SIGINT, &interrupt, &input.interrupt_before);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    sigprocmask(SIG_BLOCK, &blocked, &input.mask_before);
+    break_pressed = 0;
+    input.active = true;
+}
+
+void pc::end_key_input() {
+    if (!input.active) return;
+    input.active = false;
+    if (input.modes_saved) tcsetattr(input.fd, TCSANOW, &input.modes_before);
+    input.modes_saved = false;
+    // The disposition first: a SIGINT still pending is then taken as it was before.
+    sigaction(SIGINT, &input.interrupt_before, nullptr);
+    sigprocmask(SIG_SETMASK, &input.mask_before, nullptr);
+    break_pressed = 0;
+}
+
+uint16_t pc::read_key(bool enhanced) {
+    posix::flush_terminal();
+    int fd = input.active ? input.fd : key_fd();
+    for (;;) {
+        uint16_t key;
+        if (take_key(enhanced, &key)) return key;
+        if (break_pressed) {
+            break_pressed = 0;
+            return ctrl_break;
+        }
+        if (fd < 0 || input.hung_up) {
+            // No keyboard, or its terminal is gone: nothing can end the line but a break.
+            posix::discard_key_buffer();
+            return ctrl_break;
+        }
+        bool part_waiting = input.byte_count > 0;
+        switch (wait_for_bytes(fd, part_waiting ? sequence_wait_ms : -1)) {
+        case Wait::input:
+            read_available(fd);
+            decode_bytes(false);
+            break;
+        case Wait::timeout: decode_bytes(true); break;
+        case Wait::interrupted: break;
+        case Wait::hung_up: input.hung_up = true; break;
+        }
+    }
+}
+
+bool pc::key_waiting(bool enhanced) {
+    if (break_pressed) return true;
+    int fd = input.active ? input.fd : key_fd();
+    if (fd >= 0 && !input.hung_up && wait_for_bytes(fd, 0) == Wait::input) {
+        read_available(fd);
+        decode_bytes(false);
+    }
+    return key_ready(enhanced);
+}
