@@ -59,7 +59,7 @@ test-programs: $(TEST_PROGRAMS)
 
 $(PROGRAMS) $(TEST_PROGRAMS): $(START) $(PLATFORM_OBJECTS) dos/com.ld dos/dos.mk
 	@mkdir -p $(dir $@)
-	$(LD) $(LDFLAGS) -o $@ -Map $@.map $(START) $(filter %.o,$(filter-out $(START),$^))
+	$(LD) $(LDFLAGS) -o $@ -Map $(OBJ)/$(notdir $@).map $(START) $(filter %.o,$(filter-out $(START),$^))
 	@size=$$(stat -c %s $@); if [ $$size -gt $(MAX_COM_BYTES) ]; then \
 	  echo "$@: $$size bytes, more than $(MAX_COM_BYTES)" >&2; rm -f $@; exit 1; fi
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ struct DoorCase {
     bool record;            // the record outcome, else the sysop outcome
 };
 
+void PrintTo(const DoorCase& row, std::ostream* os) { *os << row.name; }
+
 const DoorCase door_cases[] = {
     {"another_caller", "John Doe", "Springfield, IL", "Sysop Name", true},
     {"sysop_in_other_case", "sysop name", "Home", "Sysop Name", true},
@@ -147,6 +150,8 @@ struct DoorFailureCase {
     const char* text;
     bool report_only;             // nothing but the report on standard output
 };
+
+void PrintTo(const DoorFailureCase& row, std::ostream* os) { *os << row.name; }
 
 const DoorFailureCase door_failure_cases[] = {
     {"no_sysop_file", false, true, 17, nullptr, "File not found", true},
@@ -231,6 +236,8 @@ struct SetupCase {
     const char* batch_after;
 };
 
+void PrintTo(const SetupCase& row, std::ostream* os) { *os << row.name; }
+
 const SetupCase setup_cases[] = {
     {"first_run", "Sysop Name\r", nullptr, "Sysop Name\r\n", "Tolva\r\n"},
     {"blanks_kept", "  Sysop Name \r", "@echo off\r\n", "  Sysop Name \r\n", "@echo off\r\nTolva\r\n"},
@@ -293,6 +300,8 @@ struct KeysCase {
     std::vector<const char*> keys;
     const char* sysop_after;
 };
+
+void PrintTo(const KeysCase& row, std::ostream* os) { *os << row.name; }
 
 const KeysCase keys_cases[] = {
     {"typed", {key::a, key::b, key::enter}, "ab\r\n"},
