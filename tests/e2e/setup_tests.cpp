@@ -1,0 +1,165 @@
+// The set-up run end to end on a temporary drive C with the name on a redirected
+// standard input: sysop.dat and QDINIT.BAT byte for byte, the failures, and the door
+// recognising the sysop that the set-up stored.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/drive.h"
+
+namespace {
+
+const std::string directory = "BBS";   // the working directory of every run
+const std::string sysop_file = "BBS/SYSOP.DAT";
+const std::string batch_file = "BBS/QDINIT.BAT";
+const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
+
+class SetupRun : public ::testing::Test {
+protected:
+    void SetUp() override { drive.make_directory(directory); }
+
+    e2e::ProgramRun set_up(const std::string& input) {
+        return drive.run("tolvacfg", directory, input);
+    }
+
+    e2e::Drive drive;
+};
+
+TEST_F(SetupRun, StoresTheNameAndAppendsTheStartLine) {
+    struct Case {
+        const char* name;
+        std::string batch_before;   // "-": no QDINIT.BAT
+        std::string input;
+        std::string sysop_after;
+        std::string batch_after;
+    };
+    const Case cases[] = {
+        {"first run: both files created", "-", "Sysop\r", "Sysop\r\n", "Tolva\r\n"},
+        {"Enter at once stores CR LF only", "-", "\r", "\r\n", "Tolva\r\n"},
+        {"blanks, commas and case kept", "-", " Doe, john \r", " Doe, john \r\n", "Tolva\r\n"},
+        {"editing bytes act on the line", "-", "Jonh\b\bhn\r", "John\r\n", "Tolva\r\n"},
+        {"LF after the CR is never read", "-", "Sysop\r\n", "Sysop\r\n", "Tolva\r\n"},
+        {"appended after the batch file's lines", "@echo off\r\nqd\r\n", "A\r", "A\r\n",
+         "@echo off\r\nqd\r\nTolva\r\n"},
+        {"written over a closing Ctrl-Z", "@echo off\r\n\x1a", "A\r", "A\r\n",
+         "@echo off\r\nTolva\r\n"},
+        {"joined to a last line without CR LF", "@echo off\r\nqd", "A\r", "A\r\n",
+         "@echo off\r\nqdTolva\r\n"},
+        {"a 255-byte name; the bytes beyond are refused", "-", std::string(300, 'n') + "\r",
+         std::string(255, 'n') + "\r\n", "Tolva\r\n"},
+    };
+    for (const Case& c : cases) {
+        e2e::Drive fresh;
+        fresh.make_directory(directory);
+        if (c.batch_before != "-") fresh.write(batch_file, c.batch_before);
+        e2e::ProgramRun run = fresh.run("tolvacfg", directory, c.input);
+        EXPECT_EQ(run.exit_code, 0) << c.name;
+        EXPECT_EQ(fresh.read(sysop_file), c.sysop_after) << c.name;
+        EXPECT_EQ(fresh.read(batch_file), c.batch_after) << c.name;
+    }
+}
+
+TEST_F(SetupRun, RedirectedOutputGetsTheInterpretersMessageThePromptAndALineEnd) {
+    e2e::ProgramRun run = set_up("Sysop\r");
+    EXPECT_EQ(run.exit_code, 0);
+    // doscmd reports the missing sysop.dat of a first run before the prompt.
+    EXPECT_EQ(run.output, "File not found\r\n" + prompt + "\r\n");
+}
+
+TEST_F(SetupRun, ASecondRunKeepsOnlyTheSecondNameAndAddsASecondStartLine) {
+    ASSERT_EQ(set_up("First\r").exit_code, 0);
+    e2e::ProgramRun second = set_up("Second\r");
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_EQ(drive.read(sysop_file), "Second\r\n");
+    EXPECT_EQ(drive.read(batch_file), "Tolva\r\nTolva\r\n");
+    EXPECT_EQ(second.output, prompt + "\r\n") << "the old sysop.dat was there to erase";
+}
+
+TEST_F(SetupRun, AnOldSysopFileInLowerCaseIsReplaced) {
+    drive.write("BBS/sysop.dat", "Old name\r\n");
+    ASSERT_EQ(set_up("New\r").exit_code, 0);
+    std::vector<std::string> names = drive.list(directory);
+    int sysop_files = 0;
+    for (const std::string& name : names)
+        if (name == "sysop.dat" || name == "SYSOP.DAT") ++sysop_files;
+    EXPECT_EQ(sysop_files, 1);
+    EXPECT_EQ(drive.read(sysop_file), "New\r\n");
+}
+
+TEST_F(SetupRun, InputEndingBeforeACrGives62AnEmptySysopFileAndAnUnchangedBatchFile) {
+    drive.write(batch_file, "@echo off\r\n");
+    e2e::ProgramRun run = set_up("Sysop");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find(prompt + "\r\nInput past end of file in module TOLVACFG at address "),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(drive.exists(sysop_file));
+    EXPECT_EQ(drive.read(sysop_file), "");
+    EXPECT_EQ(drive.read(batch_file), "@echo off\r\n");
+}
+
+TEST_F(SetupRun, EmptyInputGives62AndCreatesNoBatchFile) {
+    e2e::ProgramRun run = set_up("");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find("Input past end of file"), std::string::npos) << run.output;
+    EXPECT_EQ(drive.read(sysop_file), "");
+    EXPECT_FALSE(drive.exists(batch_file));
+}
+
+TEST_F(SetupRun, CtrlCOnTheInputBreaksWithSysopFileEmpty) {
+    drive.write(batch_file, "qd\r\n");
+    e2e::ProgramRun run = set_up("Sys\x03op\r");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output.substr(run.output.size() - 7), "*Break*") << run.output;
+    EXPECT_EQ(drive.read(sysop_file), "");
+    EXPECT_EQ(drive.read(batch_file), "qd\r\n");
+}
+
+TEST_F(SetupRun, AReadOnlyBatchFileGives75AndTheNameIsStillStored) {
+    drive.write(batch_file, "qd\r\n");
+    drive.make_read_only(batch_file);
+    e2e::ProgramRun run = set_up("Sysop\r");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find("\r\nPath/File access error in module TOLVACFG at address "),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(drive.read(sysop_file), "Sysop\r\n");
+    EXPECT_EQ(drive.read(batch_file), "qd\r\n");
+}
+
+// ---- the set-up and the door on one drive ------------------------------------------
+
+std::string drop_file(const std::string& caller) {
+    const std::vector<std::string> lines = {"COM1:", "14400", "8", "1", "14400", "Y", "Y",
+                                            "Y", "Y", caller, "Helsinki, Finland"};
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+TEST_F(SetupRun, TheDoorRecognisesTheSysopThatTheSetUpStored) {
+    if (access(e2e::build_path("tolva").c_str(), X_OK) != 0)
+        GTEST_SKIP() << "no door program built";
+    // The door reads C:SYSOP.dat and C:DOOR.SYS in drive C's current directory.
+    ASSERT_EQ(set_up("Sysop Name\r").exit_code, 0);
+    drive.make_directory("QD/DISPLAY");
+    drive.write("QD/DISPLAY/QDNOD1.BBS", "old record\r\n");
+
+    drive.write("BBS/DOOR.SYS", drop_file("Sysop Name"));
+    e2e::ProgramRun sysop = drive.run("tolva", directory);
+    EXPECT_EQ(sysop.exit_code, 0);
+    EXPECT_NE(sysop.output.find("SYSOP Called Local...No Addition"), std::string::npos)
+        << sysop.output;
+    EXPECT_EQ(drive.read("QD/DISPLAY/QDNOD1.BBS"), "old record\r\n");
+
+    drive.write("BBS/DOOR.SYS", drop_file("Other Caller"));
+    e2e::ProgramRun caller = drive.run("tolva", directory);
+    EXPECT_EQ(caller.exit_code, 0);
+    EXPECT_NE(caller.output.find("Last Caller Added to QDNOD1 Files."), std::string::npos)
+        << caller.output;
+    EXPECT_NE(drive.read("QD/DISPLAY/QDNOD1.BBS").find("Other Caller"), std::string::npos);
+}
+
+}  // namespace
