@@ -83,7 +83,8 @@ bool build_programs(std::string* log) {
         std::string lock_path = std::string(BUILD_DIR) + "/dos-build.lock";
         int lock = open(lock_path.c_str(), O_CREAT | O_RDWR, 0644);
         if (lock >= 0) flock(lock, LOCK_EX);
-        std::string command = std::string("make -s -C '") + SOURCE_DIR + "' dos BUILD='" +
+        // A make that runs these tests must not hand its own settings to this one.
+        std::string command = std::string("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C '") + SOURCE_DIR + "' dos BUILD='" +
                               BUILD_DIR + "' 2>&1";
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[4096];
