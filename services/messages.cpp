@@ -50,18 +50,16 @@ constexpr int signature_length = 9;
 
 }  // namespace
 
-bool find_message(uint16_t id, ByteString& text) {
+ByteString find_message(uint16_t id, bool& found) {
     const uint8_t* at = reinterpret_cast<const uint8_t*>(catalogue) + signature_length;
     for (;;) {
         uint16_t entry_id = static_cast<uint16_t>(at[0] | at[1] << 8);
-        if (entry_id == 0xFFFF) return false;
+        found = entry_id != 0xFFFF;
+        if (!found) return ByteString();
         const uint8_t* entry_text = at + 2;
         int16_t length = 0;
         while (entry_text[length] != 0) ++length;
-        if (entry_id == id) {
-            text = ByteString(entry_text, length);
-            return true;
-        }
+        if (entry_id == id) return ByteString(entry_text, length);
         at = entry_text + length + 1;
     }
 }

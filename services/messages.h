@@ -15,5 +15,6 @@ constexpr uint16_t break_text = 0x800D;          // "*Break*"
 constexpr uint16_t start_up_head = 0x9AFF;       // CR LF "run-time error "
 }  // namespace message
 
-// Scans the catalogue for id; false when it reaches the end mark.
-bool find_message(uint16_t id, ByteString& text);
+// Scans the catalogue for id: its text as a constant, or found false and the empty text
+// when the scan reaches the end mark. Takes nothing from the string space.
+ByteString find_message(uint16_t id, bool& found);

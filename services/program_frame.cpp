@@ -36,8 +36,9 @@ void write_dos_text(const ByteString& text) {
 }
 
 void write_message(uint16_t id) {
-    ByteString text;
-    if (find_message(id, text)) write_dos_text(text);
+    bool found;
+    ByteString text = find_message(id, found);
+    if (found) write_dos_text(text);
 }
 
 void write_dos_line_end() {
@@ -63,9 +64,13 @@ void write_report(RunTimeError error) {
     uint16_t code = code_of(error);
     write_dos_line_end();
     uint16_t id = code <= 0xFF ? static_cast<uint16_t>(message::error_base + code) : code;
-    ByteString text;
-    if (!find_message(id, text)) find_message(message::unprintable_error, text);
-    write_dos_text(text);
+    bool found;
+    ByteString text = find_message(id, found);
+    if (found) {
+        write_dos_text(text);
+    } else {
+        write_message(message::unprintable_error);
+    }
     if (code < start_up_failures) {
         if (code < internal_errors_end) write_message(message::in);
         write_message(message::module);
