@@ -39,6 +39,7 @@ struct LineRun {
     std::string output;           // standard output: bells, reports, redirected text
     bool cursor_hidden_after = false;
     bool key_line_after = false;
+    std::string bottom_row_after;
     int cursor_row_after = 0, cursor_column_after = 0;
 };
 
@@ -60,6 +61,7 @@ protected:
             result.returned = true;
             result.cursor_hidden_after = fake::cursor_hidden();
             result.key_line_after = console_state().key_line_shown;
+            result.bottom_row_after = fake::screen_row_text(25);
             result.cursor_row_after = console_state().cursor_row;
             result.cursor_column_after = console_state().cursor_column;
             end_program();
@@ -298,12 +300,18 @@ TEST_F(KeyboardLineTest, CtrlTShowsAndHidesTheFunctionKeyLine) {
     fake::press_keys({key::ctrl('T'), key::enter});
     LineRun once = run();
     EXPECT_TRUE(once.key_line_after);
+    std::string key_line(80, ' ');
+    for (int slot = 1; slot <= 10; ++slot) {
+        std::string number = std::to_string(slot);
+        key_line.replace((slot - 1) * 8, number.size(), number);
+    }
+    EXPECT_EQ(once.bottom_row_after, key_line) << "1 in column 1, 2 in column 9 ... 10 in 73";
     EXPECT_EQ(once.line, "");
     SetUp();
     fake::press_keys({key::ctrl('T'), key::ctrl('T'), key::enter});
     LineRun twice = run();
     EXPECT_FALSE(twice.key_line_after);
-    EXPECT_EQ(fake::screen_row_text(25), std::string(80, ' '));
+    EXPECT_EQ(twice.bottom_row_after, std::string(80, ' '));
 }
 
 // ---- break ----------------------------------------------------------------------------
