@@ -226,6 +226,38 @@ TEST_F(ProgramTest, DoorReportStandsOnTheScreenInItsColours) {
         EXPECT_EQ(screen.substr(cell * 2, 1), " ") << "cell " << cell;
 }
 
+// Text of one screen row (characters only) from a SCRDUMP image.
+std::string screen_row(const std::string& screen, int row) {
+    std::string text;
+    for (int column = 0; column < 80; ++column) text += screen[(row * 80 + column) * 2];
+    return text;
+}
+
+std::string padded(const std::string& text) {
+    return text + std::string(80 - text.size(), ' ');
+}
+
+// Console on both standard handles: the report, then the end prompt, which waits until
+// a key comes (KEYS /LATER gives one once the buffer has been emptied).
+TEST_F(ProgramTest, DoorFailureOnTheConsoleWaitsAtTheEndPromptForAKey) {
+    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    std::vector<std::string> lines = {"@echo off", "cls", "KEYS /LATER 1C0D"};
+    for (const std::string& line : dosbox::command_with_exit_code("TOLVA", "EL.TXT"))
+        lines.push_back(line);
+    lines.push_back("SCRDUMP");
+    run(lines);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    std::string screen = drive.read("SCREEN.DAT");
+    ASSERT_EQ(screen.size(), 4000u);
+    EXPECT_EQ(screen_row(screen, 0), padded(""));
+    EXPECT_TRUE(std::regex_match(
+        screen_row(screen, 1),
+        std::regex("File not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4} *")))
+        << screen_row(screen, 1);
+    EXPECT_EQ(screen_row(screen, 2), padded(""));
+    EXPECT_EQ(screen_row(screen, 3), padded("Hit any key to return to system"));
+}
+
 // ---- the set-up -------------------------------------------------------------------------
 
 struct SetupCase {
@@ -367,6 +399,24 @@ TEST_F(ProgramTest, CtrlBreakAtTheNamePromptStopsWithAnEmptySysopFile) {
     EXPECT_TRUE(drive.exists("sysop.dat"));
     EXPECT_EQ(drive.read("sysop.dat"), "");
     EXPECT_EQ(drive.read("QDINIT.BAT"), "@echo off\r\n");
+}
+
+TEST_F(ProgramTest, CtrlBreakOnTheConsoleShowsBreakAfterTheTextThenTheEndPrompt) {
+    drive.write("sysop.dat", "Old Name\r\n");   // so that ERASE prints nothing
+    std::vector<std::string> lines = {"@echo off", "cls", "KEYS 1E61 3062 0000",
+                                      "KEYS /LATER 1C0D"};
+    for (const std::string& line : dosbox::command_with_exit_code("TOLVACFG", "EL.TXT"))
+        lines.push_back(line);
+    lines.push_back("SCRDUMP");
+    run(lines);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    std::string screen = drive.read("SCREEN.DAT");
+    ASSERT_EQ(screen.size(), 4000u);
+    EXPECT_EQ(screen_row(screen, 0),
+              padded("Enter YOUR Caller Name [first letter capital] :ab*Break*"));
+    EXPECT_EQ(screen_row(screen, 1), padded("Hit any key to return to system"));
+    EXPECT_EQ(drive.read("sysop.dat"), "");
+    EXPECT_FALSE(drive.exists("QDINIT.BAT"));
 }
 
 // ---- twice in one session ---------------------------------------------------------------
