@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
 
@@ -106,11 +107,13 @@ void pc::direct_console_out(uint8_t byte) {
 }
 
 void pc::flush_type_ahead() {
+    posix::discard_key_buffer();
     int fd = posix::terminal_fd();
     if (fd >= 0) tcflush(fd, TCIFLUSH);
 }
 
 void pc::flush_type_ahead_and_wait_key() {
+    posix::discard_key_buffer();
     int fd = posix::terminal_fd();
     if (fd < 0) return;
     posix::flush_terminal();
@@ -167,6 +170,7 @@ void pc::give_back_handlers() {
 }
 
 void pc::exit_program(uint8_t code) {
+    pc::end_key_input();   // never leave the terminal in raw mode
     posix::flush_terminal();
     _exit(code);
 }
