@@ -164,7 +164,8 @@ void Drive::add_program(const std::string& name) const {
                   fs::copy_options::overwrite_existing);
 }
 
-Run run(const Drive& drive, const std::vector<std::string>& batch_lines) {
+Run run(const Drive& drive, const std::vector<std::string>& batch_lines,
+        const std::string& machine) {
     Run result;
     std::string batch;
     for (const std::string& line : batch_lines) batch += line + "\r\n";
@@ -175,7 +176,7 @@ Run run(const Drive& drive, const std::vector<std::string>& batch_lines) {
     std::string config = home + "/dosbox.conf";
     spill(config,
           "[sdl]\n"
-          "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+          "[dosbox]\nmachine=" + machine + "\nmemsize=16\n"
           "[cpu]\ncore=normal\ncycles=max\n"
           "[mixer]\nnosound=true\n"
           "[speaker]\npcspeaker=false\n"

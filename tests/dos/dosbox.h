@@ -39,8 +39,10 @@ struct Run {
     std::string log;          // what DOSBox printed
 };
 
-// Runs the batch lines (written to C:\RUN.BAT) in one DOSBox session with C: current.
-Run run(const Drive& drive, const std::vector<std::string>& batch_lines);
+// Runs the batch lines (written to C:\RUN.BAT) in one DOSBox session with C: current,
+// on DOSBox's machine type ("svga_s3", "hercules", "cga" ...).
+Run run(const Drive& drive, const std::vector<std::string>& batch_lines,
+        const std::string& machine = "svga_s3");
 
 // Batch lines that record the exit code of the command just before them in a file on
 // the drive, read back by exit_code (-1 when the file is missing).

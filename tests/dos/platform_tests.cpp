@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -224,6 +225,45 @@ TEST_F(PlatformTest, VideoBiosAndTextMemory) {
     EXPECT_EQ(screen.substr(3998, 2), "\x5A\x4F");
     EXPECT_EQ(screen.substr((1 * 80 + 3) * 2, 6), "A\x1E" "B\x1E" "\xFE\x8F");
 }
+
+struct DisplayCase {
+    const char* machine;
+    const char* mode;
+    const char* rows;     // 0: the BIOS does not answer 11h/30h
+    const char* display_class;
+};
+
+void PrintTo(const DisplayCase& row, std::ostream* os) { *os << row.machine; }
+
+const DisplayCase display_cases[] = {
+    {"svga_s3", "03", "25", "4"},    // DisplayClass::vga
+    {"vgaonly", "03", "25", "4"},
+    {"ega", "03", "25", "3"},        // DisplayClass::ega_enhanced: its switches say so
+    {"cga", "03", "0", "1"},         // DisplayClass::cga
+    {"hercules", "07", "0", "0"},    // DisplayClass::monochrome, text at B000h
+};
+
+class DisplayTest : public PlatformTest, public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(DisplayTest, ClassRowsAndTextMemoryOfTheAdapter) {
+    const DisplayCase& row = GetParam();
+    dosbox::Run session = dosbox::run(drive, {"PLATEST display > OUT.TXT"}, row.machine);
+    ASSERT_TRUE(session.finished) << session.log;
+    std::string text = drive.read("OUT.TXT");
+    expect_lines(parse(text),
+                 {
+                     {"mode", row.mode},
+                     {"columns", "80"},
+                     {"rows", row.rows},
+                     {"class", row.display_class},
+                     {"cell-3-0", "0F41"},
+                     {"cell-3-1", "7042"},
+                 },
+                 text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, DisplayTest, ::testing::ValuesIn(display_cases),
+                         [](const auto& info) { return std::string(info.param.machine); });
 
 TEST_F(PlatformTest, KeysFromTheTypeAheadBufferComeBackInOrder) {
     drive.add_program("KEYS.COM");

@@ -1,6 +1,6 @@
 // PLATEST.COM group: exercises one group of the DOS platform calls and writes one
 // "name value" line per result to standard output, for the DOSBox tests to compare.
-// Groups: files, system, exec, handlers, divide, vector0, video, keys.
+// Groups: files, system, exec, handlers, divide, vector0, video, display, keys.
 #include "output.h"
 
 namespace {
@@ -298,6 +298,21 @@ void check_video() {
     out::line("video", "done");
 }
 
+// The display as found, without setting a mode: a monochrome adapter shows mode 7 from
+// B000h, a CGA mode 3 from B800h.
+void check_display() {
+    pc::VideoState state = pc::video_state();
+    out::line_hex("mode", state.mode, 2);
+    out::line_decimal("columns", state.columns);
+    out::line_decimal("rows", pc::video_rows());
+    out::line_decimal("class", static_cast<uint8_t>(pc::display_class()));
+    static const uint16_t cells[] = {0x0F41, 0x7042};
+    pc::write_cells(0, 3, 0, cells, 2);
+    uint16_t segment = state.mode == 7 ? 0xB000 : 0xB800;
+    out::line_hex("cell-3-0", dos::peek_word(segment, 3 * 160));
+    out::line_hex("cell-3-1", dos::peek_word(segment, 3 * 160 + 2));
+}
+
 // ---- keys -------------------------------------------------------------------------------
 
 void check_keys() {
@@ -327,6 +342,7 @@ int main() {
     else if (args::same(group, "divide")) check_divide();
     else if (args::same(group, "vector0")) check_vector0();
     else if (args::same(group, "video")) check_video();
+    else if (args::same(group, "display")) check_display();
     else if (args::same(group, "keys")) check_keys();
     else return 2;
     return 0;
