@@ -208,13 +208,18 @@ TEST_F(ProgramTest, DoorFailureWithRedirectedInputReportsOnTheScreenWithoutWaiti
     EXPECT_EQ(rest.find("Hit any key"), std::string::npos);
 }
 
-TEST_F(ProgramTest, DoorReportStandsOnTheScreenInItsColours) {
+// The report's row on the screen, on a colour display and in monochrome mode 7
+// (SCRDUMP reads B000h there).
+class DoorScreen : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DoorScreen, ReportStandsOnTheScreenInItsColours) {
     drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
     drive.write("SYSOP.dat", "Sysop Name\r\n");
     drive.make_directory("QD\\DISPLAY");
     drive.write(clr, "old\r\n");   // so that ERASE finds files and prints nothing
     drive.write(bbs, "old\r\n");
-    run({"@echo off", "cls", "TOLVA", "SCRDUMP"});
+    dosbox::Run session = dosbox::run(drive, {"@echo off", "cls", "TOLVA", "SCRDUMP"}, GetParam());
+    ASSERT_TRUE(session.finished) << session.log;
     std::string screen = drive.read("SCREEN.DAT");
     ASSERT_EQ(screen.size(), 4000u);
     // The first row: the square blinking bright white, then the text yellow on black.
@@ -225,6 +230,9 @@ TEST_F(ProgramTest, DoorReportStandsOnTheScreenInItsColours) {
     for (size_t cell = expected.size() / 2; cell < 160; ++cell)
         EXPECT_EQ(screen.substr(cell * 2, 1), " ") << "cell " << cell;
 }
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, DoorScreen, ::testing::Values("svga_s3", "hercules"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Text of one screen row (characters only) from a SCRDUMP image.
 std::string screen_row(const std::string& screen, int row) {
