@@ -11,9 +11,11 @@ namespace {
 
 constexpr int16_t max_command_length = 124;
 constexpr int path_capacity = 256;
+// Count byte, "/C ", at most 124 bytes of text, CR.
+constexpr int command_tail_size = 1 + 3 + max_command_length + 1;
 
 // Count byte, "/C ", the text, CR; an empty text gives the empty tail.
-void build_command_tail(const ByteString& text, uint8_t (&tail)[128]) {
+void build_command_tail(const ByteString& text, uint8_t (&tail)[command_tail_size]) {
     if (text.empty()) {
         tail[0] = 0;
         tail[1] = '\r';
@@ -79,7 +81,7 @@ void take_machine_back() {
 void run_command(const ByteString& command_text) {
     SERVICE_STATEMENT();
     if (command_text.length() > max_command_length) raise_error(RunTimeError::illegal_function_call);
-    uint8_t tail[128];
+    uint8_t tail[command_tail_size];
     build_command_tail(command_text, tail);
     char path[path_capacity];
     bool path_fits = find_interpreter(path);
