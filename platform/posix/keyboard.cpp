@@ -12,6 +12,7 @@
 #include "platform/pc.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
 namespace {
@@ -178,6 +179,8 @@ uint16_t pc::read_key(bool enhanced) {
             break_pressed = 0;
             return ctrl_break;
         }
+        // A termination signal ends the line as a break does; the end sequence follows.
+        if (posix::termination_pending()) return ctrl_break;
         if (fd < 0 || input.hung_up) {
             // No keyboard, or its terminal is gone: nothing can end the line but a break.
             posix::discard_key_buffer();

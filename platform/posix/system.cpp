@@ -19,6 +19,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
 
@@ -126,9 +127,10 @@ void pc::flush_type_ahead_and_wait_key() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSAFLUSH, &raw);  // also empties the type-ahead
     char key[16];
-    ssize_t got;
-    do got = read(fd, key, 1);
-    while (got < 0 && errno == EINTR);
+    ssize_t got = 0;
+    // A termination signal ends the wait: the program is on its way out.
+    while (!posix::termination_pending() && (got = read(fd, key, 1)) < 0 && errno == EINTR) {
+    }
     // The rest of a key's sequence (an arrow sends three bytes) belongs to the same key.
     while (got > 0 && input_within(fd, 30)) got = read(fd, key, sizeof key);
     tcsetattr(fd, TCSANOW, &before);
@@ -161,6 +163,7 @@ void pc::take_handlers() {
     sigaction(SIGQUIT, nullptr, &quit_before_taken);
     set_disposition(SIGQUIT, SIG_IGN);
     handlers_are_taken = true;
+    posix::take_termination_signals();
 }
 
 void pc::give_back_handlers() {
@@ -172,5 +175,6 @@ void pc::give_back_handlers() {
 void pc::exit_program(uint8_t code) {
     pc::end_key_input();   // never leave the terminal in raw mode
     posix::flush_terminal();
+    posix::end_as_terminated();
     _exit(code);
 }
