@@ -131,6 +131,8 @@ void set_break_checking(bool on) {
 void exit_program(uint8_t code) {
     // A handler left in place would point into memory that DOS is about to free.
     give_back_handlers();
+    // DOS 1 has no 4Ch: int 20h with CS = the PSP, as in a .COM, ends without a code.
+    if ((dos_version() >> 8) < 2) asm volatile("int $0x20");
     asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)));
     __builtin_unreachable();
 }

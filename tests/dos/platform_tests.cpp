@@ -183,6 +183,21 @@ TEST_F(PlatformTest, HandlersAreTakenAnswerCriticalErrorsAndAreGivenBack) {
                  text);
 }
 
+// DOS 2 knows no "fail": the handler answers "ignore" and the call's record still holds
+// the device error.
+TEST_F(PlatformTest, CriticalErrorsOnDos2AreIgnoredAndRecorded) {
+    run({"ver set 2 10", "PLATEST handlers > OUT.TXT", "ver set 5 0"});
+    std::string text = drive.read("OUT.TXT");
+    expect_lines(parse(text),
+                 {
+                     {"critical-answer-fail", "00"},
+                     {"critical-answer-ignore", "00"},
+                     {"critical-recorded-disk", "C002"},
+                     {"given-back", "1"},
+                 },
+                 text);
+}
+
 TEST_F(PlatformTest, DivideErrorEndsTheProgramWithItsVectorGivenBack) {
     std::vector<std::string> lines = dosbox::command_with_exit_code("PLATEST divide > D.TXT", "EL.TXT");
     lines.push_back("PLATEST vector0 > V.TXT");

@@ -266,6 +266,66 @@ TEST_F(ProgramTest, DoorFailureOnTheConsoleWaitsAtTheEndPromptForAKey) {
     EXPECT_EQ(screen_row(screen, 3), padded("Hit any key to return to system"));
 }
 
+// DOSBox reports the DOS version that "ver set" gives it.
+struct VersionCase {
+    const char* name;
+    const char* version;   // for "ver set"
+    const char* pattern;   // all of standard output
+};
+
+void PrintTo(const VersionCase& row, std::ostream* os) { *os << row.name; }
+
+const VersionCase version_cases[] = {
+    {"dos_1", "1 0", ""},
+    {"dos_2_00", "2 0", "\r\nRequires DOS 2\\.10 or later\r\n"},
+    {"dos_2_10", "2 10",
+     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"},
+    {"dos_3_30", "3 30",
+     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"},
+};
+
+class DoorOnDosVersion : public ProgramTest, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(DoorOnDosVersion, StartsOrStopsAsTheVersionAllows) {
+    const VersionCase& row = GetParam();
+    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    std::vector<std::string> lines = {std::string("ver set ") + row.version, "TOLVA > OUT.TXT"};
+    for (const std::string& line : dosbox::record_exit_code("EL.TXT")) lines.push_back(line);
+    lines.push_back("ver set 5 0");
+    run(lines);
+    std::string output = drive.read("OUT.TXT");
+    EXPECT_TRUE(std::regex_match(output, std::regex(row.pattern))) << output;
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, DoorOnDosVersion, ::testing::ValuesIn(version_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On DOS 2 there is no extended error and no "fail" answer: both programs still do
+// their whole work.
+TEST_F(ProgramTest, BothProgramsDoTheirWorkOnDos2) {
+    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.make_directory("QD\\DISPLAY");
+    drive.write("NAME.TXT", "Sysop Name\r");
+    std::vector<std::string> lines = {"ver set 2 10"};
+    for (const std::string& line : dosbox::command_with_exit_code("TOLVACFG < NAME.TXT > CFG.TXT", "EL1.TXT"))
+        lines.push_back(line);
+    for (const std::string& line : dosbox::command_with_exit_code("TOLVA > DOOR.TXT", "EL2.TXT"))
+        lines.push_back(line);
+    lines.push_back("ver set 5 0");
+    run(lines);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL1.TXT"), 0);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL2.TXT"), 0);
+    EXPECT_EQ(drive.read("sysop.dat"), "Sysop Name\r\n");
+    EXPECT_EQ(drive.read("QDINIT.BAT"), "Tolva\r\n");
+    std::string output = drive.read("DOOR.TXT");
+    std::string report = "\xFE" + added + "\r\n";
+    ASSERT_GE(output.size(), report.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - report.size()), report) << output;
+    EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos) << drive.read(clr);
+    EXPECT_EQ(drive.read(clr).size(), drive.read(bbs).size());
+}
+
 // ---- the set-up -------------------------------------------------------------------------
 
 struct SetupCase {
