@@ -20,86 +20,14 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/tmux_pane.h"
+
 namespace {
 
 const std::string probe = std::string(BUILD_DIR) + "/tests/console_probe";
 
-std::string run_shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-bool tmux_missing() { return system("command -v tmux >/dev/null 2>&1") != 0; }
-
-// One tmux server of its own, with one pane running an interactive shell.
-class Tmux {
-public:
-    Tmux(int width, int height) {
-        static int count = 0;
-        socket_ = "tolva-console-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        directory_ = "/tmp/" + socket_;
-        run_shell("mkdir -p " + directory_);
-        tmux("new-session -d -s t -x " + std::to_string(width) + " -y " +
-             std::to_string(height) + " " + quoted("env -i PS1= TERM=screen sh"));
-    }
-    ~Tmux() {
-        tmux("kill-server");
-        run_shell("rm -rf " + directory_);
-    }
-    std::string tmux(const std::string& arguments) {
-        return run_shell("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
-    }
-    // Types a command line into the shell and waits until it has finished; false when it
-    // has not finished in time. Its exit status is kept.
-    bool type_and_wait(const std::string& command, int timeout_s = 10) {
-        std::string done = directory_ + "/done" + std::to_string(++commands_);
-        tmux("send-keys -t t -l " + quoted(command + "; echo $? > " + done));
-        tmux("send-keys -t t Enter");
-        for (int i = 0; i < timeout_s * 20; ++i) {
-            std::ifstream in(done);
-            std::string status;
-            if (in >> status) {
-                last_status_ = std::stoi(status);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    int last_status() const { return last_status_; }
-    std::vector<std::string> rows() { return lines_of(tmux("capture-pane -p -t t")); }
-    std::vector<std::string> coloured_rows() { return lines_of(tmux("capture-pane -e -p -t t")); }
-    std::string pane(const std::string& format) {
-        std::string value = tmux("display -p -t t " + quoted(format));
-        if (!value.empty() && value.back() == '\n') value.pop_back();
-        return value;
-    }
-
-private:
-    std::string socket_, directory_;
-    int commands_ = 0;
-    int last_status_ = -1;
-};
+using e2e::tmux_missing;
+using Tmux = e2e::TmuxPane;
 
 std::string row(const std::vector<std::string>& rows, size_t index) {
     return index < rows.size() ? rows[index] : std::string();

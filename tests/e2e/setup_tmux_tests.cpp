@@ -8,33 +8,20 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "e2e/drive.h"
+#include "e2e/tmux_pane.h"
 
 namespace {
 
 const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
 
-std::string run_shell(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-    return output;
-}
-
-std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using e2e::shell_quoted;
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,93 +30,49 @@ std::string read_file(const std::string& path) {
     return bytes.str();
 }
 
-bool tmux_missing() { return system("command -v tmux >/dev/null 2>&1") != 0; }
-
-// One tmux server of its own with one 80x25 pane running a shell, and the set-up started
-// in it on a drive of its own.
+// An 80x25 pane running a shell, and the set-up started in it on a drive of its own.
 class SetupTmuxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
-        static int count = 0;
-        socket_ = "tolva-setup-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        tmux("new-session -d -s t -x 80 -y 25 " + shell_quoted("env -i PS1= TERM=screen sh"));
+        if (e2e::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+        pane_ = std::make_unique<e2e::TmuxPane>(80, 25);
         status_file_ = drive_.host("status");
         modes_before_ = drive_.host("modes-before");
         modes_after_ = drive_.host("modes-after");
     }
-    void TearDown() override {
-        if (!socket_.empty()) tmux("kill-server");
-    }
 
-    std::string tmux(const std::string& arguments) {
-        return run_shell("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
-    }
-    void send_text(const std::string& text) {
-        tmux("send-keys -t t -l " + shell_quoted(text));
-        settle();
-    }
-    void send_key(const std::string& name) {
-        tmux("send-keys -t t " + name);
-        settle();
-    }
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    std::string tmux(const std::string& arguments) { return pane_->tmux(arguments); }
+    void send_text(const std::string& text) { pane_->send_text(text); }
+    void send_key(const std::string& name) { pane_->send_key(name); }
+    bool wait_for(const std::string& text) { return pane_->wait_for_text(text); }
+    std::vector<std::string> rows() { return pane_->rows(); }
+    std::string cursor() { return pane_->cursor(); }
 
     // Starts the set-up in the shell, keeping the terminal's modes before and after it
     // and its exit status.
     void start_set_up() {
-        std::string command = "cd " + shell_quoted(drive_.root()) + " && stty -g > " + modes_before_ +
-                              "; DOS_DRIVE_C=" + shell_quoted(drive_.root()) + " " +
-                              shell_quoted(e2e::build_path("tolvacfg")) + "; echo $? > " +
-                              status_file_ + "; stty -g > " + modes_after_;
-        tmux("send-keys -t t -l " + shell_quoted(command));
-        tmux("send-keys -t t Enter");
-    }
-    // Waits until a pane row holds text; false when it does not come in time.
-    bool wait_for(const std::string& text) {
-        for (int i = 0; i < 100; ++i) {
-            for (const std::string& line : rows())
-                if (line.find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        pane_->type("cd " + shell_quoted(drive_.root()) + " && stty -g > " + modes_before_ +
+                    "; DOS_DRIVE_C=" + shell_quoted(drive_.root()) + " " +
+                    shell_quoted(e2e::build_path("tolvacfg")) + "; echo $? > " + status_file_ +
+                    "; stty -g > " + modes_after_);
     }
     // The set-up's exit status once it has ended, -1 when it does not end in time.
     int wait_for_end() {
-        for (int i = 0; i < 100; ++i) {
-            std::ifstream in(status_file_);
-            int status;
-            if (in >> status) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));  // stty -g after
-                return status;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-    std::vector<std::string> rows() {
-        std::vector<std::string> lines;
-        std::istringstream in(tmux("capture-pane -p -t t"));
-        std::string line;
-        while (std::getline(in, line)) lines.push_back(line);
-        lines.resize(25);
-        return lines;
-    }
-    // Cursor as "row column", both from 1.
-    std::string cursor() {
-        std::string value = tmux("display -p -t t '#{cursor_y} #{cursor_x}'");
-        int y = 0, x = 0;
-        std::sscanf(value.c_str(), "%d %d", &y, &x);
-        return std::to_string(y + 1) + " " + std::to_string(x + 1);
+        if (!pane_->wait_for_end(5)) return -1;
+        std::ifstream in(status_file_);
+        int status = -1;
+        in >> status;
+        return status;
     }
     void expect_terminal_in_normal_modes() {
         EXPECT_EQ(read_file(modes_after_), read_file(modes_before_));
         EXPECT_FALSE(read_file(modes_before_).empty());
-        EXPECT_EQ(tmux("display -p -t t '#{cursor_flag}'"), "1\n") << "the cursor is visible";
+        EXPECT_EQ(pane_->pane("#{cursor_flag}"), "1") << "the cursor is visible";
     }
 
     e2e::Drive drive_;
-    std::string socket_, status_file_, modes_before_, modes_after_;
+    std::unique_ptr<e2e::TmuxPane> pane_;
+    std::string status_file_, modes_before_, modes_after_;
 };
 
 TEST_F(SetupTmuxTest, TheNameIsTypedRightAfterThePromptAndWrapsAtColumn80) {
