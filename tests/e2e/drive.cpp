@@ -116,6 +116,7 @@ ProgramRun Drive::run(const std::string& program, const std::string& working_dir
     waitpid(child, &status, 0);
     ProgramRun result;
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     std::ifstream file(out_pattern, std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();

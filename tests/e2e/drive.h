@@ -9,6 +9,7 @@ namespace e2e {
 struct ProgramRun {
     int exit_code = -1;       // -1 when the program did not exit normally
     std::string output;       // everything on standard output
+    int signal = 0;           // the signal that ended the program, 0 when it exited
 };
 
 class Drive {
