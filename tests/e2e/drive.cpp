@@ -76,7 +76,8 @@ std::vector<std::string> Drive::list(const std::string& dos_directory) const {
 
 ProgramRun Drive::run(const std::string& program, const std::string& working_directory,
                       const std::string& input,
-                      const std::vector<std::string>& extra_environment) const {
+                      const std::vector<std::string>& extra_environment,
+                      const std::vector<std::string>& arguments) const {
     char out_pattern[] = "/tmp/tolva-out-XXXXXX";
     int out_fd = mkstemp(out_pattern);
     char in_pattern[] = "/tmp/tolva-in-XXXXXX";
@@ -108,8 +109,11 @@ ProgramRun Drive::run(const std::string& program, const std::string& working_dir
         int null_fd = open("/dev/null", O_WRONLY);
         dup2(null_fd, 2);
         if (chdir(directory.c_str()) != 0) _exit(126);
-        char* argv[] = {path.data(), nullptr};
-        execve(path.c_str(), argv, envp.data());
+        std::vector<std::string> words = arguments;
+        std::vector<char*> argv{path.data()};
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;

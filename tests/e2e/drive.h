@@ -29,10 +29,12 @@ public:
     std::vector<std::string> list(const std::string& dos_directory) const;
 
     // Runs a built program (a name under the build directory) with drive C mapped here,
-    // the working directory at working_directory on the drive, no controlling terminal.
+    // the working directory at working_directory on the drive, no controlling terminal;
+    // arguments follow the program's name in its argv.
     ProgramRun run(const std::string& program, const std::string& working_directory,
                    const std::string& input = "",
-                   const std::vector<std::string>& extra_environment = {}) const;
+                   const std::vector<std::string>& extra_environment = {},
+                   const std::vector<std::string>& arguments = {}) const;
 
     const std::string& root() const { return root_; }
 
