@@ -1,0 +1,302 @@
+// The file and terminal calls that the built programs make, as strace records them:
+// reads of at most 512 bytes, one write per full 512-byte block and one for the rest at
+// closing, append positioning that reads at most the last 128 bytes, and screen output
+// sent to the terminal in batches rather than a write per cell.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/drive.h"
+#include "e2e/tmux_pane.h"
+
+namespace {
+
+const std::string node = "NODE1";
+const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
+const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
+const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
+
+std::string strace_path() {
+    std::string path = e2e::run_shell("command -v strace 2>/dev/null");
+    while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+    return path;
+}
+
+// One system call of the traced program itself (not of its children).
+struct Call {
+    std::string name;
+    int fd = -1;             // read, write, lseek, close: the descriptor; openat: the result
+    std::string path;        // openat
+    long argument = 0;       // read, write: bytes asked for; lseek: the offset
+    std::string whence;      // lseek
+    long result = 0;
+};
+
+// The calls of the first process in an strace -f log, in order, with each descriptor's
+// path carried along from its openat.
+std::vector<Call> calls_of_program(const std::string& log) {
+    std::vector<Call> calls;
+    std::istringstream in(log);
+    std::string line;
+    std::string program_pid;
+    std::regex open_re(R"re(^(\d+)\s+openat\(AT_FDCWD, "([^"]*)", [^)]*\)\s+= (-?\d+))re");
+    std::regex io_re(R"re(^(\d+)\s+(read|write)\((\d+), .*, (\d+)\)\s+= (-?\d+))re");
+    std::regex seek_re(R"re(^(\d+)\s+lseek\((\d+), (-?\d+), (SEEK_\w+)\)\s+= (-?\d+))re");
+    std::regex close_re(R"re(^(\d+)\s+close\((\d+)\)\s+= (-?\d+))re");
+    std::smatch m;
+    while (std::getline(in, line)) {
+        std::string pid = line.substr(0, line.find(' '));
+        if (program_pid.empty()) program_pid = pid;
+        if (pid != program_pid) continue;
+        Call call;
+        if (std::regex_search(line, m, open_re)) {
+            call.name = "openat";
+            call.path = m[2];
+            call.fd = std::stoi(m[3]);
+        } else if (std::regex_search(line, m, io_re)) {
+            call.name = m[2];
+            call.fd = std::stoi(m[3]);
+            call.argument = std::stol(m[4]);
+            call.result = std::stol(m[5]);
+        } else if (std::regex_search(line, m, seek_re)) {
+            call.name = "lseek";
+            call.fd = std::stoi(m[2]);
+            call.argument = std::stol(m[3]);
+            call.whence = m[4];
+            call.result = std::stol(m[5]);
+        } else if (std::regex_search(line, m, close_re)) {
+            call.name = "close";
+            call.fd = std::stoi(m[2]);
+        } else {
+            continue;
+        }
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+// The calls on the descriptors that were opened for a path ending in suffix, from each
+// open to its close.
+std::vector<Call> calls_on(const std::vector<Call>& calls, const std::string& suffix) {
+    std::vector<Call> on;
+    std::map<int, bool> open_for_it;
+    for (const Call& call : calls) {
+        if (call.name == "openat") {
+            open_for_it[call.fd] = call.path.size() >= suffix.size() &&
+                                   call.path.compare(call.path.size() - suffix.size(),
+                                                     suffix.size(), suffix) == 0;
+            if (open_for_it[call.fd]) on.push_back(call);
+            continue;
+        }
+        if (!open_for_it[call.fd]) continue;
+        on.push_back(call);
+        if (call.name == "close") open_for_it[call.fd] = false;
+    }
+    return on;
+}
+
+std::vector<long> sizes_of(const std::vector<Call>& calls, const std::string& name) {
+    std::vector<long> sizes;
+    for (const Call& call : calls)
+        if (call.name == name) sizes.push_back(call.argument);
+    return sizes;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string drop_file(const std::string& name, int extra_lines) {
+    std::string text = "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\n" + name +
+                       "\r\nOslo\r\n";
+    for (int i = 0; i < extra_lines; ++i) text += "a later line of the drop file " +
+                                                  std::to_string(i) + "\r\n";
+    return text;
+}
+
+class StraceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        strace = strace_path();
+        if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+        drive.make_directory(node);
+        drive.make_directory("QD/DISPLAY");
+        log = drive.host("strace.log");
+    }
+
+    // The program run under strace -f; the log of its file calls.
+    std::vector<Call> traced(const std::string& program, const std::string& directory,
+                             const std::string& input,
+                             const std::vector<std::string>& environment = {}) {
+        std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
+        e2e::ProgramRun result = drive.run(
+            relative, directory, input, environment,
+            {"-f", "-qq", "-s", "0", "-o", log, "-e", "trace=openat,read,write,lseek,close",
+             e2e::build_path(program)});
+        EXPECT_EQ(result.exit_code, 0) << result.output;
+        return calls_of_program(read_file(log));
+    }
+
+    std::string strace;
+    std::string log;
+    e2e::Drive drive;
+};
+
+TEST_F(StraceTest, TheDoorReadsInBlocksOf512AndWritesEachFullBlockOnceAndTheRestAtClose) {
+    std::string long_name = "John " + std::string(700, 'D');   // a record of ~1000 bytes
+    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write(node + "/DOOR.SYS", drop_file(long_name, 200));   // ~7 KB, read in part
+    std::vector<Call> calls = traced("tolva", node, "");
+
+    for (const std::string& input : {std::string("/DOOR.SYS"), std::string("/SYSOP.DAT")}) {
+        SCOPED_TRACE(input);
+        std::vector<Call> on = calls_on(calls, input);
+        ASSERT_FALSE(on.empty()) << "not opened";
+        for (long asked : sizes_of(on, "read")) EXPECT_LE(asked, 512);
+        EXPECT_TRUE(sizes_of(on, "write").empty());
+    }
+    // The 11 items of the drop file lie in its first ~1000 bytes: two reads, not 14.
+    EXPECT_EQ(sizes_of(calls_on(calls, "/DOOR.SYS"), "read").size(), 2u);
+
+    long record = static_cast<long>(read_file(drive.host(clr)).size());
+    ASSERT_GT(record, 512);
+    std::vector<long> blocks(record / 512, 512);
+    if (record % 512 != 0) blocks.push_back(record % 512);
+    for (const std::string& display : {std::string("/QDNOD1.CLR"), std::string("/QDNOD1.BBS")}) {
+        SCOPED_TRACE(display);
+        std::vector<Call> on = calls_on(calls, display);
+        EXPECT_EQ(sizes_of(on, "write"), blocks);
+        EXPECT_EQ(on.back().name, "close") << "the rest is written at closing";
+        EXPECT_EQ(on[on.size() - 2].name, "write");
+    }
+}
+
+TEST_F(StraceTest, AppendPositioningReadsAtMostTheLast128Bytes) {
+    // An interpreter that deletes nothing, so that the old display files are appended to.
+    drive.write("KEEPCMD.SH", "#!/bin/sh\nexit 0\n");
+    chmod(drive.host("KEEPCMD.SH").c_str(), 0755);
+    std::string old(5000, 'x');
+    old += "\r\n\x1A";
+    drive.write(clr, old);
+    drive.write(bbs, old);
+    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
+    std::vector<Call> calls = traced("tolva", node, "", {"COMSPEC=C:\\KEEPCMD.SH"});
+    for (const std::string& display : {std::string("/QDNOD1.CLR"), std::string("/QDNOD1.BBS")}) {
+        SCOPED_TRACE(display);
+        std::vector<Call> on = calls_on(calls, display);
+        long bytes_read = 0;
+        bool seen_start_seek = false;
+        for (const Call& call : on) {
+            if (call.name == "write") break;
+            if (call.name == "read") {
+                EXPECT_LE(call.argument, 512);
+                bytes_read += call.result;
+            }
+            if (call.name == "lseek" && call.whence == "SEEK_SET" && !seen_start_seek) {
+                seen_start_seek = true;
+                EXPECT_EQ(call.argument, long(old.size()) - 128);
+            }
+        }
+        EXPECT_TRUE(seen_start_seek);
+        EXPECT_LE(bytes_read, 128);
+    }
+    std::string after = read_file(drive.host(clr));
+    EXPECT_EQ(after.substr(0, old.size() - 1), old.substr(0, old.size() - 1))
+        << "the record starts over the Ctrl-Z";
+}
+
+TEST_F(StraceTest, TheSetUpWritesEachFileOnceAtClosing) {
+    std::string batch(1000, 'R');
+    batch += "\r\n";
+    drive.write(node + "/QDINIT.BAT", batch);
+    std::vector<Call> calls = traced("tolvacfg", node, "Sysop Sam\r");
+    std::vector<Call> sysop = calls_on(calls, "/SYSOP.DAT");
+    EXPECT_EQ(sizes_of(sysop, "write"), (std::vector<long>{11}));
+    std::vector<Call> batch_calls = calls_on(calls, "/QDINIT.BAT");
+    EXPECT_EQ(sizes_of(batch_calls, "write"), (std::vector<long>{7}));
+    long bytes_read = 0;
+    for (const Call& call : batch_calls) {
+        if (call.name == "read") {
+            EXPECT_LE(call.argument, 512);
+            bytes_read += call.result;
+        }
+    }
+    EXPECT_LE(bytes_read, 128) << "only the last 128 bytes are looked at";
+}
+
+// Writes of the traced program to the terminal (standard output in a tmux pane).
+int terminal_writes(const std::string& log) {
+    int count = 0;
+    std::istringstream in(log);
+    std::string line, program_pid;
+    std::regex write_re(R"re(^(\d+)\s+write\(1, )re");
+    while (std::getline(in, line)) {
+        std::string pid = line.substr(0, line.find(' '));
+        if (program_pid.empty()) program_pid = pid;
+        if (pid == program_pid && std::regex_search(line, write_re)) ++count;
+    }
+    return count;
+}
+
+class StraceTerminalTest : public StraceTest {
+protected:
+    void SetUp() override {
+        StraceTest::SetUp();
+        if (IsSkipped()) return;
+        if (e2e::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+        pane = std::make_unique<e2e::TmuxPane>(80, 25);
+    }
+    void start(const std::string& program, const std::string& directory) {
+        pane->type("cd " + e2e::shell_quoted(drive.host(directory)) + " && DOS_DRIVE_C=" +
+                   e2e::shell_quoted(drive.root()) + " " + e2e::shell_quoted(strace) +
+                   " -f -qq -s 0 -o " + e2e::shell_quoted(log) + " -e trace=write " +
+                   e2e::shell_quoted(e2e::build_path(program)));
+    }
+    std::unique_ptr<e2e::TmuxPane> pane;
+};
+
+TEST_F(StraceTerminalTest, TheDoorSendsItsScreenToTheTerminalInAFewWrites) {
+    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
+    start("tolva", node);
+    ASSERT_TRUE(pane->wait_for_end());
+    EXPECT_EQ(pane->last_status(), 0);
+    ASSERT_TRUE(pane->wait_for_text("Last Caller Added to QDNOD1 Files."));
+    int writes = terminal_writes(read_file(log));
+    // 36 cells of report, cursor moves and colours: one write per cell would be 36 or more.
+    EXPECT_GT(writes, 0);
+    EXPECT_LE(writes, 8) << "writes to the terminal";
+}
+
+TEST_F(StraceTerminalTest, TheSetUpRedrawsATypedLineInAFewWritesPerKey) {
+    start("tolvacfg", node);
+    ASSERT_TRUE(pane->wait_for_text(prompt));
+    int before = terminal_writes(read_file(log));
+    std::string name = "Kari Nordmann";
+    for (char c : name) pane->send_text(std::string(1, c));
+    pane->send_key("Home");
+    pane->send_key("Enter");
+    ASSERT_TRUE(pane->wait_for_end());
+    EXPECT_EQ(drive.read(node + "/SYSOP.DAT"), name + "\r\n");
+    int typed = terminal_writes(read_file(log)) - before;
+    int keys = static_cast<int>(name.size()) + 2;
+    // The clear, the prompt and the prompt's 47 cells went out in a few writes; each key
+    // is one batch of its redrawn cells, cursor and shape.
+    EXPECT_LE(before, 8);
+    EXPECT_LE(typed, 2 * keys) << "writes for " << keys << " keys";
+}
+
+}  // namespace
