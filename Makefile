@@ -38,7 +38,8 @@ test: native
 bench:
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTOLVA_BENCH=ON >/dev/null
 	cmake --build $(BUILD)/bench -j $(JOBS)
-	$(BUILD)/bench/bench/tolva_bench
+	$(BUILD)/bench/bench/bench_services
+	$(BUILD)/bench/bench/bench_platform
 
 demo: native
 	sh tools/demo.sh $(BUILD)
