@@ -85,8 +85,6 @@ void redirected_line_end() {
 void redirected_write(const ByteString& item) {
     int length = item.length();
     if (length == 0) return;
-    int free_cells = console.columns - (console.output_column - 1);
-    if (console.output_column != 1 && length > free_cells) redirected_line_end();
     write_standard_output(item.bytes(), static_cast<uint16_t>(length));
     int column = console.output_column + length;
     console.output_column = static_cast<uint8_t>(column > 255 ? 255 : column);
@@ -172,14 +170,27 @@ void clear_screen() {
 
 void screen_write(const ByteString& item) {
     take_first_screen_use();
+    int length = item.length();
+    uint8_t column = console.output_redirected ? console.output_column : console.cursor_column;
+    int free_cells = console.columns - (column - 1);
+    if (column != 1 && length > free_cells) {
+        if (console.output_redirected) {
+            redirected_line_end();
+        } else {
+            move_to_next_line();
+        }
+    }
+    screen_write_without_fit(item);
+}
+
+void screen_write_without_fit(const ByteString& item) {
+    take_first_screen_use();
     if (console.output_redirected) {
         redirected_write(item);
         return;
     }
     int length = item.length();
     if (length == 0) return;
-    int free_cells = console.columns - (console.cursor_column - 1);
-    if (console.cursor_column != 1 && length > free_cells) move_to_next_line();
     uint16_t cells[max_columns];
     int done = 0;
     while (done < length) {
@@ -250,7 +261,9 @@ void init_console() {
                               display != pc::DisplayClass::terminal;
 
     pc::CursorState cursor = pc::read_cursor(console.page);
-    if (cursor.start_line > cursor.end_line) {
+    bool hidden = (cursor.start_line & hidden_start_line) != 0 ||
+                  cursor.start_line > cursor.end_line;
+    if (hidden) {
         console.start_shape_top = shape_bottom_line();
         console.start_shape_bottom = shape_bottom_line();
     } else {
@@ -304,5 +317,10 @@ void take_screen_from_command() {
     console.cursor_column = cursor.column < console.columns ? cursor.column + 1
                                                             : console.columns;
     hide_cursor();
-    if (console.cursor_row > console.text_bottom) screen_line_end();
+    // Below the text area: back into it as a line end moves on the screen, also when
+    // standard output is redirected (nothing goes to it).
+    if (console.cursor_row > console.text_bottom) {
+        move_to_next_line();
+        place_bios_cursor();
+    }
 }

@@ -40,6 +40,8 @@ void set_color(int32_t foreground, int32_t background = color_omitted,
                int32_t border = color_omitted);
 void clear_screen();
 void screen_write(const ByteString& item);
+// The bytes at the cursor as screen_write writes them, without its fit rule first.
+void screen_write_without_fit(const ByteString& item);
 void screen_line_end();
 
 enum class CursorShape : uint8_t { overwrite, insert };

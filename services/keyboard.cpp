@@ -101,12 +101,6 @@ void start_view(LineView& view) {
     view.start_column = console.cursor_column;
 }
 
-// The prompt's bytes at the cursor, wrapping at the right edge, never moved to a fresh
-// row first: one byte at a time, each fits unless the cursor waits at the edge.
-void write_prompt(const ByteString& prompt) {
-    for (int16_t i = 0; i < prompt.length(); ++i) screen_write(ByteString(prompt.bytes() + i, 1));
-}
-
 void ring_bell() { pc::direct_console_out(bell_byte); }
 
 // Ctrl-C or Ctrl-Break: the cursor after the text, so that "*Break*" follows it.
@@ -191,7 +185,7 @@ void read_from_input(LineEditor& editor, LineView& view) {
 void read_keyboard_line(const ByteString& prompt, ByteString& target) {
     SERVICE_STATEMENT();
     take_first_screen_use();
-    write_prompt(prompt);
+    screen_write_without_fit(prompt);   // never moved to a fresh row first
 
     LineView view;
     start_view(view);

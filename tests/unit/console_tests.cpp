@@ -444,6 +444,8 @@ TEST_F(ConsoleTest, InitConsoleTakesGeometryCursorAndShapeFromTheDisplay) {
         {"a terminal of 24 rows", screen(3, 80, 24, 24, D::terminal), 80, 24, false, 10, 20, 6, 7},
         {"a hidden cursor starts as overwrite", screen(3, 80, 25, 25, D::cga, 0x20, 7), 80, 25, false, 10, 20, 7, 7},
         {"hidden on monochrome", screen(7, 80, 25, 25, D::monochrome, 13, 12), 80, 25, false, 10, 20, 12, 12},
+        {"bit 5 hides a start above the end", screen(3, 80, 25, 25, D::cga, 0x26, 0x27), 80, 25, false, 10, 20, 7, 7},
+        {"bit 5 hides on monochrome", screen(7, 80, 25, 25, D::monochrome, 0x2B, 0x2C), 80, 25, false, 10, 20, 12, 12},
     };
     for (const Case& c : cases) {
         fake::reset_machine();
@@ -606,18 +608,31 @@ TEST_F(ConsoleTest, TakeScreenFromCommandContinuesWhereTheInterpreterLeftTheCurs
     EXPECT_EQ(fake::screen_char(9, 12), 'x');
 }
 
-TEST_F(ConsoleTest, TakeScreenFromCommandOnTheBottomRowIssuesALineEnd) {
-    start_at(6, 1);
-    hand_screen_to_command();
-    fake::put_screen_cell(24, 1, 'F' | 0x0700);
-    fake::put_screen_cell(25, 1, 'G' | 0x0700);
-    fake::set_bios_cursor(25, 1);
-    take_screen_from_command();
-    EXPECT_EQ(console().cursor_row, 24);
-    EXPECT_EQ(console().cursor_column, 1);
-    EXPECT_EQ(fake::screen_char(23, 1), 'F');   // the text area scrolled once
-    EXPECT_EQ(fake::screen_char(24, 1), ' ');
-    EXPECT_EQ(fake::screen_char(25, 1), 'G');
+TEST_F(ConsoleTest, TakeScreenFromCommandOnTheBottomRowMovesUpWithAScroll) {
+    struct Case {
+        const char* name;
+        bool output_redirected;
+    };
+    const Case cases[] = {
+        {"standard output on the screen", false},
+        {"standard output redirected: nothing goes to it", true},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::redirect_output(c.output_redirected);
+        start_at(6, 1);
+        hand_screen_to_command();
+        fake::put_screen_cell(24, 1, 'F' | 0x0700);
+        fake::put_screen_cell(25, 1, 'G' | 0x0700);
+        fake::set_bios_cursor(25, 10);
+        take_screen_from_command();
+        EXPECT_EQ(console().cursor_row, 24) << c.name;
+        EXPECT_EQ(console().cursor_column, 1) << c.name;
+        EXPECT_EQ(fake::screen_char(23, 1), 'F') << c.name << ": the text area scrolled once";
+        EXPECT_EQ(fake::screen_char(24, 1), ' ') << c.name;
+        EXPECT_EQ(fake::screen_char(25, 1), 'G') << c.name;
+        EXPECT_EQ(fake::standard_output(), "") << c.name;
+    }
 }
 
 // ---- redirected output -------------------------------------------------------------
@@ -643,6 +658,17 @@ TEST_F(ConsoleTest, RedirectedOutputUsesTheOutputColumnForTheFitRule) {
     EXPECT_EQ(fake::standard_output(),
               std::string(45, 'a') + std::string(35, 'b') + "\r\nc\r\nddd");
     EXPECT_EQ(console().output_column, 4);
+}
+
+TEST_F(ConsoleTest, WritingWithoutTheFitRuleAdvancesTheOutputColumn) {
+    fake::redirect_output(true);
+    start_at(5, 1);
+    write(std::string(79, 'a'));
+    std::string prompt = "bc";
+    screen_write_without_fit(text(prompt));   // over column 80, no line end
+    EXPECT_EQ(console().output_column, 82);
+    write("d");                               // the fit rule sees column 82
+    EXPECT_EQ(fake::standard_output(), std::string(79, 'a') + "bc\r\nd");
 }
 
 TEST_F(ConsoleTest, SetColorAndClearScreenStillActOnTheDisplayWhenRedirected) {

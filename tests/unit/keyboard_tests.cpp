@@ -407,6 +407,25 @@ TEST_F(KeyboardLineTest, WithBothHandlesRedirectedNothingIsDrawnAndTheLineEndGoe
     EXPECT_EQ(fake::screen_row_text(1), std::string(80, ' '));
 }
 
+TEST_F(KeyboardLineTest, WithOutputRedirectedThePromptGoesOutUnchanged) {
+    struct Case {
+        const char* name;
+        std::string before, prompt;
+    };
+    const Case cases[] = {
+        {"a prompt at column 1", "", "Name:"},
+        {"a prompt running over column 80 gets no line end", std::string(79, 'p'), "ab"},
+        {"a prompt after a full row", std::string(80, 'p'), "ab"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fake::redirect_output(true);
+        fake::press_keys({key::enter});
+        LineRun result = run(c.before, c.prompt);
+        EXPECT_EQ(result.output, c.before + c.prompt + "\r\n") << c.name;
+    }
+}
+
 // ---- the keyboard BIOS functions ----------------------------------------------------------
 
 TEST_F(KeyboardLineTest, UsesTheFunctionsThatTheConsoleChose) {
