@@ -25,6 +25,14 @@ const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
 const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
 const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
 
+// LeakSanitizer cannot work under ptrace: a sanitized build's programs run with leak
+// checking off while they are traced, their other sanitizer settings kept.
+std::string untraced_leak_checks() {
+    const char* options = getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (options ? std::string(options) + ":" : "") +
+           "detect_leaks=0";
+}
+
 std::string strace_path() {
     std::string path = e2e::run_shell("command -v strace 2>/dev/null");
     while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
@@ -144,7 +152,7 @@ protected:
         e2e::ProgramRun result = drive.run(
             relative, directory, input, environment,
             {"-f", "-qq", "-s", "0", "-o", log, "-e", "trace=openat,read,write,lseek,close",
-             e2e::build_path(program)});
+             "-E", untraced_leak_checks(), e2e::build_path(program)});
         EXPECT_EQ(result.exit_code, 0) << result.output;
         return calls_of_program(read_file(log));
     }
@@ -262,7 +270,8 @@ protected:
     void start(const std::string& program, const std::string& directory) {
         pane->type("cd " + e2e::shell_quoted(drive.host(directory)) + " && DOS_DRIVE_C=" +
                    e2e::shell_quoted(drive.root()) + " " + e2e::shell_quoted(strace) +
-                   " -f -qq -s 0 -o " + e2e::shell_quoted(log) + " -e trace=write " +
+                   " -f -qq -s 0 -o " + e2e::shell_quoted(log) + " -e trace=write -E " +
+                   e2e::shell_quoted(untraced_leak_checks()) + " " +
                    e2e::shell_quoted(e2e::build_path(program)));
     }
     std::unique_ptr<e2e::TmuxPane> pane;
