@@ -26,14 +26,28 @@ std::string padded_part(const std::string& part, size_t width) {
     return result;
 }
 
-// The 11-byte form of a name or pattern: the part before the first '.', then the part
-// after it up to any further '.'.
-std::string eleven_bytes(const std::string& text) {
+// The part before the first '.' and the part after it; false when a second '.' follows,
+// which no DOS name has.
+bool split_name(const std::string& text, std::string* name, std::string* extension) {
     size_t dot = text.find('.');
-    std::string name = text.substr(0, dot);
-    std::string extension;
-    if (dot != std::string::npos) extension = text.substr(dot + 1, text.find('.', dot + 1) - dot - 1);
-    return padded_part(name, name_width) + padded_part(extension, extension_width);
+    *name = text.substr(0, dot);
+    extension->clear();
+    if (dot == std::string::npos) return true;
+    *extension = text.substr(dot + 1);
+    return extension->find('.') == std::string::npos;
+}
+
+// The 11-byte form of a name or pattern as DOS reads it: over-long parts are cut to 8
+// and 3 bytes, a trailing '.' leaves the extension empty. False for a text with a second
+// '.', and for a wildcard pattern with a part longer than 8 or 3 bytes: what it would
+// mean is unclear, so it names nothing.
+bool eleven_bytes(const std::string& text, std::string* form) {
+    std::string name, extension;
+    if (!split_name(text, &name, &extension)) return false;
+    if (has_wildcards(text) && (name.size() > name_width || extension.size() > extension_width))
+        return false;
+    *form = padded_part(name, name_width) + padded_part(extension, extension_width);
+    return true;
 }
 
 bool short_name_byte(unsigned char c) {
@@ -61,10 +75,10 @@ bool is_short_name(const std::string& name) {
 }
 
 bool matches(const std::string& pattern, const std::string& name) {
-    if (!has_wildcards(pattern)) return posix::equal_ignoring_case(pattern, name);
+    if (!has_wildcards(pattern) && posix::equal_ignoring_case(pattern, name)) return true;
     if (!is_short_name(name)) return false;
-    std::string wanted = eleven_bytes(pattern);
-    std::string have = eleven_bytes(name);
+    std::string wanted, have;
+    if (!eleven_bytes(pattern, &wanted) || !eleven_bytes(name, &have)) return false;
     for (size_t i = 0; i < wanted.size(); ++i)
         if (wanted[i] != '?' && wanted[i] != have[i]) return false;
     return true;

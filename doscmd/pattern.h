@@ -4,8 +4,12 @@
 // (upper case, blank-padded); '?' matches any byte there, blank included, and '*' fills
 // the rest of its part with '?'. So "QDNOD1.*" matches "QDNOD1.CLR" and "QDNOD1" but not
 // "QDNOD10.CLR", and a pattern without '.' matches only names without an extension.
-// A host name that is not a valid 8.3 name never matches a pattern with wildcards;
-// a pattern without wildcards matches its own name, letter case aside.
+// A name without wildcards is read as DOS reads it: the name part cut to 8 bytes, the
+// extension to 3, a trailing '.' for no extension ("LONGNAMEXYZ.TXT" is "LONGNAME.TXT",
+// "QDNOD1." is "QDNOD1"); it also matches a host name spelt as it is, letter case aside.
+// A pattern with a second '.', or a wildcard pattern with a name part over 8 or an
+// extension over 3 bytes, matches nothing. A host name that is not a valid 8.3 name
+// ("QDNOD1.CLR.BAK", "QDNOD1.") is matched only by its own spelling, never by a wildcard.
 #pragma once
 #include <string>
 

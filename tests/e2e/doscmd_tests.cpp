@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,6 +118,8 @@ struct EraseCase {
     std::set<std::string> left;
 };
 
+void PrintTo(const EraseCase& row, std::ostream* os) { *os << row.command_line; }
+
 const std::vector<Entry> display_files = {
     {"QD/DISPLAY/QDNOD1.CLR", Kind::file},   {"QD/DISPLAY/qdnod1.bbs", Kind::file},
     {"QD/DISPLAY/Qdnod1", Kind::file},       {"QD/DISPLAY/QDNOD10.CLR", Kind::file},
@@ -169,6 +172,35 @@ const EraseCase erase_cases[] = {
      {{"QDNOD1.CLRX", Kind::file}, {"QDNOD1.CLR.BAK", Kind::file}, {"QDNOD1.TXT", Kind::file},
       {"qdnod1 .clr", Kind::file}, {"QDNOD1.", Kind::file}},
      "", "ERASE QDNOD1.*", "", {"QDNOD1.CLRX", "QDNOD1.CLR.BAK", "qdnod1 .clr", "QDNOD1."}},
+    {"a_second_dot_makes_a_wildcard_pattern_name_nothing",
+     {{"QDNOD1.CLR", Kind::file}, {"QDNOD1.BBS", Kind::file}, {"QDNOD1", Kind::file},
+      {"qdnod1.txt", Kind::file}, {"QDNOD1.X", Kind::file}},
+     "", "ERASE QDNOD1.*.X", "File not found\r\n",
+     {"QDNOD1.CLR", "QDNOD1.BBS", "QDNOD1", "qdnod1.txt", "QDNOD1.X"}},
+    {"wildcard_pattern_with_a_name_part_over_eight",
+     {{"QDNOD1XY.CLR", Kind::file}, {"QDNOD1.CLR", Kind::file}}, "",
+     "ERASE QDNOD1XYZ?.CLR", "File not found\r\n", {"QDNOD1XY.CLR", "QDNOD1.CLR"}},
+    {"wildcard_pattern_with_an_extension_over_three",
+     {{"QDNOD1.CLR", Kind::file}, {"QDNOD1", Kind::file}}, "", "ERASE QDNOD1.CLR*",
+     "File not found\r\n", {"QDNOD1.CLR", "QDNOD1"}},
+    {"trailing_dot_means_no_extension",
+     {{"Qdnod1", Kind::file}, {"QDNOD1.CLR", Kind::file}, {"QDNOD10", Kind::file}}, "",
+     "ERASE QDNOD1.", "", {"QDNOD1.CLR", "QDNOD10"}},
+    {"trailing_dot_takes_its_own_host_spelling_too",
+     {{"QDNOD1.", Kind::file}, {"QDNOD1", Kind::file}, {"QDNOD1.CLR", Kind::file}}, "",
+     "ERASE QDNOD1.", "", {"QDNOD1.CLR"}},
+    {"name_part_cut_to_eight",
+     {{"longname.txt", Kind::file}, {"LONGNAMX.TXT", Kind::file}, {"LONGNAM.TXT", Kind::file}},
+     "", "ERASE LONGNAMEXYZ.TXT", "", {"LONGNAMX.TXT", "LONGNAM.TXT"}},
+    {"extension_cut_to_three",
+     {{"QDNOD1.CLR", Kind::file}, {"QDNOD1.CL", Kind::file}, {"QDNOD1.CLRX", Kind::file}},
+     "", "ERASE QDNOD1.CLRXYZ", "", {"QDNOD1.CL", "QDNOD1.CLRX"}},
+    {"plain_name_with_a_second_dot_takes_only_its_own_spelling",
+     {{"A.B", Kind::file}, {"A.B.C", Kind::file}, {"A", Kind::file}}, "", "ERASE a.b.c", "",
+     {"A.B", "A"}},
+    {"plain_name_with_a_second_dot_and_no_such_host_name",
+     {{"A.B", Kind::file}, {"A", Kind::file}}, "", "ERASE A.B.C", "File not found\r\n",
+     {"A.B", "A"}},
     {"star_dot_star_takes_files_not_directories",
      {{"X/A.TXT", Kind::file}, {"X/B", Kind::file}, {"X/SUB", Kind::directory},
       {"X/SUB/C.TXT", Kind::file}},
