@@ -178,6 +178,17 @@ TEST_F(PlatformTest, HandlersAreTakenAnswerCriticalErrorsAndAreGivenBack) {
                      {"critical-none", "0000"},
                      {"stale-record-not-reported", "0000"},
                      {"after-break-interrupts", "running"},
+                     // Neither fail nor ignore allowed: "abort", the vectors back first.
+                     {"critical-answer-retry-only", "02"},
+                     {"critical-recorded-retry-only", "C002"},
+                     {"critical-retry-only-given-back", "1"},
+                     {"retaken-00", "1"}, {"retaken-04", "1"}, {"retaken-1B", "1"},
+                     {"retaken-23", "1"}, {"retaken-24", "1"},
+                     // During the buffer reset: "ignore", else "fail", else "abort".
+                     {"reset-answer-all-allowed", "00"},
+                     {"reset-answer-no-ignore", "03"},
+                     {"reset-answer-retry-only", "02"},
+                     {"reset-retry-only-given-back", "1"},
                      {"given-back", "1"},
                  },
                  text);
@@ -193,6 +204,9 @@ TEST_F(PlatformTest, CriticalErrorsOnDos2AreIgnoredAndRecorded) {
                      {"critical-answer-fail", "00"},
                      {"critical-answer-ignore", "00"},
                      {"critical-recorded-disk", "C002"},
+                     // No flags of what is allowed on DOS 2: still "ignore".
+                     {"critical-answer-retry-only", "00"},
+                     {"critical-retry-only-given-back", "0"},
                      {"given-back", "1"},
                  },
                  text);

@@ -3,6 +3,9 @@
 // Groups: files, system, exec, handlers, divide, vector0, video, display, keys.
 #include "output.h"
 
+// The critical-error handler's choice (platform/dos/handlers.cpp).
+extern "C" volatile uint8_t dos_critical_choice;
+
 namespace {
 
 // ---- files ------------------------------------------------------------------------------
@@ -189,6 +192,12 @@ void print_vectors_in_program(const char* when) {
     }
 }
 
+bool same_vectors(const uint32_t* before) {
+    for (unsigned i = 0; i < sizeof handler_vectors; ++i)
+        if (vector(handler_vectors[i]) != before[i]) return false;
+    return true;
+}
+
 // int 24h as DOS calls it: AH = where the error happened, DI = device error code.
 uint8_t simulate_critical_error(uint8_t ah, uint16_t code) {
     uint16_t ax = static_cast<uint16_t>(ah << 8);
@@ -225,12 +234,31 @@ void check_handlers() {
     asm volatile("int $0x23" : : : "memory", "cc");
     asm volatile("int $0x1B" : : : "memory", "cc");
     out::line("after-break-interrupts", "running");
+    // Only retry allowed (disk write, not ready): the answer is "abort", and the vectors
+    // are back where they were before DOS ends the program.
+    uint8_t answer_retry_only = simulate_critical_error(0x11, 0x0002);
+    uint16_t recorded_retry_only = dos::take_device_error();
+    bool back_before_abort = same_vectors(before);
+    out::line_hex("critical-answer-retry-only", answer_retry_only, 2);
+    out::line_hex("critical-recorded-retry-only", recorded_retry_only);
+    out::line_decimal("critical-retry-only-given-back", back_before_abort);
+    pc::take_handlers();
+    print_vectors_in_program("retaken");
+    // The choice during the buffer reset after a write-protected disk: "ignore" first.
+    dos_critical_choice = 2;
+    uint8_t reset_all = simulate_critical_error(0x39, 0x0002);
+    uint8_t reset_no_ignore = simulate_critical_error(0x19, 0x0002);
+    uint8_t reset_retry_only = simulate_critical_error(0x11, 0x0002);
+    bool reset_back_before_abort = same_vectors(before);
+    dos::take_device_error();
+    out::line_hex("reset-answer-all-allowed", reset_all, 2);
+    out::line_hex("reset-answer-no-ignore", reset_no_ignore, 2);
+    out::line_hex("reset-answer-retry-only", reset_retry_only, 2);
+    out::line_decimal("reset-retry-only-given-back", reset_back_before_abort);
+    pc::take_handlers();
     pc::give_back_handlers();
     pc::give_back_handlers();   // a second give-back changes nothing
-    bool restored = true;
-    for (unsigned i = 0; i < sizeof handler_vectors; ++i)
-        restored = restored && vector(handler_vectors[i]) == before[i];
-    out::line_decimal("given-back", restored);
+    out::line_decimal("given-back", same_vectors(before));
 }
 
 volatile uint16_t divisor = 0;
