@@ -67,7 +67,10 @@ DosResult close_file(uint16_t handle);                   // 3Eh
 
 uint8_t current_drive();  // 19h: 0 = A, 1 = B, 2 = C ...
 // 47h: the current directory of a drive (1 = A, 2 = B ...) without drive or leading
-// backslash, upper case, NUL-terminated; "" for the root. buffer holds 64 bytes.
+// backslash, upper case, NUL-terminated; "" for the root. buffer holds
+// current_directory_size bytes (DOS fills at most 64 of them); a directory that does not
+// fit is never cut short: the call fails with dos_invalid_drive instead.
+constexpr size_t current_directory_size = 128;
 DosResult current_directory(uint8_t drive, char* buffer);
 
 // ---- standard handles, console output, Ctrl-C -------------------------------------------

@@ -54,10 +54,10 @@ private:
 // root; 68 when DOS cannot report it.
 void put_current_directory(PathWriter& out, uint8_t drive_letter) {
     if (drive_letter < 'A' || drive_letter > 'Z') raise_error(RunTimeError::device_unavailable);
-    char directory[64];
+    char directory[pc::current_directory_size];
     pc::DosResult result = pc::current_directory(uint8_t(drive_letter - 'A' + 1), directory);
     if (result.error != 0) raise_error(RunTimeError::device_unavailable);
-    directory[63] = '\0';
+    directory[pc::current_directory_size - 1] = '\0';
     out.put('\\');
     if (directory[0] != '\0') {
         out.put(directory);

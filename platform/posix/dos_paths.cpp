@@ -144,6 +144,22 @@ std::string host_of(const std::string& root, const std::vector<std::string>& com
     return host;
 }
 
+// Where a path runs along the working directory, its names are the working directory's
+// own: of two spellings of a directory (Bbs and bbs) the one the program runs in.
+bool along_working_directory(const std::vector<std::string>& resolved,
+                             const std::vector<std::string>& working, const std::string& name,
+                             const std::string& directory, std::string* found) {
+    if (resolved.size() >= working.size()) return false;
+    for (size_t i = 0; i < resolved.size(); ++i)
+        if (resolved[i] != working[i]) return false;
+    const std::string& own = working[resolved.size()];
+    if (!equal_ignoring_case(own, name)) return false;
+    struct stat info;
+    if (lstat(join_host_path(directory, own).c_str(), &info) != 0) return false;
+    *found = own;
+    return true;
+}
+
 }  // namespace
 
 void reload_drives() { load(); }
@@ -232,6 +248,7 @@ HostPath resolve_dos_path(const char* dos_path) {
     }
 
     const std::string& root = state.root[drive];
+    const std::vector<std::string>& working = current_components(drive);
     // Each spelled component is looked up where the ones before it lead; names that are
     // already resolved (the current directory) are the host's own.
     std::vector<std::string> resolved = components;
@@ -246,6 +263,10 @@ HostPath resolve_dos_path(const char* dos_path) {
         std::string directory = host_of(root, resolved);
         if (!is_directory(directory)) return result;
         std::string found;
+        if (along_working_directory(resolved, working, name, directory, &found)) {
+            resolved.push_back(found);
+            continue;
+        }
         int unreadable = 0;
         if (!find_entry(directory, name, &found, &unreadable)) {
             if (unreadable != 0 && unreadable != ENOENT && unreadable != ENOTDIR) {

@@ -7,8 +7,10 @@
 // when no root holds it, drive C is current at its root. Every other drive is at its root.
 //
 // Names: '\' and '/' both separate; each component is looked up case-insensitively in the
-// host directory (an exact spelling is preferred); "." and ".." are taken by DOS rules and
-// never leave the drive's root. Host symbolic links inside a drive are followed wherever
+// host directory (an exact spelling is preferred); where a path runs along the current
+// directory its components are the working directory's own names, so that of two
+// directories that differ only in case the current one is meant; "." and ".." are taken
+// by DOS rules and never leave the drive's root. Host symbolic links inside a drive are followed wherever
 // they point, since the host path is handed to the kernel as it is.
 #pragma once
 #include <stdint.h>

@@ -133,15 +133,14 @@ pc::DosResult pc::current_directory(uint8_t drive, char* buffer) {
     // 0 stands for the current drive, as for DOS.
     uint8_t index = drive == 0 ? posix::current_drive_index() : static_cast<uint8_t>(drive - 1);
     if (posix::drive_root(index) == nullptr) return posix::failure(dos_invalid_drive);
-    constexpr size_t capacity = 64;
-    size_t length = 0;
-    bool first = true;
+    std::string directory;
     for (const std::string& component : posix::current_components(index)) {
-        if (!first && length + 1 < capacity) buffer[length++] = '\\';
-        first = false;
-        for (char c : component)
-            if (length + 1 < capacity) buffer[length++] = posix::upper_ascii(c);
+        if (!directory.empty()) directory += '\\';
+        for (char c : component) directory += posix::upper_ascii(c);
     }
-    buffer[length] = '\0';
+    // Cutting it short would put relative names in another directory.
+    if (directory.size() >= current_directory_size) return posix::failure(dos_invalid_drive);
+    directory.copy(buffer, directory.size());
+    buffer[directory.size()] = '\0';
     return posix::success(0);
 }

@@ -1,6 +1,7 @@
 // Drive letters, current drive and directory, and DOS names on real host directories.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -18,7 +19,7 @@ std::string upper(std::string text) {
 }
 
 std::string directory_of(uint8_t drive) {
-    char buffer[64];
+    char buffer[pc::current_directory_size];
     pc::DosResult result = pc::current_directory(drive, buffer);
     EXPECT_EQ(result.error, 0) << "drive " << int(drive);
     return buffer;
@@ -87,7 +88,7 @@ TEST_F(DriveMapping, WithoutEntriesDriveCIsTheHostRoot) {
 
 TEST_F(DriveMapping, AnUnmappedDriveIsAnInvalidDrive) {
     map_drive('C', "");
-    char buffer[64] = "unchanged";
+    char buffer[pc::current_directory_size] = "unchanged";
     EXPECT_EQ(pc::current_directory(4, buffer).error, pc::dos_invalid_drive);  // D:
     EXPECT_EQ(pc::current_directory(27, buffer).error, pc::dos_invalid_drive);
     EXPECT_EQ(posix::drive_root(3), nullptr);
@@ -96,7 +97,7 @@ TEST_F(DriveMapping, AnUnmappedDriveIsAnInvalidDrive) {
 TEST_F(DriveMapping, WithAnyEntryOnlyTheEntriesAreDrives) {
     map_drive('D', "");
     EXPECT_EQ(posix::drive_root(2), nullptr) << "C is no longer the host root";
-    char buffer[64];
+    char buffer[pc::current_directory_size];
     EXPECT_EQ(pc::current_directory(3, buffer).error, pc::dos_invalid_drive);
 }
 
@@ -122,20 +123,60 @@ TEST_F(DriveMapping, TheShellsLogicalDirectoryCountsThroughALinkInsideTheDrive) 
     EXPECT_EQ(directory_of(3), "LINKED\\DEEPER");
 }
 
-TEST_F(DriveMapping, ACurrentDirectoryLongerThanDosHoldsIsCutToTheBuffer) {
-    std::string deep = "c";
-    for (int i = 0; i < 12; ++i) deep += "/directory";
-    make_dir(deep);
-    map_drive('C', "c");
-    enter(deep);
-
-    char buffer[80];
-    memset(buffer, 'x', sizeof buffer);
-    ASSERT_EQ(pc::current_directory(3, buffer).error, 0);
-    EXPECT_EQ(strlen(buffer), 63u);
-    EXPECT_EQ(std::string(buffer, 10), "DIRECTORY\\");
-    EXPECT_EQ(buffer[64], 'x') << "nothing written past the 64 bytes";
+// A host directory below the drive root whose DOS form is exactly length bytes:
+// components of nine letters, the last one shorter.
+std::string directory_of_length(size_t length) {
+    std::string dos;
+    while (dos.size() < length) {
+        if (!dos.empty()) dos += '/';
+        size_t left = length - dos.size();
+        dos += std::string(left < 9 ? left : 9, 'd');
+    }
+    return dos;
 }
+
+struct LongDirectoryCase {
+    const char* name;
+    size_t length;        // of the directory as DOS shows it
+    bool fits;
+};
+
+const LongDirectoryCase long_directory_cases[] = {
+    {"beyond_what_dos_itself_keeps", 64, true},
+    {"filling_the_buffer_with_its_nul", pc::current_directory_size - 1, true},
+    {"one_byte_more_than_the_buffer", pc::current_directory_size, false},
+    {"far_beyond_the_buffer", 300, false},
+};
+
+class LongCurrentDirectory : public DriveFixture,
+                             public ::testing::WithParamInterface<LongDirectoryCase> {};
+
+// A directory is never cut short, or relative names would land in another directory.
+TEST_P(LongCurrentDirectory, IsWholeOrRefused) {
+    const LongDirectoryCase& c = GetParam();
+    std::string deep = directory_of_length(c.length);
+    ASSERT_EQ(deep.size(), c.length);
+    make_dir("c/" + deep);
+    map_drive('C', "c");
+    enter("c/" + deep);
+
+    char buffer[pc::current_directory_size + 16];
+    memset(buffer, 'x', sizeof buffer);
+    pc::DosResult result = pc::current_directory(3, buffer);
+    if (c.fits) {
+        ASSERT_EQ(result.error, 0);
+        std::string expected = upper(deep);
+        for (char& byte : expected)
+            if (byte == '/') byte = '\\';
+        EXPECT_EQ(std::string(buffer), expected);
+    } else {
+        EXPECT_EQ(result.error, pc::dos_invalid_drive);
+    }
+    EXPECT_EQ(buffer[pc::current_directory_size], 'x') << "nothing written past the buffer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, LongCurrentDirectory, ::testing::ValuesIn(long_directory_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
     const char* name;
@@ -208,6 +249,47 @@ TEST_F(DriveMapping, TheExactSpellingWinsOverOtherLetterCases) {
     EXPECT_EQ(posix::resolve_dos_path("C:\\Readme.txt").host, host("c/README.TXT"))
         << "without the exact spelling, the first in byte order";
 }
+
+// Two directories that differ only in letter case (drv/Bbs and drv/bbs), the program run
+// in the second: paths along the working directory resolve into it, as the current
+// directory's full path that the file channels form ("C:\BBS\FILE") names it.
+struct TwinCase {
+    const char* name;
+    const char* working_directory;   // below the drive
+    const char* dos_path;
+    const char* host;                // below the drive
+};
+
+const TwinCase twin_cases[] = {
+    {"full_path_of_the_current_directory", "bbs", "C:\\BBS\\FILE", "bbs/FILE"},
+    {"from_the_root_of_the_current_drive", "bbs", "\\BBS\\FILE", "bbs/FILE"},
+    {"relative_to_the_current_directory", "bbs", "FILE", "bbs/FILE"},
+    {"down_again_after_dot_dot", "bbs", "..\\BBS\\FILE", "bbs/FILE"},
+    {"the_other_twin_as_working_directory", "Bbs", "C:\\BBS\\FILE", "Bbs/FILE"},
+    {"deeper_in_the_current_directory", "bbs/Node", "C:\\BBS\\NODE\\FILE", "bbs/Node/FILE"},
+    {"a_parent_of_the_current_directory", "bbs/Node", "C:\\BBS\\FILE", "bbs/FILE"},
+    {"elsewhere_the_first_in_byte_order", "other", "C:\\BBS\\FILE", "Bbs/FILE"},
+};
+
+class CaseTwins : public DriveFixture, public ::testing::WithParamInterface<TwinCase> {};
+
+TEST_P(CaseTwins, ThePathAlongTheWorkingDirectoryTakesItsNames) {
+    const TwinCase& c = GetParam();
+    make_dir("drv/Bbs/Node");
+    make_dir("drv/bbs/Node");
+    make_dir("drv/other");
+    map_drive('C', "drv");
+    enter(std::string("drv/") + c.working_directory);
+
+    posix::HostPath found = posix::resolve_dos_path(c.dos_path);
+
+    EXPECT_EQ(found.error, 0);
+    EXPECT_FALSE(found.exists);
+    EXPECT_EQ(found.host, host(std::string("drv/") + c.host));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CaseTwins, ::testing::ValuesIn(twin_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriveMapping, ALinkInsideTheDriveIsFollowedWhereverItPoints) {
     make_dir("c");

@@ -410,7 +410,10 @@ DosResult current_directory(uint8_t drive, char* buffer) {
         return fake::finish(call, dos_invalid_drive);
     }
     std::string directory = fake::normalise(fs.current_directories[letter]);
-    directory = directory.substr(0, 63);
+    // As the stand-in does: a directory that does not fit the buffer is refused, not cut.
+    if (directory.size() >= pc::current_directory_size) {
+        return fake::finish(call, dos_invalid_drive);
+    }
     std::copy(directory.begin(), directory.end(), buffer);
     buffer[directory.size()] = '\0';
     return fake::finish(call, 0);

@@ -109,6 +109,38 @@ TEST_F(PathTest, CurrentDirectoryThatDosCannotReport) {
     EXPECT_TRUE(fake::calls_of(Call::open).empty());
 }
 
+// The current directory is taken whole, however long; the formed path stays within
+// 127 bytes, and a directory that does not fit the platform's buffer is not reported.
+TEST_F(PathTest, LongCurrentDirectory) {
+    struct Case {
+        const char* name;
+        size_t directory_length;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"longer than 63 bytes", 100, "File not found"},
+        // The formed path: drive, colon, backslash, the directory, backslash, X.
+        {"formed path of 127 bytes", 127 - 5, "File not found"},
+        {"formed path of 128 bytes", 127 - 4, "Bad file name"},
+        {"more than the platform's buffer holds", 200, "Device unavailable"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::string directory = "LONG\\" + std::string(c.directory_length - 5, 'D');
+        fake::add_directory("C:\\" + directory);
+        fake::set_current_directory('C', directory);
+        Outcome outcome = run_door([] { open_channel("X", 1, ChannelMode::input); });
+        EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
+        std::vector<fake::DosCall> opens = fake::calls_of(Call::open);
+        if (c.error == "File not found") {
+            ASSERT_EQ(opens.size(), 1u) << c.name;
+            EXPECT_EQ(opens[0].path, "C:\\" + directory + "\\X") << c.name;
+        } else {
+            EXPECT_TRUE(opens.empty()) << c.name;
+        }
+    }
+}
+
 // DOS takes at most 128 bytes with the closing NUL.
 TEST_F(PathTest, LongestFormedPath) {
     struct Case {
