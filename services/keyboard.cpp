@@ -69,18 +69,32 @@ void draw_cells(const LineView& view, uint16_t from, uint16_t to, const uint8_t*
     }
 }
 
-void put_cursor_on(LineView& view, uint16_t index) {
+// The console cursor on a cell; rows above the text area are not shown, and a cell
+// there puts the cursor on the text area's top row.
+void put_cursor_at(Cell cell) {
     ConsoleState& console = console_state();
-    Cell cell = cell_of(view, index);
-    console.cursor_row = static_cast<uint8_t>(cell.row);
+    console.cursor_row = static_cast<uint8_t>(cell.row < console.text_top ? console.text_top
+                                                                          : cell.row);
     console.cursor_column = cell.column;
+}
+
+// The cursor on position: the cell of that byte; at the end of a line that fills its
+// last row exactly, the pending-wrap position of that row.
+void put_cursor_on(const LineView& view, const LineEditor& editor) {
+    uint16_t index = editor.position;
+    Cell cell = cell_of(view, index);
+    if (index > 0 && index == editor.length && cell.column == 1) {
+        cell = cell_of(view, static_cast<uint16_t>(index - 1));
+        cell.column = static_cast<uint8_t>(console_state().columns + 1);
+    }
+    put_cursor_at(cell);
 }
 
 // The line again from its first changed byte to its end; cells it no longer covers
 // blanked; the cursor back on position.
 void redraw(LineView& view, const LineEditor& editor) {
     if (!view.shown) return;
-    make_visible(view, editor.length);
+    make_visible(view, editor.length > 0 ? editor.length - 1 : 0);   // its last byte
     uint8_t first = 0;
     while (first < editor.length && first < view.drawn_length &&
            editor.line[first] == view.drawn[first])
@@ -89,7 +103,7 @@ void redraw(LineView& view, const LineEditor& editor) {
     if (view.drawn_length > editor.length) draw_cells(view, editor.length, view.drawn_length, nullptr);
     for (uint8_t i = first; i < editor.length; ++i) view.drawn[i] = editor.line[i];
     view.drawn_length = editor.length;
-    put_cursor_on(view, editor.position);
+    put_cursor_on(view, editor);
 }
 
 void start_view(LineView& view) {
@@ -108,7 +122,7 @@ void ring_bell() { pc::direct_console_out(bell_byte); }
     if (view.shown) {
         ConsoleState& console = console_state();
         make_visible(view, editor.length);
-        put_cursor_on(view, editor.length);
+        put_cursor_at(cell_of(view, editor.length));
         pc::set_cursor_position(console.page, static_cast<uint8_t>(console.cursor_row - 1),
                                 static_cast<uint8_t>(console.cursor_column - 1));
     }

@@ -61,7 +61,7 @@ protected:
             result.returned = true;
             result.cursor_hidden_after = fake::cursor_hidden();
             result.key_line_after = console_state().key_line_shown;
-            result.bottom_row_after = fake::screen_row_text(25);
+            result.bottom_row_after = fake::screen_row_text(console_state().rows);
             result.cursor_row_after = console_state().cursor_row;
             result.cursor_column_after = console_state().cursor_column;
             end_program();
@@ -152,6 +152,77 @@ TEST_F(KeyboardLineTest, The34thByteGoesToColumn1OfTheNextRow) {
     EXPECT_EQ(last_wait().row, 2);
     EXPECT_EQ(last_wait().column, 2);
     EXPECT_EQ(result.cursor_row_after, 3);
+}
+
+TEST_F(KeyboardLineTest, ALineThatFillsItsRowExactlyGivesNoBlankRowAtEnter) {
+    struct Case {
+        const char* name;
+        int start_row;       // the prompt's row
+        int line_row;        // where the 33 bytes stand after Enter
+        int row_after;       // the cursor after Enter's line end
+        int wait_row;        // the hardware cursor while waiting for Enter
+        int marker_row;      // where a mark from row 10 stands after Enter
+    };
+    const Case cases[] = {
+        {"on row 1", 1, 1, 2, 2, 10},
+        {"on the text area's bottom row: one scroll, for Enter", 24, 23, 24, 25, 9},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fake::ScreenStart start;
+        start.cursor_row = static_cast<uint8_t>(c.start_row);
+        fake::set_screen_start(start);
+        fake::put_screen_cell(10, 1, 'M' | 0x0700);
+        fake::press_text(std::string(33, 'n'));
+        fake::press_keys({key::enter});
+        LineRun result = run();
+        EXPECT_EQ(result.line, std::string(33, 'n')) << c.name;
+        EXPECT_EQ(fake::screen_row_text(c.line_row), set_up_prompt + std::string(33, 'n')) << c.name;
+        EXPECT_EQ(result.cursor_row_after, c.row_after) << c.name;
+        EXPECT_EQ(result.cursor_column_after, 1) << c.name;
+        EXPECT_EQ(last_wait().row, c.wait_row) << c.name << ": the cell after the last one";
+        EXPECT_EQ(last_wait().column, 1) << c.name;
+        EXPECT_EQ(fake::screen_char(c.marker_row, 1), 'M') << c.name;
+    }
+}
+
+TEST_F(KeyboardLineTest, ALineTallerThanTheTextAreaKeepsTheCursorOnIt) {
+    // A 40-column terminal of 3 rows: the text area is rows 1 and 2; the rows of the
+    // line above it are not shown.
+    struct Case {
+        const char* name;
+        int length;
+        std::vector<uint16_t> keys;   // after typing, before Enter
+        int wait_row, wait_column;    // the cursor while waiting for Enter
+        std::string row_1, row_2;     // after Enter's line end from the cursor's row
+    };
+    const std::string full(40, 'a'), blank(40, ' ');
+    const std::string twenty = std::string(20, 'a') + std::string(20, ' ');
+    const Case cases[] = {
+        {"100 bytes: the end on row 2", 100, {}, 2, 21, twenty, blank},
+        {"Home on a row above: the top row", 100, {key::home}, 1, 1, full, twenty},
+        {"255 bytes, Home", 255, {key::home}, 1, 1, full, std::string(15, 'a') + std::string(25, ' ')},
+        {"Left back onto a shown row", 100, {key::home, key::end, key::left}, 2, 20, twenty, blank},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fake::ScreenStart start;
+        start.display = pc::DisplayClass::terminal;
+        start.mode = 1;
+        start.columns = 40;
+        start.rows = 3;
+        start.rows_reported = 3;
+        fake::set_screen_start(start);
+        fake::press_text(std::string(static_cast<size_t>(c.length), 'a'));
+        press(c.keys);
+        fake::press_keys({key::enter});
+        LineRun result = run("");
+        EXPECT_EQ(result.line.size(), static_cast<size_t>(c.length)) << c.name;
+        EXPECT_EQ(last_wait().row, c.wait_row) << c.name;
+        EXPECT_EQ(last_wait().column, c.wait_column) << c.name;
+        EXPECT_EQ(fake::screen_row_text(1), c.row_1) << c.name;
+        EXPECT_EQ(fake::screen_row_text(2), c.row_2) << c.name;
+    }
 }
 
 TEST_F(KeyboardLineTest, EscOnAWrappedLineBlanksBothRowsAndPutsTheCursorBack) {
