@@ -22,7 +22,8 @@
 //   ESC [ 1 SP q           DECSCUSR: blinking block, the insert shape
 //   ESC [ 0 SP q           DECSCUSR: the terminal's default, the shape found at start
 //   ESC [ 6 n              DSR: where is the cursor? answered ESC [ row ; col R; the
-//                          terminal is in raw mode (no echo) for at most 200 ms meanwhile
+//                          terminal is in raw mode (no echo) for at most 200 ms meanwhile,
+//                          and keys typed around the answer go to the keyboard
 // Bytes are shown as their code page 437 glyphs in UTF-8.
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -36,6 +37,7 @@
 #include "platform/pc.h"
 #include "platform/posix/cp437.h"
 #include "platform/posix/display.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
 
 namespace posix {
@@ -63,6 +65,7 @@ struct Display {
     bool queries_answered = true; // false after a cursor query went unanswered
     // What the terminal was last told.
     bool cursor_in_place = true;  // its cursor is at cursor_row, cursor_column
+    bool cursor_known = true;     // false: output past the display moved its cursor
     bool cursor_shown = true;
     CursorStyle style = CursorStyle::terminal_default;
     int colours = -1;             // attribute of the last SGR, -1 = its own colours
@@ -189,44 +192,68 @@ long milliseconds_now() {
     return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
-// Reads ESC [ row ; col R from the terminal; false without an answer in time.
-bool read_position_answer(int fd, int* row, int* column) {
-    char answer[64];
-    int length = 0;
-    long deadline = milliseconds_now() + query_timeout_ms;
-    while (length < static_cast<int>(sizeof answer)) {
-        long left = deadline - milliseconds_now();
-        if (left <= 0) return false;
-        pollfd wait{fd, POLLIN, 0};
-        if (poll(&wait, 1, static_cast<int>(left)) <= 0) continue;
-        ssize_t got = read(fd, answer + length, sizeof answer - static_cast<size_t>(length));
-        if (got <= 0) return false;
-        length += static_cast<int>(got);
-        // The answer is the last ESC [ digits ; digits R seen so far.
-        for (int start = 0; start + 1 < length; ++start) {
-            if (answer[start] != 0x1b || answer[start + 1] != '[') continue;
-            int values[2] = {0, 0};
-            int which = 0, at = start + 2;
-            bool digits = false;
-            for (; at < length; ++at) {
-                char c = answer[at];
-                if (c >= '0' && c <= '9' && values[which] < 10000) {
-                    values[which] = values[which] * 10 + (c - '0');
-                    digits = true;
-                } else if (c == ';' && which == 0 && digits) {
-                    which = 1;
-                    digits = false;
-                } else {
-                    break;
-                }
-            }
-            if (at < length && answer[at] == 'R' && which == 1 && digits) {
-                *row = values[0];
-                *column = values[1];
-                return true;
+// Finds ESC [ digits ; digits R in bytes[0..length): its first byte and the byte after it.
+bool find_position_answer(const uint8_t* bytes, int length, int* first, int* after, int* row,
+                          int* column) {
+    for (int start = 0; start + 1 < length; ++start) {
+        if (bytes[start] != 0x1b || bytes[start + 1] != '[') continue;
+        int values[2] = {0, 0};
+        int which = 0, at = start + 2;
+        bool digits = false;
+        for (; at < length; ++at) {
+            uint8_t c = bytes[at];
+            if (c >= '0' && c <= '9' && values[which] < 10000) {
+                values[which] = values[which] * 10 + (c - '0');
+                digits = true;
+            } else if (c == ';' && which == 0 && digits) {
+                which = 1;
+                digits = false;
+            } else {
+                break;
             }
         }
+        if (at < length && bytes[at] == 'R' && which == 1 && digits) {
+            *first = start;
+            *after = at + 1;
+            *row = values[0];
+            *column = values[1];
+            return true;
+        }
     }
+    return false;
+}
+
+// Reads ESC [ row ; col R from the terminal; false without an answer in time. The other
+// bytes read meanwhile were typed ahead: they go to the keyboard.
+bool read_position_answer(int fd, int* row, int* column) {
+    uint8_t bytes[64];
+    int length = 0;
+    long deadline = milliseconds_now() + query_timeout_ms;
+    for (;;) {
+        if (length == static_cast<int>(sizeof bytes)) {
+            // Full of keys: pass on all but a part answer at the end.
+            int keep = length - 1;
+            while (keep > 0 && bytes[keep] != 0x1b) --keep;
+            if (keep == 0) keep = length;
+            keep_typed_ahead(bytes, static_cast<size_t>(keep));
+            for (int i = keep; i < length; ++i) bytes[i - keep] = bytes[i];
+            length -= keep;
+        }
+        long left = deadline - milliseconds_now();
+        if (left <= 0) break;
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, static_cast<int>(left)) <= 0) continue;
+        ssize_t got = read(fd, bytes + length, sizeof bytes - static_cast<size_t>(length));
+        if (got <= 0) break;
+        length += static_cast<int>(got);
+        int first = 0, after = 0;
+        if (find_position_answer(bytes, length, &first, &after, row, column)) {
+            keep_typed_ahead(bytes, static_cast<size_t>(first));
+            keep_typed_ahead(bytes + after, static_cast<size_t>(length - after));
+            return true;
+        }
+    }
+    keep_typed_ahead(bytes, static_cast<size_t>(length));
     return false;
 }
 
@@ -241,6 +268,8 @@ bool ask_cursor_position(int* row, int* column) {
     flush_terminal();
     termios raw = before;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Keys typed meanwhile reach the keyboard as they were sent: CR stays CR.
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(fd, TCSANOW, &raw) != 0) return false;
@@ -261,6 +290,7 @@ void finish_display_frame() {
         send_cup(std::min(display.cursor_row, display.shown_rows - 1),
                  std::min(display.cursor_column, display.shown_columns - 1));
         display.cursor_in_place = true;
+        display.cursor_known = true;
     }
     if (visible) {
         CursorStyle style = style_of_shape();
@@ -277,6 +307,8 @@ void finish_display_frame() {
     }
     send_own_colours();
 }
+
+void display_cursor_moved() { display.cursor_known = false; }
 
 void reset_display() { display = Display{}; }
 
@@ -317,6 +349,11 @@ CursorState read_cursor(uint8_t) {
         display.cursor_column = std::clamp(column - 1, 0, display.columns - 1);
         display.cursor_in_place = row - 1 == display.cursor_row &&
                                   column - 1 == display.cursor_column;
+        display.cursor_known = true;
+    } else {
+        // Unknown, as at the start: on the bottom row, below anything a command printed.
+        display.cursor_row = display.rows - 1;
+        display.cursor_column = 0;
     }
     return {static_cast<uint8_t>(display.cursor_row), static_cast<uint8_t>(display.cursor_column),
             display.shape_start, display.shape_end};
@@ -326,7 +363,9 @@ void set_cursor_position(uint8_t, uint8_t row, uint8_t column) {
     ready_display();
     int new_row = std::min<int>(row, display.rows - 1);
     int new_column = std::min<int>(column, display.columns - 1);
-    if (new_row == display.cursor_row && new_column == display.cursor_column) return;
+    if (display.cursor_known && new_row == display.cursor_row &&
+        new_column == display.cursor_column)
+        return;
     display.cursor_row = new_row;
     display.cursor_column = new_column;
     display.cursor_in_place = false;

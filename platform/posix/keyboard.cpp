@@ -122,6 +122,13 @@ void discard_key_buffer() {
     input.key_count = 0;
 }
 
+void keep_typed_ahead(const uint8_t* bytes, size_t count) {
+    size_t room = byte_buffer_size - input.byte_count;
+    if (count > room) count = room;
+    for (size_t i = 0; i < count; ++i) input.bytes[input.byte_count++] = bytes[i];
+    decode_bytes(false);
+}
+
 void use_key_input(int fd) {
     chosen_fd = fd;
     input.hung_up = false;

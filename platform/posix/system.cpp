@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/posix/display.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/system.h"
@@ -105,6 +106,7 @@ void pc::direct_console_out(uint8_t byte) {
     ssize_t done;
     do done = write(1, &byte, 1);
     while (done < 0 && errno == EINTR);
+    posix::display_cursor_moved();
 }
 
 void pc::flush_type_ahead() {

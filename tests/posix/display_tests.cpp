@@ -17,6 +17,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
 
 namespace {
@@ -288,6 +289,67 @@ TEST_F(DisplayTerminalTest, ATerminalThatDoesNotAnswerLeavesTheCursorOnTheBottom
     termios modes{};
     ASSERT_EQ(tcgetattr(slave_, &modes), 0);
     EXPECT_NE(modes.c_lflag & ECHO, 0u);
+}
+
+TEST_F(DisplayTerminalTest, AfterACommandAnUnansweredQueryTakesTheBottomRow) {
+    struct Case {
+        const char* name;
+        std::string start_answer;   // empty: the terminal never answers
+        int start_row, start_column;
+    };
+    const Case cases[] = {
+        {"never answered", "", 24, 0},
+        {"answered at the start only", "\x1b[7;12R", 6, 11},
+    };
+    for (const Case& c : cases) {
+        open_terminal(80, 25);
+        if (!c.start_answer.empty()) answer_query_with(c.start_answer);
+        pc::CursorState at_start = pc::read_cursor(0);
+        EXPECT_EQ(at_start.row, c.start_row) << c.name;
+        EXPECT_EQ(at_start.column, c.start_column) << c.name;
+        pc::set_cursor_position(0, 9, 30);   // the program wrote up to there
+        posix::flush_terminal();
+        if (answerer_.joinable()) answerer_.join();
+        // The command interpreter ran and printed; nobody answers now.
+        pc::CursorState after = pc::read_cursor(0);
+        EXPECT_EQ(after.row, 24) << c.name;
+        EXPECT_EQ(after.column, 0) << c.name;
+        TearDown();
+        master_ = slave_ = -1;
+    }
+}
+
+// Keys typed before the query or arriving with its answer are the keyboard's.
+TEST_F(DisplayTerminalTest, KeysTypedAroundTheCursorQueryAreKept) {
+    struct Case {
+        const char* name;
+        std::string terminal_sends;
+        int row, column;              // the cursor read
+        std::vector<uint16_t> keys;   // then read from the keyboard
+    };
+    const Case cases[] = {
+        {"before and after the answer", "ab\x1b[7;12Rc", 6, 11, {0x1E61, 0x3062, 0x2E63}},
+        {"an arrow key before the answer", "\x1b[D\x1b[3;4R", 2, 3, {0x4BE0}},
+        {"no answer: every byte is a key", "xy\r", 24, 0, {0x2D78, 0x1579, 0x1C0D}},
+    };
+    for (const Case& c : cases) {
+        open_terminal(80, 25);
+        answer_query_with(c.terminal_sends);
+        pc::CursorState cursor = pc::read_cursor(0);
+        EXPECT_EQ(cursor.row, c.row) << c.name;
+        EXPECT_EQ(cursor.column, c.column) << c.name;
+        if (answerer_.joinable()) answerer_.join();
+        pc::begin_key_input();
+        for (uint16_t key : c.keys) {
+            ASSERT_TRUE(pc::key_waiting(true)) << c.name;
+            EXPECT_EQ(pc::read_key(true), key) << c.name;
+        }
+        EXPECT_FALSE(pc::key_waiting(true)) << c.name;
+        pc::end_key_input();
+        posix::discard_key_buffer();
+        TearDown();
+        master_ = slave_ = -1;
+    }
 }
 
 TEST_F(DisplayTerminalTest, CellsBeyondANarrowTerminalAreNotDrawn) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -150,6 +151,34 @@ TEST(ConsoleOutput, DirectBytesReachStandardOutputUnchanged) {
             pc::direct_console_out(byte);
     }, &code);
     EXPECT_EQ(out, "\x07" "A\xFE\r\n");
+}
+
+// The display on a packet socket, direct output on the pipe: a byte written directly
+// moves the terminal's cursor, so the next move to the display's own cell is sent.
+TEST(ConsoleOutput, DirectBytesSendTheCursorBackToTheDisplaysCell) {
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
+    int code;
+    std::string out = output_of_child([&] {
+        posix::use_terminal(sockets[0]);
+        pc::set_cursor_position(0, 5, 9);
+        posix::flush_terminal();
+        pc::direct_console_out('*');
+        posix::flush_terminal();            // the cursor stays after the byte
+        pc::set_cursor_position(0, 5, 9);   // the cell the display had already
+        posix::flush_terminal();
+    }, &code);
+    std::vector<std::string> sent;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(sockets[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+        sent.emplace_back(buffer, static_cast<size_t>(n));
+    close(sockets[0]);
+    close(sockets[1]);
+    EXPECT_EQ(out, "*");
+    ASSERT_EQ(sent.size(), 2u) << "the first move and the move back";
+    EXPECT_EQ(sent[0], "\x1b[6;10H");
+    EXPECT_EQ(sent[1], "\x1b[6;10H");
 }
 
 TEST(ConsoleOutput, WaitingForAKeyWithoutATerminalReturnsAtOnce) {
