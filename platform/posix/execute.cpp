@@ -2,7 +2,8 @@
 // child is started directly (fork and execv, never through a shell) with
 // argv = {host path, "/C", command text} taken from the command tail (just {host path}
 // for an empty tail), the same environment, working directory and open descriptors.
-// While it runs the parent ignores SIGINT and SIGQUIT, as system(3) does.
+// While it runs the parent ignores SIGINT and SIGQUIT, as system(3) does; the child gets
+// SIGPIPE as the program found it at its start.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include "platform/pc.h"
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
 
 extern "C" char** environ;
@@ -95,6 +97,7 @@ pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail)
     if (child == 0) {
         sigaction(SIGINT, &interrupt_before, nullptr);
         sigaction(SIGQUIT, &quit_before, nullptr);
+        posix::give_back_broken_pipe();   // an ignored SIGPIPE would outlive execve
         close(report[0]);
         execve(argv[0], argv, environ);
         int error = errno;

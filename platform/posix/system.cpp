@@ -8,6 +8,10 @@
 // is ignored while the handlers are taken, so that it cannot end the program without its
 // end sequence; give_back_handlers restores the disposition found by take_handlers.
 // SIGINT is left to Ctrl-C checking and to the keyboard's line input.
+// A broken standard output must not end the program before its end sequence, as SIGPIPE
+// would: it is ignored from the first call of a run (dos_version) and while the handlers
+// are taken, so a write to it just fails; the disposition found at that first call is
+// given back with the handlers and to a child.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -42,6 +46,17 @@ bool interrupt_saved = false;
 struct sigaction quit_before_taken;      // SIGQUIT as it was before take_handlers
 bool handlers_are_taken = false;
 
+struct sigaction pipe_at_first_call;     // SIGPIPE as the first call found it
+bool pipe_kept = false;
+
+void ignore_broken_pipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, pipe_kept ? nullptr : &pipe_at_first_call);
+    pipe_kept = true;
+}
+
 void set_disposition(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -71,7 +86,14 @@ void posix::rebuild_environment_block() {
     environment_built = true;
 }
 
-uint16_t pc::dos_version() { return 0x0500; }
+void posix::give_back_broken_pipe() {
+    if (pipe_kept) sigaction(SIGPIPE, &pipe_at_first_call, nullptr);
+}
+
+uint16_t pc::dos_version() {
+    if (!pipe_kept) ignore_broken_pipe();   // before the first byte a run may write
+    return 0x0500;
+}
 
 const char* pc::environment_block() {
     if (!environment_built) posix::rebuild_environment_block();
@@ -164,6 +186,7 @@ void pc::take_handlers() {
     if (handlers_are_taken) return;
     sigaction(SIGQUIT, nullptr, &quit_before_taken);
     set_disposition(SIGQUIT, SIG_IGN);
+    ignore_broken_pipe();
     handlers_are_taken = true;
     posix::take_termination_signals();
 }
@@ -171,6 +194,7 @@ void pc::take_handlers() {
 void pc::give_back_handlers() {
     if (!handlers_are_taken) return;
     sigaction(SIGQUIT, &quit_before_taken, nullptr);
+    posix::give_back_broken_pipe();
     handlers_are_taken = false;
 }
 

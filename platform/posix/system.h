@@ -1,4 +1,4 @@
-// The Linux stand-in's own calls beside pc.h, for its tests.
+// The Linux stand-in's own calls beside pc.h, for its other parts and its tests.
 #pragma once
 
 namespace posix {
@@ -6,5 +6,9 @@ namespace posix {
 // Builds the environment block again from the process environment (it is built once,
 // at the first environment_block call).
 void rebuild_environment_block();
+
+// SIGPIPE back to the disposition that the run's first platform call found (it is
+// ignored from then on); for give_back_handlers and for a child about to be started.
+void give_back_broken_pipe();
 
 }  // namespace posix
