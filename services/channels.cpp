@@ -4,7 +4,7 @@
 // The records live in a fixed pool rather than a heap: the DOS program has one 64K
 // segment for code, data, stack and string space, and DOS itself gives a program few
 // handles (FILES=20 less the five standard ones). Opening a channel when every record
-// is in use raises 67 "Too many files".
+// is in use fails as DOS having no free handle would: 53 for Input, 75 for Append.
 #include "services/channels.h"
 
 #include "platform/pc.h"
@@ -391,7 +391,10 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
         }
     }
     Channel* channel = free_record();
-    if (channel == nullptr) raise_error(RunTimeError::too_many_files);
+    if (channel == nullptr) {
+        raise_error(mode == ChannelMode::input ? input_open_error(pc::dos_too_many_open_files)
+                                               : append_open_error(pc::dos_too_many_open_files));
+    }
 
     uint16_t handle = mode == ChannelMode::input ? open_for_input(full) : open_for_append(full);
     channel->number = uint8_t(number);

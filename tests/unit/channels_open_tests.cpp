@@ -284,26 +284,40 @@ TEST_F(OpenTest, NumbersAreFreeAgainAfterCloseAll) {
     EXPECT_EQ(fake::file_bytes("C:\\A.TXT"), "again\r\n");
 }
 
-// Sixteen channels at once; the seventeenth finds no record.
+// Sixteen channels at once; the seventeenth finds no record and fails as an open
+// without a free DOS handle does.
 TEST_F(OpenTest, TooManyChannels) {
-    fake::set_handle_limit(40);
-    std::vector<std::string> paths;
-    for (int i = 1; i <= 17; ++i) paths.push_back("C:\\F" + std::to_string(i));
-    Outcome outcome = run_door([&] {
+    struct Case {
+        const char* name;
+        ChannelMode mode;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"Input", ChannelMode::input, "File not found"},
+        {"Append", ChannelMode::append, "Path/File access error"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fake::set_handle_limit(40);
+        std::vector<std::string> paths;
+        for (int i = 1; i <= 17; ++i) paths.push_back("C:\\F" + std::to_string(i));
+        fake::add_file(paths[16], "x\r\n");
+        Outcome outcome = run_door([&] {
+            for (int i = 1; i <= 16; ++i) {
+                open_channel(bytes_of(paths[i - 1]), int16_t(i * 10), ChannelMode::append);
+                select_output(int16_t(i * 10));
+                print_line(bytes_of(paths[i - 1]));
+            }
+            open_channel(bytes_of(paths[16]), 255, c.mode);
+        });
+        EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
+        EXPECT_EQ(fake::calls_of(Call::open).size(), 16u + 16u) << c.name;  // missing, created
         for (int i = 1; i <= 16; ++i) {
-            open_channel(bytes_of(paths[i - 1]), int16_t(i * 10), ChannelMode::append);
-            select_output(int16_t(i * 10));
-            print_line(bytes_of(paths[i - 1]));
+            EXPECT_EQ(fake::file_bytes(paths[i - 1]), paths[i - 1] + "\r\n") << c.name;
         }
-        open_channel(bytes_of(paths[16]), 255, ChannelMode::append);
-    });
-    EXPECT_TRUE(ended_with(outcome, "Too many files"));
-    EXPECT_EQ(fake::calls_of(Call::open).size(), 16u + 16u);   // each missing, then created
-    for (int i = 1; i <= 16; ++i) {
-        EXPECT_EQ(fake::file_bytes(paths[i - 1]), paths[i - 1] + "\r\n");
+        EXPECT_EQ(fake::file_bytes(paths[16]), "x\r\n") << c.name;
+        EXPECT_EQ(fake::open_handles(), 0) << c.name;
     }
-    EXPECT_FALSE(fake::file_exists(paths[16]));
-    EXPECT_EQ(fake::open_handles(), 0);
 }
 
 // ---- Append positioning ------------------------------------------------------------------
