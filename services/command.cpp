@@ -61,7 +61,7 @@ bool find_interpreter(char (&path)[path_capacity]) {
 
 void hand_machine_to_child() {
     pc::DosResult lent = pc::lend_memory();
-    if (lent.error != 0) raise_error(memory_error(lent.error));
+    if (lent.error != 0) raise_error(memory_error(MemoryStep::lend, lent.error));
     pc::set_break_checking(break_checking_to_give_back());
     pc::give_back_handlers();
     hand_screen_to_command();
@@ -73,7 +73,7 @@ void take_machine_back() {
     keep_break_checking_to_give_back(pc::break_checking());
     pc::set_break_checking(false);
     pc::DosResult regained = pc::take_memory_back();
-    if (regained.error != 0) raise_error(memory_error(regained.error));
+    if (regained.error != 0) raise_error(memory_error(MemoryStep::take_back, regained.error));
 }
 
 }  // namespace

@@ -99,10 +99,9 @@ RunTimeError execute_error(uint16_t dos_error) {
                                                   : RunTimeError::illegal_function_call;
 }
 
-RunTimeError memory_error(uint16_t dos_error) {
-    switch (dos_error) {
-    case pc::dos_arena_trashed: return RunTimeError::dos_memory_arena_error;
-    case pc::dos_not_enough_memory: return RunTimeError::out_of_memory;
-    default: return RunTimeError::far_heap_corrupt;
-    }
+RunTimeError memory_error(MemoryStep step, uint16_t dos_error) {
+    if (dos_error == pc::dos_arena_trashed) return RunTimeError::dos_memory_arena_error;
+    if (dos_error == pc::dos_not_enough_memory && step == MemoryStep::take_back)
+        return RunTimeError::out_of_memory;
+    return RunTimeError::far_heap_corrupt;
 }

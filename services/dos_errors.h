@@ -21,6 +21,12 @@ RunTimeError file_io_error(uint16_t dos_error);
 
 // Starting the command interpreter: 8 gives 7 "Out of memory", anything else 5.
 RunTimeError execute_error(uint16_t dos_error);
-// Resizing the program's memory: 7 gives the arena error, 8 "Out of memory", others
-// the far heap error.
-RunTimeError memory_error(uint16_t dos_error);
+// The resizes of the program's memory block.
+enum class MemoryStep : uint8_t {
+    start,       // grown to all DOS can give, before the first statement
+    lend,        // shrunk before a child runs
+    take_back,   // grown again after the child
+};
+// A failed resize: 7 gives the arena error at every step; 8 is 7 "Out of memory" only
+// when the block cannot grow back after a child; anything else is the far heap error.
+RunTimeError memory_error(MemoryStep step, uint16_t dos_error);

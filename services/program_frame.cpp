@@ -164,7 +164,7 @@ void start_program(const char (&module_name)[9]) {
     init_console();
     frame.console_taken = true;
     pc::DosResult grown = pc::grow_memory();
-    if (grown.error != 0) raise_error(memory_error(grown.error));
+    if (grown.error != 0) raise_error(memory_error(MemoryStep::start, grown.error));
     StringSpace::set_up();
 }
 

@@ -32,6 +32,7 @@ struct SystemState {
     std::function<void()> child;
     uint16_t lend_error = 0;
     uint16_t take_back_error = 0;
+    uint16_t grow_error = 0;
 };
 
 SystemState state;
@@ -105,6 +106,7 @@ void set_memory_results(uint16_t lend_error, uint16_t take_back_error) {
     state.lend_error = lend_error;
     state.take_back_error = take_back_error;
 }
+void set_grow_memory_result(uint16_t dos_error) { state.grow_error = dos_error; }
 
 int run_program(const std::function<void()>& body) {
     std::jmp_buf end;
@@ -148,7 +150,7 @@ void string_space_memory(uint8_t** base, uint32_t* size) {
     *base = string_space;
     *size = sizeof string_space;
 }
-DosResult grow_memory() { return {0, 0}; }
+DosResult grow_memory() { return {state.grow_error, 0}; }
 DosResult lend_memory() { return {state.lend_error, 0}; }
 DosResult take_memory_back() { return {state.take_back_error, 0}; }
 

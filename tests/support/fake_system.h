@@ -48,6 +48,7 @@ std::vector<Execution>& executions();
 void set_execute_result(uint16_t dos_error);
 void set_child(std::function<void()> child);
 void set_memory_results(uint16_t lend_error, uint16_t take_back_error);
+void set_grow_memory_result(uint16_t dos_error);   // the resize at start
 
 // Runs a program body that ends through the exit service; returns the exit code, or -1
 // when the body returned without exiting.

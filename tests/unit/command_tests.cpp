@@ -120,8 +120,10 @@ TEST_F(CommandTest, MemoryFailuresAroundTheChild) {
     const Case cases[] = {
         {"arena damaged before", 7, 0, "\r\nDOS memory-arena error\r\n", 0},
         {"other failure before", 9, 0, "\r\nFar heap corrupt\r\n", 0},
+        {"not enough memory before", 8, 0, "\r\nFar heap corrupt\r\n", 0},
         {"cannot grow back", 0, 8, "Out of memory", 1},
         {"arena damaged after", 0, 7, "\r\nDOS memory-arena error\r\n", 1},
+        {"other failure after", 0, 9, "\r\nFar heap corrupt\r\n", 1},
     };
     for (const Case& c : cases) {
         fake::reset_machine();

@@ -160,13 +160,32 @@ TEST_F(DosErrorsTest, Execute) {
     check(cases, std::size(cases), execute_error);
 }
 
+// Only growing the block back after a child reports 8 as "Out of memory".
 TEST_F(DosErrorsTest, Memory) {
-    const Case cases[] = {
-        {"arena trashed", pc::dos_arena_trashed, 7, dos_5, E::dos_memory_arena_error},
-        {"not enough memory", pc::dos_not_enough_memory, 8, dos_5, E::out_of_memory},
-        {"invalid block", 9, 9, dos_5, E::far_heap_corrupt},
+    struct MemoryCase {
+        const char* name;
+        MemoryStep step;
+        uint16_t dos_error;
+        RunTimeError expected;
     };
-    check(cases, std::size(cases), memory_error);
+    const MemoryCase cases[] = {
+        {"start: arena trashed", MemoryStep::start, pc::dos_arena_trashed,
+         E::dos_memory_arena_error},
+        {"start: not enough memory", MemoryStep::start, pc::dos_not_enough_memory,
+         E::far_heap_corrupt},
+        {"start: invalid block", MemoryStep::start, 9, E::far_heap_corrupt},
+        {"lend: arena trashed", MemoryStep::lend, pc::dos_arena_trashed,
+         E::dos_memory_arena_error},
+        {"lend: not enough memory", MemoryStep::lend, pc::dos_not_enough_memory,
+         E::far_heap_corrupt},
+        {"lend: invalid block", MemoryStep::lend, 9, E::far_heap_corrupt},
+        {"take back: arena trashed", MemoryStep::take_back, pc::dos_arena_trashed,
+         E::dos_memory_arena_error},
+        {"take back: not enough memory", MemoryStep::take_back, pc::dos_not_enough_memory,
+         E::out_of_memory},
+        {"take back: invalid block", MemoryStep::take_back, 9, E::far_heap_corrupt},
+    };
+    for (const MemoryCase& c : cases) EXPECT_EQ(memory_error(c.step, c.dos_error), c.expected) << c.name;
 }
 
 }  // namespace

@@ -97,7 +97,9 @@ TEST_F(ProgramFrameTest, EndPromptOnlyAfterAFailureWithNeitherHandleRedirected) 
         bool prompted = result.output.find(prompt) != std::string::npos;
         EXPECT_EQ(prompted, c.prompt) << c.name << ": " << result.output;
         EXPECT_EQ(fake::keys_waited_at_end(), c.prompt ? 1 : 0) << c.name;
-        if (!c.fail) EXPECT_EQ(result.output, "") << c.name;
+        if (!c.fail) {
+            EXPECT_EQ(result.output, "") << c.name;
+        }
     }
 }
 
@@ -141,6 +143,36 @@ TEST_F(ProgramFrameTest, DosVersionChecks) {
         EXPECT_EQ(result.exit_code, 0) << c.name;
         EXPECT_EQ(result.output, c.output) << c.name;
         EXPECT_EQ(ran, c.main_routine_runs) << c.name;
+        EXPECT_EQ(fake::keys_waited_at_end(), 0) << c.name;
+    }
+}
+
+// Growing the block at start: a damaged arena, and any other failure (not enough memory
+// included) as the far heap error; a fatal failure shows its text only, with no prompt,
+// and no statement runs.
+TEST_F(ProgramFrameTest, MemoryFailureAtStart) {
+    struct Case {
+        const char* name;
+        uint16_t dos_error;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"arena trashed", 7, "\r\nDOS memory-arena error\r\n"},
+        {"not enough memory", 8, "\r\nFar heap corrupt\r\n"},
+        {"invalid block", 9, "\r\nFar heap corrupt\r\n"},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::set_grow_memory_result(c.dos_error);
+        static bool ran;
+        ran = false;
+        Outcome result = run("TOLVA   ", [] {
+            ran = true;
+            end_program();
+        });
+        EXPECT_EQ(result.exit_code, 0) << c.name;
+        EXPECT_EQ(result.output, c.output) << c.name;
+        EXPECT_FALSE(ran) << c.name;
         EXPECT_EQ(fake::keys_waited_at_end(), 0) << c.name;
     }
 }
