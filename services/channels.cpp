@@ -407,6 +407,7 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
         if (error != 0) close_and_raise(handle, file_io_error(error));
     }
     channel->open = true;
+    statement_target = nullptr;   // the end of a statement
 }
 
 void read_item(int16_t number, ByteString& target) {

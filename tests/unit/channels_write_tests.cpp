@@ -2,9 +2,11 @@
 // what reaches the disk when writing fails.
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "services/command.h"
 #include "support/fake_files.h"
 #include "unit/channels_support.h"
 
@@ -202,6 +204,32 @@ TEST_F(WriteTest, AfterPrintLineTheScreenIsTheTargetAgain) {
     EXPECT_EQ(fake::file_bytes(clr), "to file\r\n");
 }
 
+// Every other statement ends the one that select_output began: the line after it goes
+// to the screen, and the selected file gets nothing.
+TEST_F(WriteTest, OtherStatementsClearTheTarget) {
+    struct Case {
+        const char* name;
+        void (*statement)();
+    };
+    const Case cases[] = {
+        {"open_channel", [] { open_channel("C:\\OTHER.TXT", 4, ChannelMode::append); }},
+        {"run_command", [] { run_command("ERASE C:\\X.*"); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Outcome outcome = run_door([&] {
+            open_both();
+            select_output(2);
+            c.statement();
+            print_line("screen");
+            close_all();
+        });
+        EXPECT_EQ(outcome.exit_code, 0) << c.name;
+        EXPECT_EQ(outcome.output, "screen\r\n") << c.name;
+        EXPECT_EQ(fake::file_bytes(clr), "") << c.name;
+    }
+}
+
 // close_all clears the target of an unfinished statement.
 TEST_F(WriteTest, CloseAllClearsTheTarget) {
     Outcome outcome = run_door([] {
@@ -342,6 +370,32 @@ TEST_F(WriteTest, DiskFullWhileClosing) {
         EXPECT_EQ(std::count(closes.begin(), closes.end(), handle_of(bbs)), 2) << c.name;
         EXPECT_EQ(fake::open_handles(), 0) << c.name;
     }
+}
+
+// An error, then Disk full while its end sequence writes the channels out, on the
+// console: both reports in order, then the end prompt once, after the last.
+TEST_F(WriteTest, ASecondErrorInTheEndSequenceOnTheConsole) {
+    fake::redirect_output(false);
+    fake::set_free_space('C', 10);
+    Outcome outcome = run_door([] {
+        open_both();
+        select_output(2);
+        print_line("twenty bytes of text");
+        select_output(3);
+        print_line("D text");
+        open_channel("C:\\MISSING.TXT", 4, ChannelMode::input);
+    });
+    EXPECT_EQ(outcome.exit_code, 0);
+    const std::string location = "[0-9A-F]{4}:[0-9A-F]{4}";
+    EXPECT_TRUE(std::regex_match(outcome.output,
+        std::regex("\r\nFile not found in module TOLVA    at address " + location + "\r\n"
+                   "\r\nDisk full in module TOLVA    at address " + location + "\r\n"
+                   "\r\nHit any key to return to system\r\n")))
+        << outcome.output;
+    EXPECT_EQ(fake::keys_waited_at_end(), 1);
+    EXPECT_EQ(fake::file_bytes(clr), "twenty byt");
+    EXPECT_EQ(fake::file_bytes(bbs), "D text\r\n");
+    EXPECT_EQ(fake::open_handles(), 0);
 }
 
 // A failed block write loses that block; the channel stays open until the end.

@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "services/channels.h"
 #include "services/command.h"
 #include "services/program_frame.h"
+#include "support/fake_files.h"
 #include "support/fake_system.h"
 
 namespace {
@@ -108,6 +110,49 @@ TEST_F(CommandTest, StartFailuresAreRaisedAfterTheTakeBack) {
         EXPECT_FALSE(fake::handlers_taken()) << c.name;   // given back by the end
         EXPECT_TRUE(fake::break_checking_now()) << c.name;
     }
+}
+
+// Open channels stay open around the child, which inherits their handles; buffered text
+// is not written out first, and both channels go on afterwards where they were.
+TEST_F(CommandTest, OpenChannelsStayOpenAcrossTheChild) {
+    fake::redirect_output(true);
+    fake::add_file("C:\\DOOR.SYS", "first\r\nsecond\r\n");
+    std::string file_during_child = "child not run";
+    int handles_during_child = -1;
+    size_t writes_before_child = 0;
+    fake::set_child([&] {
+        file_during_child = fake::file_bytes("C:\\OUT.TXT");
+        handles_during_child = fake::open_handles();
+        writes_before_child = fake::calls_of(fake::Call::write).size();
+    });
+    std::string first, second;
+    int code = fake::run_program([&] {
+        start_program("TOLVA   ");
+        {
+            ByteString item;
+            open_channel("C:\\OUT.TXT", 1, ChannelMode::append);
+            open_channel("C:\\DOOR.SYS", 2, ChannelMode::input);
+            select_output(1);
+            print_line("before");
+            read_item(2, item);
+            first.assign(reinterpret_cast<const char*>(item.bytes()), size_t(item.length()));
+            run_command("ERASE C:\\X.*");
+            select_output(1);
+            print_line("after");
+            read_item(2, item);
+            second.assign(reinterpret_cast<const char*>(item.bytes()), size_t(item.length()));
+        }
+        end_program();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fake::standard_output(), "");
+    EXPECT_EQ(file_during_child, "") << "buffered text is not written before the child";
+    EXPECT_EQ(writes_before_child, 0u);
+    EXPECT_EQ(handles_during_child, 2) << "both channels' handles open for the child";
+    EXPECT_EQ(first, "first");
+    EXPECT_EQ(second, "second");
+    EXPECT_EQ(fake::file_bytes("C:\\OUT.TXT"), "before\r\nafter\r\n");
+    EXPECT_EQ(fake::open_handles(), 0);
 }
 
 TEST_F(CommandTest, MemoryFailuresAroundTheChild) {
