@@ -54,11 +54,21 @@ ByteString& ByteString::operator=(const ByteString& other) {
 }
 
 // Joins after allocating and reads both sources only then: compacting may move them.
+// A value already in the string space grows where it is when it can, so building a long
+// text piece by piece needs its length once and copies each piece once.
 void ByteString::join(const ByteString* text, const uint8_t* bytes, int16_t length) {
     if (length <= 0) return;
     if (static_cast<int32_t>(length_) + length > max_string_length)
         raise_error(RunTimeError::illegal_function_call);
     int16_t joined_length = static_cast<int16_t>(length_ + length);
+    if (in_string_space_) {
+        int16_t old_length = length_;
+        uint8_t* extended = StringSpace::extend(*this, length);
+        if (text != nullptr) bytes = text->bytes_;
+        __builtin_memcpy(extended + old_length, bytes, static_cast<size_t>(length));
+        length_ = joined_length;
+        return;
+    }
     ByteString joined;
     uint8_t* joined_bytes = StringSpace::allocate(joined, joined_length);
     joined.bytes_ = joined_bytes;

@@ -69,6 +69,30 @@ uint8_t* StringSpace::allocate(ByteString& owner, int16_t length) {
     return reinterpret_cast<uint8_t*>(block) + header_size;
 }
 
+uint8_t* StringSpace::extend(ByteString& owner, int16_t extra) {
+    uint32_t length = block_of(owner)->size + static_cast<uint32_t>(extra);
+    uint32_t span = block_span(static_cast<uint16_t>(length));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Block* block = block_of(owner);
+        uint32_t start = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(block) - space_base);
+        if (start + block_span(block->size) != space_top) break;   // not the topmost block
+        if (start + span <= space_size) {
+            block->size = static_cast<uint16_t>(length);
+            space_top = start + span;
+            return reinterpret_cast<uint8_t*>(block) + header_size;
+        }
+        compact();   // the topmost block stays topmost, lower down
+    }
+    // A new block above the others; allocating may compact and move owner's bytes.
+    uint16_t kept = block_of(owner)->size;
+    uint8_t* bytes = allocate(owner, static_cast<int16_t>(length));
+    Block* old_block = block_of(owner);
+    __builtin_memcpy(bytes, owner.bytes_, kept);
+    old_block->owner = nullptr;
+    owner.bytes_ = bytes;
+    return bytes;
+}
+
 void StringSpace::release(ByteString& owner) {
     Block* block = block_of(owner);
     block->owner = nullptr;

@@ -12,6 +12,10 @@ public:
     // A block of length bytes owned by owner (whose bytes_ it sets); raises 14
     // "Out of string space" when it does not fit even after compacting.
     static uint8_t* allocate(ByteString& owner, int16_t length);
+    // Makes owner's block (a value in the string space) extra bytes longer, keeping its
+    // bytes: in place when it is the topmost block, else as a copy in a new block. Sets
+    // owner's bytes_ and returns them; raises 14 when the longer block does not fit.
+    static uint8_t* extend(ByteString& owner, int16_t extra);
     static void release(ByteString& owner);
     static void hand_over(ByteString& from, ByteString& to);  // a value changes owner
     static uint32_t free_bytes();

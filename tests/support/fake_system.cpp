@@ -14,6 +14,8 @@ __attribute__((weak)) void reset_keys();
 
 namespace {
 
+alignas(8) uint8_t string_space[160 * 1024];
+
 struct SystemState {
     uint16_t version = 0x0500;
     std::string environment_block = std::string(1, '\0');
@@ -33,11 +35,11 @@ struct SystemState {
     uint16_t lend_error = 0;
     uint16_t take_back_error = 0;
     uint16_t grow_error = 0;
+    uint32_t string_space_size = sizeof string_space;
 };
 
 SystemState state;
 std::jmp_buf* program_end = nullptr;
-alignas(8) uint8_t string_space[160 * 1024];
 
 }  // namespace
 
@@ -107,6 +109,9 @@ void set_memory_results(uint16_t lend_error, uint16_t take_back_error) {
     state.take_back_error = take_back_error;
 }
 void set_grow_memory_result(uint16_t dos_error) { state.grow_error = dos_error; }
+void set_string_space_size(uint32_t bytes) {
+    state.string_space_size = bytes < sizeof string_space ? bytes : uint32_t(sizeof string_space);
+}
 
 int run_program(const std::function<void()>& body) {
     std::jmp_buf end;
@@ -148,7 +153,7 @@ void give_back_handlers() { state.handlers_taken = false; }
 
 void string_space_memory(uint8_t** base, uint32_t* size) {
     *base = string_space;
-    *size = sizeof string_space;
+    *size = state.string_space_size;
 }
 DosResult grow_memory() { return {state.grow_error, 0}; }
 DosResult lend_memory() { return {state.lend_error, 0}; }

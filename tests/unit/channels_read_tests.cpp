@@ -100,6 +100,44 @@ TEST_F(ReadTest, BinaryFile) {
     EXPECT_EQ(items, std::vector<std::string>({first, second}));
 }
 
+// An item needs room in the string space for its value once: a space just over the
+// item's length holds it.
+TEST_F(ReadTest, ALongItemNeedsItsLengthInStringSpaceOnce) {
+    struct Case {
+        const char* name;
+        size_t length;
+        uint32_t space;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"several thousand bytes", 5000, 5000 + 64, ""},
+        {"the longest value", 32767, 32767 + 64, ""},
+        {"the longest value, too little room", 32767, 32767 - 64, "Out of string space"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fake::set_string_space_size(c.space);
+        std::string line(c.length, 'i');
+        fake::add_file(door_sys, line + "\r\n");
+        size_t length = 0;
+        bool same = false;
+        Outcome outcome = run_door([&] {
+            open_channel("C:DOOR.SYS", 1, ChannelMode::input);
+            {
+                ByteString item;
+                read_item(1, item);
+                length = size_t(item.length());
+                same = text_of(item) == line;
+            }
+        });
+        EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
+        if (c.error.empty()) {
+            EXPECT_EQ(length, c.length) << c.name;
+            EXPECT_TRUE(same) << c.name;
+        }
+    }
+}
+
 TEST_F(ReadTest, LongLines) {
     struct Case {
         const char* name;

@@ -89,6 +89,65 @@ TEST_F(StringSpaceTest, RunningOutRaises14) {
     EXPECT_NE(fake::standard_output().find("Out of string space"), std::string::npos);
 }
 
+// The topmost value grows where it stands; a value with another live one above it moves
+// to a new block, and the one above keeps its bytes.
+TEST_F(StringSpaceTest, JoiningGrowsTheTopmostValueInPlace) {
+    ByteString low, high;
+    low = ByteString("low");
+    high = ByteString("high");
+    const uint8_t* high_before = high.bytes();
+    high.append(ByteString(" value"));
+    EXPECT_EQ(high.bytes(), high_before) << "the topmost block grows in place";
+    EXPECT_EQ(text_of(high), "high value");
+
+    const uint8_t* low_before = low.bytes();
+    low.append(ByteString(" value"));
+    EXPECT_NE(low.bytes(), low_before) << "a lower block is copied";
+    EXPECT_EQ(text_of(low), "low value");
+    EXPECT_EQ(text_of(high), "high value");
+    low.append(ByteString("!"));
+    EXPECT_EQ(text_of(low), "low value!");
+
+    StringSpace::compact();
+    EXPECT_EQ(text_of(low), "low value!");
+    EXPECT_EQ(text_of(high), "high value");
+}
+
+// A text built piece by piece needs room for itself once, not for two copies.
+TEST_F(StringSpaceTest, BuildingTheLongestTextNeedsItsLengthOnce) {
+    struct Case {
+        const char* name;
+        uint32_t space;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"just over the text", 32767 + 64, true},
+        {"just under the text", 32767 - 64, false},
+    };
+    static uint8_t piece[255];
+    for (uint8_t& byte : piece) byte = 'p';
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::set_string_space_size(c.space);
+        ByteString value;
+        int code = fake::run_program([&] {
+            start_program("TEST    ");
+            for (int i = 0; i < 128; ++i) value.append(piece, 255);   // 32640 bytes
+            value.append(piece, 127);                                 // 32767
+        });
+        if (c.fits) {
+            EXPECT_EQ(code, -1) << c.name << ": " << fake::standard_output();
+            ASSERT_EQ(value.length(), 32767) << c.name;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(value.bytes()), 32767),
+                      std::string(32767, 'p')) << c.name;
+        } else {
+            EXPECT_EQ(code, 0) << c.name;
+            EXPECT_NE(fake::standard_output().find("Out of string space"), std::string::npos)
+                << c.name;
+        }
+    }
+}
+
 TEST_F(StringSpaceTest, SelfAppendDoublesTheValue) {
     ByteString value;
     value = ByteString("ab");
