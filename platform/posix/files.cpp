@@ -101,8 +101,10 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
         ssize_t done = write(handle, bytes + written, count - written);
         if (done < 0 && errno == EINTR) continue;
         if (done < 0 && (errno == ENOSPC || errno == EDQUOT)) break;  // a short write
-        if (done < 0 && written == 0) return posix::failure_from_errno(errno);
-        if (done <= 0) break;
+        // Any other failure is that failure, also after part of the bytes went out: a
+        // short count would read as a full disk.
+        if (done < 0) return posix::failure_from_errno(errno);
+        if (done == 0) break;
         written = static_cast<uint16_t>(written + done);
     }
     return posix::success(written);
@@ -113,10 +115,16 @@ pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from,
     int whence = SEEK_SET;
     if (from == SeekFrom::current) whence = SEEK_CUR;
     if (from == SeekFrom::end) whence = SEEK_END;
+    off_t before = lseek(handle, 0, SEEK_CUR);
     off_t at = lseek(handle, offset, whence);
     if (at < 0 && errno == ESPIPE) at = 0;  // a device: DOS answers with position 0
     if (at < 0 && errno == EINVAL) return posix::failure(dos_invalid_function);
     if (at < 0) return posix::failure_from_errno(errno);
+    if (static_cast<uint64_t>(at) > 0xFFFFFFFFu) {
+        // Beyond what a DOS file pointer holds: refused, the pointer left where it was.
+        lseek(handle, before, SEEK_SET);
+        return posix::failure(dos_invalid_function);
+    }
     if (position != nullptr) *position = static_cast<uint32_t>(at);
     return posix::success(static_cast<uint16_t>(at));
 }

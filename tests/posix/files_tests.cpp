@@ -2,11 +2,15 @@
 // the DOS errors (with the extended error) that host failures give.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/pc.h"
 #include "tests/posix/drive_fixture.h"
@@ -170,6 +174,53 @@ TEST_F(Files, ASeekBeforeTheStartIsRefused) {
     pc::close_file(opened.value);
 }
 
+// A DOS file pointer holds 32 bits: a position of 4 GiB or more is refused, never
+// wrapped, and the pointer stays where it was.
+TEST_F(Files, ASeekBeyondWhatDosHoldsIsRefused) {
+    constexpr off_t four_gib = off_t(1) << 32;
+    struct Case {
+        const char* name;
+        off_t file_size;
+        std::vector<std::pair<int32_t, pc::SeekFrom>> seeks;   // the last one is checked
+        uint16_t error;
+        uint32_t position;    // after the last seek, when it succeeds
+    };
+    const Case cases[] = {
+        {"the end of a file just under 4 GiB", four_gib - 1, {{0, pc::SeekFrom::end}}, 0,
+         0xFFFFFFFFu},
+        {"the end of a file of 4 GiB", four_gib, {{0, pc::SeekFrom::end}},
+         pc::dos_invalid_function, 0},
+        {"before the end of a file beyond 4 GiB", four_gib + 10, {{-11, pc::SeekFrom::end}}, 0,
+         0xFFFFFFFFu},
+        {"forward from the current position to 4 GiB", 0,
+         {{0x7FFFFFFF, pc::SeekFrom::start}, {0x7FFFFFFF, pc::SeekFrom::current},
+          {2, pc::SeekFrom::current}},
+         pc::dos_invalid_function, 0},
+    };
+    for (const Case& c : cases) {
+        make_file("c/BIG.DAT");
+        ASSERT_EQ(truncate(host("c/BIG.DAT").c_str(), c.file_size), 0) << c.name;
+        pc::DosResult opened = pc::open_file("C:\\BIG.DAT", Access::read);
+        ASSERT_EQ(opened.error, 0) << c.name;
+        ASSERT_EQ(pc::seek_file(opened.value, 5, pc::SeekFrom::start, nullptr).error, 0);
+        pc::DosResult result{};
+        uint32_t position = 0;
+        off_t before = 0;
+        for (const auto& [offset, from] : c.seeks) {
+            before = lseek(opened.value, 0, SEEK_CUR);
+            result = pc::seek_file(opened.value, offset, from, &position);
+        }
+        EXPECT_EQ(result.error, c.error) << c.name;
+        if (c.error == 0) {
+            EXPECT_EQ(position, c.position) << c.name;
+        } else {
+            EXPECT_EQ(lseek(opened.value, 0, SEEK_CUR), before) << c.name << ": pointer moved";
+        }
+        pc::close_file(opened.value);
+        unlink(host("c/BIG.DAT").c_str());
+    }
+}
+
 TEST_F(Files, AClosedHandleIsAnInvalidHandle) {
     pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::read);
     ASSERT_EQ(opened.error, 0);
@@ -200,6 +251,32 @@ TEST_F(Files, AFullDiskGivesAShortWrite) {
     EXPECT_EQ(written.error, 0);
     EXPECT_EQ(written.value, 0);
     pc::close_file(opened.value);
+}
+
+// A write that fails after part of its bytes went out (here a pipe whose reader goes
+// away once the pipe is full) answers with the failure, not with a short count, which
+// would read as a full disk.
+TEST_F(Files, AFailureAfterAPartialWriteIsThatFailure) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    int capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GT(capacity, 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        signal(SIGPIPE, SIG_IGN);
+        static char bytes[65535];
+        pc::DosResult written = pc::write_file(ends[1], bytes, sizeof bytes);
+        _exit(written.error == pc::dos_access_denied ? 0 : written.error != 0 ? 2 : 1);
+    }
+    close(ends[1]);
+    int waiting = 0;
+    while (ioctl(ends[0], FIONREAD, &waiting) == 0 && waiting < capacity) usleep(1000);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a short count, 2: another DOS error";
 }
 
 TEST_F(Files, NoFreeDescriptorIsTooManyOpenFiles) {
