@@ -31,7 +31,8 @@ SECTIONS
         __bss_end = .;
     }
     __image_end = .;
-    /* Above the data: the string space, then 8 KB of stack up to the end of the segment. */
+    /* Above the data: the string space, the environment copy, then 8 KB of stack up to the
+       end of the segment. */
     ASSERT(__bss_end <= 0xD000, "image and data leave too little room for string space and stack")
 
     /DISCARD/ : {

@@ -1,7 +1,10 @@
 /* Start-up code of the .COM programs: DOS enters at offset 100h with CS = DS = ES = SS =
    the program segment prefix and the program owning its largest free block.
    - the stack goes to the top of the 64 KB segment, or to the end of the block when DOS
-     had less; without room for data and stack the program ends at once with code 255
+     had less. Room for the data and 4 KB of stack is the least the program needs to start
+     and report an error; with less it ends at once with code 255 and no message. With
+     that room but too little for the string space, the string space is empty
+     (platform/dos/memory.cpp) and the start ends with "Out of memory"
    - the zeroed data (.bss) is cleared and the high halves of the 32-bit registers that
      the compiled code uses as addresses are zeroed
    - dos_run (platform/dos/runtime.cpp) copies the environment, runs the constructors,
@@ -20,7 +23,7 @@ _start:
     movzwl %bx, %ecx
     shll $4, %ecx
 1:  andl $0xFFFFFFFC, %ecx
-    cmpl $__bss_end + 0x2000, %ecx
+    cmpl $__bss_end + 0x1000, %ecx
     jb no_room
 
     cli

@@ -50,6 +50,15 @@ inline uint16_t peek_word(uint16_t segment, uint16_t offset) {
                  : "memory");
     return value;
 }
+inline void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) {
+    asm volatile("pushw %%es\n\t"
+                 "movw %w0, %%es\n\t"
+                 "movb %b2, %%es:(%k1)\n\t"
+                 "popw %%es"
+                 :
+                 : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
+                 : "memory");
+}
 inline void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
     asm volatile("pushw %%es\n\t"
                  "movw %w0, %%es\n\t"
@@ -84,7 +93,18 @@ pc::DosResult dos_result(bool carry, uint16_t ax);
 
 // Set by the start-up code: one past the top of the stack (at most 10000h).
 extern "C" uint32_t dos_stack_top;
-// Copies the environment block out of its own segment (at start).
+// The memory between the data and the stack's room, which the string space and the
+// environment copy share: its size (0 when the block is too small) and its end.
+uint32_t free_memory_bytes();
+uint8_t* free_memory_end();
+// Copies the environment block out of its own segment to the top of the free memory
+// (at start, before the string space is set up).
 void copy_environment();
+// The bytes at the top of the free memory that the environment copy takes.
+uint32_t environment_room();
+
+// 4B00h as pc::execute, with an environment segment of its own (0: the program's).
+pc::DosResult execute_with_environment(const char* program_path, const uint8_t* command_tail,
+                                       uint16_t environment);
 
 }  // namespace dos

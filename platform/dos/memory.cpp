@@ -1,6 +1,7 @@
 // Memory of the .COM program and load-and-execute (int 21h 4Ah, 4B00h).
-// The program is one 64 KB segment: image, data, then the string space, then the stack at
-// the top. DOS gave it its largest free block at load; before a child runs, the block
+// The program is one 64 KB segment (less when DOS had less): image, data, the string
+// space, the copy of the environment (platform/dos/system.cpp), then 8 KB of stack at the
+// top. DOS gave it its largest free block at load; before a child runs, the block
 // shrinks to those 64 KB, and afterwards grows again.
 #include "platform/dos/dos_calls.h"
 
@@ -92,12 +93,12 @@ uint16_t block_paragraphs() {
     return dos::peek_word(dos::code_segment() - 1, 3);
 }
 
-// Grows the block to target paragraphs or, when DOS has less, to all it has.
+// Grows the block to target paragraphs or, when DOS has less, to all it has (at start
+// that may be less than 64 KB: the string space then shows what there is).
 pc::DosResult grow_block(uint16_t target) {
     uint16_t paragraphs = target, error = 0;
     if (resize_block(paragraphs, error)) return {0, target};
     if (error != pc::dos_not_enough_memory) return {error, 0};
-    if (paragraphs < segment_paragraphs) return {pc::dos_not_enough_memory, 0};
     uint16_t largest = paragraphs;
     if (!resize_block(paragraphs, error)) return {error, 0};
     return {0, largest};
@@ -105,13 +106,28 @@ pc::DosResult grow_block(uint16_t target) {
 
 }  // namespace
 
-namespace pc {
+namespace dos {
 
-void string_space_memory(uint8_t** base, uint32_t* size) {
+uint32_t free_memory_bytes() {
     uint32_t start = reinterpret_cast<uintptr_t>(__bss_end);
     uint32_t end = dos_stack_top > stack_bytes ? dos_stack_top - stack_bytes : 0;
+    return end > start ? end - start : 0;
+}
+
+uint8_t* free_memory_end() {
+    return reinterpret_cast<uint8_t*>(__bss_end) + free_memory_bytes();
+}
+
+}  // namespace dos
+
+namespace pc {
+
+// What the environment copy leaves of the free memory; none when the block is too small.
+void string_space_memory(uint8_t** base, uint32_t* size) {
+    uint32_t free = dos::free_memory_bytes();
+    uint32_t taken = dos::environment_room();
     *base = reinterpret_cast<uint8_t*>(__bss_end);
-    *size = end > start ? end - start : 0;
+    *size = free > taken ? free - taken : 0;
 }
 
 DosResult grow_memory() {
@@ -136,8 +152,17 @@ DosResult take_memory_back() {
 }
 
 DosResult execute(const char* program_path, const uint8_t* command_tail) {
+    return dos::execute_with_environment(program_path, command_tail, 0);
+}
+
+}  // namespace pc
+
+namespace dos {
+
+pc::DosResult execute_with_environment(const char* program_path, const uint8_t* command_tail,
+                                       uint16_t environment) {
     uint16_t segment = dos::code_segment();
-    exec_parameters.environment = 0;
+    exec_parameters.environment = environment;
     exec_parameters.tail_offset = dos::near_offset(command_tail);
     exec_parameters.tail_segment = segment;
     exec_parameters.fcb1_offset = dos::near_offset(&blank_fcb1);
@@ -151,4 +176,4 @@ DosResult execute(const char* program_path, const uint8_t* command_tail) {
     return dos::dos_result(dos_exec_carry != 0, dos_exec_ax);
 }
 
-}  // namespace pc
+}  // namespace dos

@@ -5,9 +5,36 @@
 namespace {
 
 // The environment lives in its own segment (PSP word 2Ch); the copy made at start is
-// what environment_block gives. Entries that do not fit whole are left out.
-constexpr uint16_t environment_capacity = 2048;
-char environment_copy[environment_capacity];
+// what environment_block gives. It is the whole block up to its ending empty entry (DOS
+// keeps it within 32 KB), at the top of the free memory, so that the string space gets
+// the rest. Nothing is left out: when the copy would leave less than least_string_space
+// bytes, no copy is made, the environment shows empty and the copy takes all of the free
+// memory, so the string space gets none and the start ends with "Out of memory". A block
+// without its ending empty entry is cut after its last whole entry.
+constexpr uint32_t environment_limit = 32768;
+constexpr uint32_t least_string_space = 4096;
+const char empty_environment[1] = {0};
+const char* environment_copy = empty_environment;
+uint32_t environment_taken = 0;
+
+// The offset of the ending empty entry (or of the first entry cut off) of the block.
+uint16_t environment_end(uint16_t segment) {
+    uint32_t limit = environment_limit;
+    uint16_t arena = static_cast<uint16_t>(segment - 1);   // the block's memory control block
+    uint8_t kind = dos::peek_byte(arena, 0);
+    if (kind == 'M' || kind == 'Z') {
+        uint32_t size = static_cast<uint32_t>(dos::peek_word(arena, 3)) * 16;
+        if (size < limit) limit = size;
+    }
+    uint32_t entry = 0;
+    while (entry < limit && dos::peek_byte(segment, static_cast<uint16_t>(entry)) != 0) {
+        uint32_t at = entry;
+        while (at < limit && dos::peek_byte(segment, static_cast<uint16_t>(at)) != 0) ++at;
+        if (at == limit) break;
+        entry = at + 1;
+    }
+    return static_cast<uint16_t>(entry);
+}
 
 }  // namespace
 
@@ -24,22 +51,28 @@ bool dos_call(Registers& r) {
 }
 
 void copy_environment() {
+    environment_copy = empty_environment;
+    environment_taken = 0;
+    if ((pc::dos_version() >> 8) < 2) return;               // DOS 1: no environment
     uint16_t segment = peek_word(code_segment(), 0x2C);   // PSP: environment segment
-    constexpr uint16_t limit = environment_capacity - 1;   // room for the ending NUL
-    uint16_t kept = 0;                                      // bytes of whole entries
-    if (segment != 0) {
-        uint16_t at = 0;
-        for (;;) {
-            uint16_t entry = at;
-            uint8_t byte;
-            while (at < limit && (byte = peek_byte(segment, at)) != 0)
-                environment_copy[at++] = static_cast<char>(byte);
-            if (at == limit || at == entry) break;
-            environment_copy[at++] = 0;
-            kept = at;
-        }
+    if (segment == 0) return;
+    uint16_t end = environment_end(segment);
+    if (end == 0) return;
+    uint32_t bytes = static_cast<uint32_t>(end) + 1;       // with the ending NUL
+    uint32_t free = free_memory_bytes();
+    if (free < bytes + least_string_space) {
+        environment_taken = free;
+        return;
     }
-    environment_copy[kept] = 0;
+    char* copy = reinterpret_cast<char*>(free_memory_end()) - bytes;
+    for (uint16_t at = 0; at < end; ++at) copy[at] = static_cast<char>(peek_byte(segment, at));
+    copy[end] = 0;
+    environment_copy = copy;
+    environment_taken = bytes;
+}
+
+uint32_t environment_room() {
+    return environment_taken;
 }
 
 }  // namespace dos

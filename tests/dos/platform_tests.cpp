@@ -135,6 +135,21 @@ TEST_F(PlatformTest, SystemVersionDirectoryEnvironmentClockHandlesAndBreakChecki
         << value(lines, "time");
 }
 
+// LAUNCH gives PLATEST a block of 254 padding entries of 128 bytes, then COMSPEC, then
+// TOLVAEND: 32512 + 23 + 14 bytes and the ending NUL, near DOS's 32 KB limit.
+TEST_F(PlatformTest, TheWholeEnvironmentIsCopiedUpToItsLastEntry) {
+    drive.add_program("LAUNCH.COM");
+    run({"LAUNCH env=7F00 PLATEST.COM system > OUT.TXT"});
+    std::string text = drive.read("OUT.TXT");
+    Lines lines = parse(text);
+    EXPECT_EQ(values(lines, "environment"),
+              (std::vector<std::string>{"COMSPEC=Z:\\COMMAND.COM", "TOLVAEND=last"}))
+        << text;
+    EXPECT_EQ(value(lines, "environment-entries"), "256") << text;
+    EXPECT_EQ(value(lines, "environment-bytes"), "32550") << text;
+    EXPECT_EQ(value(lines, "string-space-holds"), "1") << text;
+}
+
 TEST_F(PlatformTest, ExecuteRunsTheInterpreterWithMemoryLentAndTakenBack) {
     run({"PLATEST exec > OUT.TXT"});
     std::string text = drive.read("OUT.TXT");

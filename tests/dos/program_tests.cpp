@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -325,6 +327,96 @@ TEST_F(ProgramTest, BothProgramsDoTheirWorkOnDos2) {
     EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos) << drive.read(clr);
     EXPECT_EQ(drive.read(clr).size(), drive.read(bbs).size());
 }
+
+// ---- memory and environment at start ----------------------------------------------------
+
+// The end of TOLVA.COM's zeroed data, from the link map: the least memory it has above
+// its image.
+uint32_t data_end_of_tolva() {
+    std::ifstream map(std::string(BUILD_DIR) + "/dos/obj/TOLVA.COM.map");
+    std::string line;
+    std::smatch found;
+    while (std::getline(map, line))
+        if (std::regex_search(line, found, std::regex("0x([0-9a-f]+) +__bss_end = \\.")))
+            return static_cast<uint32_t>(std::stoul(found[1], nullptr, 16));
+    return 0;
+}
+
+enum class StartOutcome { record_added, sysop_called, out_of_memory, silent_end };
+
+struct StartCase {
+    const char* name;
+    int bytes_above_data;      // the program's block in bytes beyond its data; -1: all DOS has
+    const char* environment;   // "" or the LAUNCH option of an environment of its own
+    StartOutcome outcome;
+};
+
+void PrintTo(const StartCase& row, std::ostream* os) { *os << row.name; }
+
+const StartCase start_cases[] = {
+    // COMSPEC comes after 12 KB of other entries.
+    {"comspec_last_in_a_12k_environment", -1, "env=3000", StartOutcome::record_added},
+    {"environment_leaves_too_little_string_space", -1, "env=7F00", StartOutcome::out_of_memory},
+    // The sysop calls: no command interpreter, which would find no memory left.
+    {"block_under_64k_with_room", 16384, "", StartOutcome::sysop_called},
+    {"block_with_too_little_room_for_string_space", 6656, "", StartOutcome::out_of_memory},
+    {"block_without_room_for_the_stack", 2048, "", StartOutcome::silent_end},
+};
+
+class StartMemory : public ProgramTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartMemory, RunsOrReportsOutOfMemory) {
+    const StartCase& row = GetParam();
+    const std::string old_record = "old record\r\n";
+    drive.add_program("LAUNCH.COM");
+    bool sysop = row.outcome == StartOutcome::sysop_called;
+    drive.write("DOOR.SYS", drop_file(sysop ? "Sysop Name" : "John Doe", "Home"));
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory("QD\\DISPLAY");
+    drive.write(clr, old_record);
+    drive.write(bbs, old_record);
+    std::string options = row.environment;
+    if (row.bytes_above_data >= 0) {
+        uint32_t data_end = data_end_of_tolva();
+        ASSERT_GT(data_end, 0u);
+        char memory[16];
+        snprintf(memory, sizeof memory, "mem=%X", (data_end + row.bytes_above_data) / 16);
+        options += std::string(" ") + memory;
+    }
+
+    run(dosbox::command_with_exit_code("LAUNCH " + options + " TOLVA.COM > OUT.TXT", "EL.TXT"));
+
+    std::string output = drive.read("OUT.TXT");
+    switch (row.outcome) {
+    case StartOutcome::record_added:
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+        EXPECT_EQ(output, "\xFE" + added + "\r\n");
+        EXPECT_EQ(drive.read(clr).find(old_record), std::string::npos) << drive.read(clr);
+        EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos) << drive.read(clr);
+        break;
+    case StartOutcome::sysop_called:
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+        EXPECT_EQ(output, "\xFE" + sysop_called + "\r\n");
+        EXPECT_EQ(drive.read(clr), old_record);
+        break;
+    case StartOutcome::out_of_memory:
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+        EXPECT_TRUE(std::regex_match(
+            output, std::regex("\r\nOut of memory in module TOLVA    at address "
+                               "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+            << output;
+        EXPECT_EQ(drive.read(clr), old_record);
+        break;
+    case StartOutcome::silent_end:
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 255);
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(drive.read(clr), old_record);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, StartMemory, ::testing::ValuesIn(start_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the set-up -------------------------------------------------------------------------
 

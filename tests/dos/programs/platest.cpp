@@ -78,12 +78,19 @@ void check_system() {
     out::line_hex("directory-z-error", pc::current_directory(26, directory).error);
     out::line_hex("directory-y-error", pc::current_directory(25, directory).error);
 
-    // Entries as found, one per line, the ones the tests set or know.
-    for (const char* entry = pc::environment_block(); *entry;) {
+    // Entries as found, one per line, the ones the tests set or know; then how many
+    // entries and bytes (the ending NUL included) the block has.
+    const char* block = pc::environment_block();
+    const char* entry = block;
+    uint32_t entries = 0;
+    while (*entry) {
         if (starts_with(entry, "COMSPEC=") || starts_with(entry, "TOLVA")) out::line("environment", entry);
         while (*entry) ++entry;
         ++entry;
+        ++entries;
     }
+    out::line_decimal("environment-entries", entries);
+    out::line_decimal("environment-bytes", static_cast<uint32_t>(entry - block) + 1);
 
     pc::TimeOfDay now = pc::time_of_day();
     out::text("time ");
