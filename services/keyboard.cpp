@@ -3,6 +3,7 @@
 #include "services/keyboard.h"
 
 #include "platform/pc.h"
+#include "services/channels.h"
 #include "services/console.h"
 #include "services/line_editor.h"
 #include "services/program_frame.h"
@@ -215,4 +216,5 @@ void read_keyboard_line(const ByteString& prompt, ByteString& target) {
     screen_line_end();
     const ByteString typed(editor.line, editor.length);
     target = typed;
+    reset_statement_target();   // the end of a statement
 }

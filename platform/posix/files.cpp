@@ -13,6 +13,7 @@
 #include "platform/pc.h"
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/display.h"
 #include "platform/posix/terminal.h"
 
 namespace {
@@ -23,8 +24,12 @@ constexpr uint16_t cannot_make = pc::dos_cannot_make;
 bool read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
 
 // Output to the standard handles follows what the display has queued.
+// Bytes written to a standard handle that is the terminal move its cursor behind the
+// display's back.
 void before_standard_write(uint16_t handle) {
-    if (handle == 1 || handle == 2) posix::flush_terminal();
+    if (handle != 1 && handle != 2) return;
+    posix::flush_terminal();
+    posix::display_cursor_moved();
 }
 
 pc::DosResult open_host(const std::string& host, int flags) {

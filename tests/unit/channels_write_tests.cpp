@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "services/command.h"
+#include "services/console.h"
+#include "services/keyboard.h"
 #include "support/fake_files.h"
+#include "support/fake_keys.h"
 #include "unit/channels_support.h"
 
 namespace {
@@ -210,10 +213,20 @@ TEST_F(WriteTest, OtherStatementsClearTheTarget) {
     struct Case {
         const char* name;
         void (*statement)();
+        std::string screen;   // what the statement itself sends to the redirected screen
     };
     const Case cases[] = {
-        {"open_channel", [] { open_channel("C:\\OTHER.TXT", 4, ChannelMode::append); }},
-        {"run_command", [] { run_command("ERASE C:\\X.*"); }},
+        {"open_channel", [] { open_channel("C:\\OTHER.TXT", 4, ChannelMode::append); }, ""},
+        {"run_command", [] { run_command("ERASE C:\\X.*"); }, ""},
+        {"set_color", [] { set_color(14, 0); }, ""},
+        {"clear_screen", [] { clear_screen(); }, ""},
+        {"read_keyboard_line",
+         [] {
+             ByteString name;
+             fake::press_text("\r");
+             read_keyboard_line("", name);
+         },
+         "\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -225,7 +238,7 @@ TEST_F(WriteTest, OtherStatementsClearTheTarget) {
             close_all();
         });
         EXPECT_EQ(outcome.exit_code, 0) << c.name;
-        EXPECT_EQ(outcome.output, "screen\r\n") << c.name;
+        EXPECT_EQ(outcome.output, c.screen + "screen\r\n") << c.name;
         EXPECT_EQ(fake::file_bytes(clr), "") << c.name;
     }
 }
