@@ -18,7 +18,7 @@ struct Text {
 constexpr Text texts[] = {
     {Message::file_not_found, "File not found"},
     {Message::path_not_found, "Path not found"},
-    {Message::invalid_drive, "Invalid drive specification"},
+    {Message::invalid_drive, "Invalid drive"},
     {Message::access_denied, "Access denied"},
     {Message::bad_command, "Bad command or file name"},
     {Message::required_parameter_missing, "Required parameter missing"},

@@ -143,7 +143,7 @@ const EraseCase erase_cases[] = {
     {"no_file_matches", display_files, "",
      "ERASE C:\\QD\\DISPLAY\\QDNOD2.*", "File not found\r\n", display_untouched},
     {"missing_directory", {}, "", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*", "Path not found\r\n", {}},
-    {"unmapped_drive", {}, "", "ERASE Q:\\QDNOD1.*", "Invalid drive specification\r\n", {}},
+    {"unmapped_drive", {}, "", "ERASE Q:\\QDNOD1.*", "Invalid drive\r\n", {}},
     {"read_only_file_skipped",
      {{"QD/QDNOD1.CLR", Kind::read_only}, {"QD/QDNOD1.BBS", Kind::file}}, "",
      "ERASE C:\\QD\\QDNOD1.*", "Access denied - QDNOD1.CLR\r\n", {"QD/", "QD/QDNOD1.CLR"}},
