@@ -117,7 +117,6 @@ bool valid_color(int32_t value, int32_t highest) {
 
 ConsoleState& console_state() { return console; }
 
-bool console_break_checking_at_start() { return console.break_checking_at_start; }
 
 void take_first_screen_use() {
     if (console.in_use) return;

@@ -29,7 +29,7 @@ struct ConsoleState {
     bool enhanced_keys = false;    // keyboard BIOS enhanced functions chosen
     bool palette_reset = false;    // EGA or VGA: palette loaded at first use and at the end
     bool border_settable = true;   // not on EGA with enhanced monitor, VGA, MCGA, terminal
-    bool break_checking_at_start = false;   // DOS Ctrl-C checking found by init_console
+    bool break_checking_at_start = false;   // DOS Ctrl-C checking to give back at the end
     uint8_t output_column = 1;     // column of text sent to a redirected standard output
 };
 
@@ -58,4 +58,3 @@ void follow_dos_line_end();    // after each CR LF written through DOS
 void hand_screen_to_command();
 void take_screen_from_command();
 // DOS Ctrl-C checking as init_console found it, before switching it off.
-bool console_break_checking_at_start();

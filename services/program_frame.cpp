@@ -17,7 +17,6 @@ struct Frame {
     int statement_depth = 0;
     bool console_taken = false;     // init_console has run
     bool handlers_taken = false;
-    bool break_checking_at_start = true;
 };
 
 Frame frame;
@@ -107,7 +106,7 @@ void show_end_prompt() {
         // Also after a fatal memory failure the console and Ctrl-C checking go back.
         if (prompt_due) show_end_prompt();
         if (console_state().in_use) restore_console();
-        pc::set_break_checking(frame.break_checking_at_start);
+        pc::set_break_checking(console_state().break_checking_at_start);
     }
     if (frame.handlers_taken) pc::give_back_handlers();
     pc::exit_program(0);
@@ -147,8 +146,6 @@ Statement::~Statement() { --frame.statement_depth; }
 
 RunTimeError current_error() { return frame.error; }
 
-bool break_checking_to_give_back() { return frame.break_checking_at_start; }
-void keep_break_checking_to_give_back(bool on) { frame.break_checking_at_start = on; }
 
 void start_program(const char (&module_name)[9]) {
     frame = Frame{};
@@ -160,7 +157,6 @@ void start_program(const char (&module_name)[9]) {
     if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);
     pc::take_handlers();
     frame.handlers_taken = true;
-    frame.break_checking_at_start = pc::break_checking();
     init_console();
     frame.console_taken = true;
     pc::DosResult grown = pc::grow_memory();

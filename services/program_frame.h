@@ -14,11 +14,6 @@ void start_program(const char (&module_name)[9]);
 
 RunTimeError current_error();
 
-// The DOS Ctrl-C checking state that the end sequence gives back; a command's run
-// records it anew.
-bool break_checking_to_give_back();
-void keep_break_checking_to_give_back(bool on);
-
 // The place of the statement in progress, for error reports: every service that a main
 // routine calls opens a Statement with its return address; nested services keep the
 // outermost one.

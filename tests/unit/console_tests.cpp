@@ -521,7 +521,7 @@ TEST_F(ConsoleTest, InitConsoleSwitchesCtrlCCheckingOffAndKeepsItsState) {
         pc::set_break_checking(on);
         start();
         EXPECT_FALSE(fake::break_checking_now()) << on;
-        EXPECT_EQ(console_break_checking_at_start(), on);
+        EXPECT_EQ(console_state().break_checking_at_start, on);
     }
 }
 
