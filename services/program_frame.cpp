@@ -146,7 +146,6 @@ Statement::~Statement() { --frame.statement_depth; }
 
 RunTimeError current_error() { return frame.error; }
 
-
 void start_program(const char (&module_name)[9]) {
     frame = Frame{};
     frame.module_name = module_name;
