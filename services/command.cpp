@@ -6,6 +6,7 @@
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/dos_errors.h"
+#include "services/environment.h"
 #include "services/program_frame.h"
 
 namespace {
@@ -30,33 +31,14 @@ void build_command_tail(const ByteString& text, uint8_t (&tail)[command_tail_siz
     tail[4 + text.length()] = '\r';
 }
 
-bool starts_with_comspec(const char* entry) {
-    const char* name = "COMSPEC=";
-    for (int i = 0; i < 8; ++i)
-        if (entry[i] != name[i]) return false;
-    return true;
-}
-
 // The first COMSPEC= entry of the environment, else \COMMAND.COM on the current drive.
 // False when the value does not fit a DOS path.
 bool find_interpreter(char (&path)[path_capacity]) {
-    for (const char* entry = pc::environment_block(); *entry != 0;) {
-        const char* end = entry;
-        while (*end != 0) ++end;
-        if (starts_with_comspec(entry)) {
-            const char* value = entry + 8;
-            if (end - value >= path_capacity) return false;
-            int length = 0;
-            for (; value + length != end; ++length) path[length] = value[length];
-            path[length] = 0;
-            return true;
-        }
-        entry = end + 1;
-    }
-    const char* fallback = "\\COMMAND.COM";
-    int length = 0;
-    for (; fallback[length] != 0; ++length) path[length] = fallback[length];
-    path[length] = 0;
+    EnvironmentValue comspec = find_environment_entry("COMSPEC=");
+    if (comspec.bytes == nullptr) comspec = {"\\COMMAND.COM", 12};
+    if (comspec.length >= path_capacity) return false;
+    for (int i = 0; i < comspec.length; ++i) path[i] = comspec.bytes[i];
+    path[comspec.length] = 0;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/dos_errors.h"
+#include "services/environment.h"
 #include "services/messages.h"
 #include "services/string_space.h"
 
@@ -112,28 +113,16 @@ void show_end_prompt() {
     pc::exit_program(0);
 }
 
-bool begins_with(const char* entry, const char* prefix) {
-    for (; *prefix != 0; ++entry, ++prefix)
-        if (*entry != *prefix) return false;
-    return true;
-}
-
 // NO87=text: floating point is emulated, and the text is shown before anything else.
 void announce_no87() {
-    for (const char* entry = pc::environment_block(); *entry != 0;) {
-        const char* next = entry;
-        while (*next != 0) ++next;
-        if (begins_with(entry, "NO87=")) {
-            const char* value = entry + 5;
-            while (*value == ' ') ++value;
-            if (value != next) {
-                pc::write_file(1, value, static_cast<uint16_t>(next - value));
-                pc::write_file(1, "\r\n", 2);
-            }
-            return;
-        }
-        entry = next + 1;
+    EnvironmentValue value = find_environment_entry("NO87=");
+    while (value.length > 0 && *value.bytes == ' ') {
+        ++value.bytes;
+        --value.length;
     }
+    if (value.length == 0) return;
+    pc::write_file(1, value.bytes, static_cast<uint16_t>(value.length));
+    pc::write_file(1, "\r\n", 2);
 }
 
 }  // namespace
