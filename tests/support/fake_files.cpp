@@ -165,6 +165,21 @@ uint16_t new_handle(const std::string& normalised, pc::Access access) {
     return handle;
 }
 
+// The open handle that a read or write goes through, or null with DOS's error for it: an
+// unknown handle, or one opened for the other direction only (refused).
+Handle* transfer_handle(uint16_t handle, pc::Access refused, uint16_t& error) {
+    auto open = files().handles.find(handle);
+    if (open == files().handles.end()) {
+        error = pc::dos_invalid_handle;
+        return nullptr;
+    }
+    if (open->second.access == refused) {
+        error = pc::dos_access_denied;
+        return nullptr;
+    }
+    return &open->second;
+}
+
 Node* file_node(const std::string& path) {
     auto found = files().nodes.find(normalise(path));
     if (found == files().nodes.end() || found->second.directory) return nullptr;
@@ -298,16 +313,15 @@ DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
     call.requested = count;
     DosResult failed;
     if (fake::take_failure(call, failed)) return failed;
-    fake::FileSystem& fs = fake::files();
-    auto open = fs.handles.find(handle);
-    if (open == fs.handles.end()) return fake::finish(call, dos_invalid_handle);
-    if (open->second.access == Access::write) return fake::finish(call, dos_access_denied);
-    const std::string& bytes = fs.nodes[open->second.path].bytes;
-    uint32_t position = open->second.position;
+    uint16_t error = 0;
+    fake::Handle* open = fake::transfer_handle(handle, Access::write, error);
+    if (open == nullptr) return fake::finish(call, error);
+    const std::string& bytes = fake::files().nodes[open->path].bytes;
+    uint32_t position = open->position;
     uint32_t available = position < bytes.size() ? uint32_t(bytes.size()) - position : 0;
     uint16_t done = uint16_t(std::min<uint32_t>(count, available));
     if (done > 0) std::copy_n(bytes.data() + position, done, static_cast<char*>(buffer));
-    open->second.position += done;
+    open->position += done;
     call.done = done;
     return fake::finish(call, 0, done);
 }
@@ -319,18 +333,18 @@ DosResult write_file(uint16_t handle, const void* buffer, uint16_t count) {
     call.requested = count;
     DosResult failed;
     if (fake::take_failure(call, failed)) return failed;
+    uint16_t error = 0;
+    fake::Handle* open = fake::transfer_handle(handle, Access::read, error);
+    if (open == nullptr) return fake::finish(call, error);
     fake::FileSystem& fs = fake::files();
-    auto open = fs.handles.find(handle);
-    if (open == fs.handles.end()) return fake::finish(call, dos_invalid_handle);
-    if (open->second.access == Access::read) return fake::finish(call, dos_access_denied);
-    std::string& bytes = fs.nodes[open->second.path].bytes;
-    uint32_t position = open->second.position;
+    std::string& bytes = fs.nodes[open->path].bytes;
+    uint32_t position = open->position;
     if (count == 0) {   // DOS: a write of no bytes sets the file's length
         bytes.resize(position);
         return fake::finish(call, 0, 0);
     }
     uint32_t done = count;
-    auto free = fs.free_space.find(open->second.path[0]);
+    auto free = fs.free_space.find(open->path[0]);
     bool limited = free != fs.free_space.end() && free->second >= 0;
     if (limited) {
         // Only growth of the file takes free space.
@@ -342,7 +356,7 @@ DosResult write_file(uint16_t handle, const void* buffer, uint16_t count) {
     if (position + done > bytes.size()) bytes.resize(position + done, '\0');
     std::copy_n(from, done, bytes.begin() + position);
     if (limited && bytes.size() > old_size) free->second -= long(bytes.size() - old_size);
-    open->second.position += done;
+    open->position += done;
     call.done = uint16_t(done);
     call.bytes.assign(from, done);
     return fake::finish(call, 0, uint16_t(done));
