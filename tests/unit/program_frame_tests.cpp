@@ -18,12 +18,22 @@ struct Outcome {
 };
 
 Outcome run(const char (&module)[9], void (*body)()) {
-    std::string module_name(module);
     int code = fake::run_program([&] {
         start_program(module);
         body();
     });
     return {code, fake::standard_output()};
+}
+
+// The door run with a main routine that only ends the program; says whether it ran.
+bool main_routine_runs(Outcome& result) {
+    static bool ran;
+    ran = false;
+    result = run("TOLVA   ", [] {
+        ran = true;
+        end_program();
+    });
+    return ran;
 }
 
 class ProgramFrameTest : public ::testing::Test {
@@ -134,12 +144,8 @@ TEST_F(ProgramFrameTest, DosVersionChecks) {
     for (const Case& c : cases) {
         fake::reset_machine();
         fake::set_dos_version(c.version);
-        static bool ran;
-        ran = false;
-        Outcome result = run("TOLVA   ", [] {
-            ran = true;
-            end_program();
-        });
+        Outcome result;
+        bool ran = main_routine_runs(result);
         EXPECT_EQ(result.exit_code, 0) << c.name;
         EXPECT_EQ(result.output, c.output) << c.name;
         EXPECT_EQ(ran, c.main_routine_runs) << c.name;
@@ -164,12 +170,8 @@ TEST_F(ProgramFrameTest, MemoryFailureAtStart) {
     for (const Case& c : cases) {
         fake::reset_machine();
         fake::set_grow_memory_result(c.dos_error);
-        static bool ran;
-        ran = false;
-        Outcome result = run("TOLVA   ", [] {
-            ran = true;
-            end_program();
-        });
+        Outcome result;
+        bool ran = main_routine_runs(result);
         EXPECT_EQ(result.exit_code, 0) << c.name;
         EXPECT_EQ(result.output, c.output) << c.name;
         EXPECT_FALSE(ran) << c.name;
