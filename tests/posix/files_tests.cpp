@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "tests/posix/child_output.h"
 #include "tests/posix/drive_fixture.h"
 
 namespace {
@@ -299,24 +300,12 @@ TEST_F(Files, NoFreeDescriptorIsTooManyOpenFiles) {
 }
 
 TEST_F(Files, StandardOutputGetsTheBytesUnchanged) {
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipe_ends[1], 1);
-        close(pipe_ends[0]);
+    int exit_code = -1;
+    std::string got = output_of_child([] {
         pc::DosResult written = pc::write_file(1, "\xFE" "A\r\nB\x07", 6);
         _exit(written.error == 0 && written.value == 6 ? 0 : 1);
-    }
-    close(pipe_ends[1]);
-    std::string got;
-    char buffer[64];
-    ssize_t n;
-    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) got.append(buffer, n);
-    close(pipe_ends[0]);
-    int status;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }, &exit_code);
+    EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(got, "\xFE" "A\r\nB\x07");
 }
 
