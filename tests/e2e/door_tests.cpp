@@ -9,22 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "e2e/door_files.h"
 #include "e2e/drive.h"
 
 namespace {
 
-const std::string node = "NODE1";   // the working directory: C:SYSOP.dat and C:DOOR.SYS are here
-const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
-const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
+using e2e::added;
+using e2e::bbs;
+using e2e::box_bottom;
+using e2e::box_side;
+using e2e::box_top;
+using e2e::clr;
+using e2e::node;
 
 std::string repeat(int count, char byte) { return std::string(count, byte); }
 
-const std::string box_top = "    \xC9" + repeat(2, '\xCD') + "[ Registered - I made it! ]" +
-                            repeat(37, '\xCD') + "\xBB";
-const std::string box_side = "    \xB3" + repeat(66, ' ') + "\xB3";
-const std::string box_bottom = "    \xC8" + repeat(41, '\xCD') + "[ TOLVA v1.03 ]" +
-                               repeat(10, '\xCD') + "\xBC";
-const std::string added = "\xFE Last Caller Added to QDNOD1 Files.\r\n";
 const std::string sysop_called = "\xFE SYSOP Called Local...No Addition\r\n";
 
 // Lines 1 to 11 as given, then the rest of a 52-line drop file.

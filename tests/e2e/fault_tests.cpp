@@ -14,34 +14,29 @@
 #include <string>
 #include <vector>
 
+#include "e2e/door_files.h"
 #include "e2e/drive.h"
 #include "e2e/tmux_pane.h"
 
 namespace {
 
-const std::string node = "NODE1";
-const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
-const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
-const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
-const std::string added = "\xFE Last Caller Added to QDNOD1 Files.\r\n";
+using e2e::added;
+using e2e::bbs;
+using e2e::clr;
+using e2e::node;
+using e2e::prompt;
+
 const std::string location = "[0-9A-F]{4}:[0-9A-F]{4}";
 
 std::string repeat(int count, char byte) { return std::string(count, byte); }
 
-const std::string box_top = "    \xC9" + repeat(2, '\xCD') + "[ Registered - I made it! ]" +
-                            repeat(37, '\xCD') + "\xBB\r\n";
-const std::string box_side = "    \xB3" + repeat(66, ' ') + "\xB3\r\n";
-const std::string box_bottom = "    \xC8" + repeat(41, '\xCD') + "[ TOLVA v1.03 ]" +
-                               repeat(10, '\xCD') + "\xBC\r\n";
+const std::string box_top = e2e::box_top + "\r\n";
+const std::string box_side = e2e::box_side + "\r\n";
+const std::string box_bottom = e2e::box_bottom + "\r\n";
 
+// A drop file with one line more than the door reads.
 std::string drop_file(const std::string& name, const std::string& from) {
-    std::string text;
-    for (const std::string& line : {std::string("COM1:"), std::string("38400"), std::string("8"),
-                                    std::string("1"), std::string("38400"), std::string("Y"),
-                                    std::string("Y"), std::string("Y"), std::string("Y"), name,
-                                    from, std::string("555-1212")})
-        text += line + "\r\n";
-    return text;
+    return e2e::drop_file(name, from, "38400") + "555-1212\r\n";
 }
 
 // The whole record about a caller, with its time as a pattern.

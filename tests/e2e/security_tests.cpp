@@ -9,24 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "e2e/door_files.h"
 #include "e2e/drive.h"
 
 namespace {
 
-const std::string node = "NODE1";
-const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
-const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
-const std::string added = "\xFE Last Caller Added to QDNOD1 Files.\r\n";
-
-std::string drop_file(const std::string& name, const std::string& from) {
-    std::string text;
-    for (const std::string& line : {std::string("COM1:"), std::string("38400"), std::string("8"),
-                                    std::string("1"), std::string("38400"), std::string("Y"),
-                                    std::string("Y"), std::string("Y"), std::string("Y"), name,
-                                    from})
-        text += line + "\r\n";
-    return text;
-}
+using e2e::added;
+using e2e::bbs;
+using e2e::clr;
+using e2e::drop_file;
+using e2e::node;
 
 // Drive D is a directory inside the test's drive, so that there is an outside to reach.
 // The same name stands in D's root and outside it.

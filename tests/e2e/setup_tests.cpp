@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/door_files.h"
 #include "e2e/drive.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 const std::string directory = "BBS";   // the working directory of every run
 const std::string sysop_file = "BBS/SYSOP.DAT";
 const std::string batch_file = "BBS/QDINIT.BAT";
-const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
+using e2e::prompt;
 
 class SetupRun : public ::testing::Test {
 protected:
@@ -132,11 +133,7 @@ TEST_F(SetupRun, AReadOnlyBatchFileGives75AndTheNameIsStillStored) {
 // ---- the set-up and the door on one drive ------------------------------------------
 
 std::string drop_file(const std::string& caller) {
-    const std::vector<std::string> lines = {"COM1:", "14400", "8", "1", "14400", "Y", "Y",
-                                            "Y", "Y", caller, "Helsinki, Finland"};
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
+    return e2e::drop_file(caller, "Helsinki, Finland");
 }
 
 TEST_F(SetupRun, TheDoorRecognisesTheSysopThatTheSetUpStored) {
@@ -145,21 +142,21 @@ TEST_F(SetupRun, TheDoorRecognisesTheSysopThatTheSetUpStored) {
     // The door reads C:SYSOP.dat and C:DOOR.SYS in drive C's current directory.
     ASSERT_EQ(set_up("Sysop Name\r").exit_code, 0);
     drive.make_directory("QD/DISPLAY");
-    drive.write("QD/DISPLAY/QDNOD1.BBS", "old record\r\n");
+    drive.write(e2e::bbs, "old record\r\n");
 
     drive.write("BBS/DOOR.SYS", drop_file("Sysop Name"));
     e2e::ProgramRun sysop = drive.run("tolva", directory);
     EXPECT_EQ(sysop.exit_code, 0);
     EXPECT_NE(sysop.output.find("SYSOP Called Local...No Addition"), std::string::npos)
         << sysop.output;
-    EXPECT_EQ(drive.read("QD/DISPLAY/QDNOD1.BBS"), "old record\r\n");
+    EXPECT_EQ(drive.read(e2e::bbs), "old record\r\n");
 
     drive.write("BBS/DOOR.SYS", drop_file("Other Caller"));
     e2e::ProgramRun caller = drive.run("tolva", directory);
     EXPECT_EQ(caller.exit_code, 0);
     EXPECT_NE(caller.output.find("Last Caller Added to QDNOD1 Files."), std::string::npos)
         << caller.output;
-    EXPECT_NE(drive.read("QD/DISPLAY/QDNOD1.BBS").find("Other Caller"), std::string::npos);
+    EXPECT_NE(drive.read(e2e::bbs).find("Other Caller"), std::string::npos);
 }
 
 }  // namespace

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/door_files.h"
 #include "e2e/drive.h"
 #include "e2e/tmux_pane.h"
 
 namespace {
 
-const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
-
+using e2e::prompt;
 using e2e::shell_quoted;
 
 std::string read_file(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/door_files.h"
 #include "e2e/drive.h"
 
 extern char** environ;
@@ -79,11 +80,7 @@ BrokenPipeRun run_with_broken_stdout(const e2e::Drive& drive, const std::string&
 }
 
 std::string drop_file(const std::string& caller) {
-    const std::vector<std::string> lines = {"COM1:", "14400", "8", "1", "14400", "Y", "Y",
-                                            "Y", "Y", caller, "Oslo, Norway"};
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
+    return e2e::drop_file(caller, "Oslo, Norway");
 }
 
 class BrokenStandardOutput : public ::testing::Test {
@@ -108,10 +105,10 @@ TEST_F(BrokenStandardOutput, TheDoorWritesTheRecordAndEndsWithZero) {
     BrokenPipeRun run = run_with_broken_stdout(drive, "tolva", "");
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.exit_code, 0);
-    std::string record = drive.read("QD/DISPLAY/QDNOD1.CLR");
+    std::string record = drive.read(e2e::clr);
     EXPECT_NE(record.find("NODE 1:John Doe   From:Oslo   COM1:14400\r\n"), std::string::npos)
         << record;
-    EXPECT_EQ(drive.read("QD/DISPLAY/QDNOD1.BBS"), record);
+    EXPECT_EQ(drive.read(e2e::bbs), record);
 }
 
 // The prompt goes to the broken output while sysop.dat is open; its text still arrives.

@@ -15,15 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "e2e/door_files.h"
 #include "e2e/drive.h"
 #include "e2e/tmux_pane.h"
 
 namespace {
 
-const std::string node = "NODE1";
-const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
-const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
-const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
+using e2e::bbs;
+using e2e::clr;
+using e2e::node;
+using e2e::prompt;
 
 // LeakSanitizer cannot work under ptrace: a sanitized build's programs run with leak
 // checking off while they are traced, their other sanitizer settings kept.
@@ -127,8 +128,7 @@ std::string read_file(const std::string& path) {
 }
 
 std::string drop_file(const std::string& name, int extra_lines) {
-    std::string text = "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\n" + name +
-                       "\r\nOslo\r\n";
+    std::string text = e2e::drop_file(name, "Oslo", "38400");
     for (int i = 0; i < extra_lines; ++i) text += "a later line of the drop file " +
                                                   std::to_string(i) + "\r\n";
     return text;

@@ -1,0 +1,34 @@
+// The door's files and texts on a test drive: the node directory it runs in, the display
+// files it writes with the lines of their box, its status text, the set-up's prompt, and
+// a drop file.
+#pragma once
+#include <string>
+
+namespace e2e {
+
+const std::string node = "NODE1";   // the working directory: C:SYSOP.dat and C:DOOR.SYS are here
+const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
+const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
+const std::string added = "\xFE Last Caller Added to QDNOD1 Files.\r\n";
+const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
+
+// The box around a record's data line, each line without its CR LF.
+const std::string box_top = "    \xC9" + std::string(2, '\xCD') + "[ Registered - I made it! ]" +
+                            std::string(37, '\xCD') + "\xBB";
+const std::string box_side = "    \xB3" + std::string(66, ' ') + "\xB3";
+const std::string box_bottom = "    \xC8" + std::string(41, '\xCD') + "[ TOLVA v1.03 ]" +
+                               std::string(10, '\xCD') + "\xBC";
+
+// The eleven lines of a drop file that the door reads: the port, the speed twice, the
+// flags, the caller's name and where the caller is from.
+inline std::string drop_file(const std::string& name, const std::string& from,
+                             const std::string& speed = "14400") {
+    std::string text;
+    for (const std::string& line : {std::string("COM1:"), speed, std::string("8"),
+                                    std::string("1"), speed, std::string("Y"), std::string("Y"),
+                                    std::string("Y"), std::string("Y"), name, from})
+        text += line + "\r\n";
+    return text;
+}
+
+}  // namespace e2e
