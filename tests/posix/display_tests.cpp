@@ -254,23 +254,29 @@ TEST_F(DisplayTerminalTest, GeometryFollowsTheTerminalsSize) {
 }
 
 TEST_F(DisplayTerminalTest, TheStartCursorIsAskedOfTheTerminal) {
-    open_terminal(80, 25);
-    answer_query_with("\x1b[7;12R");
-    pc::CursorState cursor = pc::read_cursor(0);
-    EXPECT_EQ(cursor.row, 6);
-    EXPECT_EQ(cursor.column, 11);
-    termios modes{};
-    ASSERT_EQ(tcgetattr(slave_, &modes), 0);
-    EXPECT_NE(modes.c_lflag & ECHO, 0u) << "echo back on after the query";
-    EXPECT_NE(modes.c_lflag & ICANON, 0u) << "line mode back on after the query";
-}
-
-TEST_F(DisplayTerminalTest, AnAnswerBeyondTheScreenIsKeptOnIt) {
-    open_terminal(100, 25);
-    answer_query_with("\x1b[30;95R");
-    pc::CursorState cursor = pc::read_cursor(0);
-    EXPECT_EQ(cursor.row, 24);
-    EXPECT_EQ(cursor.column, 79);
+    struct Case {
+        const char* name;
+        int width;
+        std::string answer;
+        int row, column;   // from 0, as the BIOS counts
+    };
+    const Case cases[] = {
+        {"on the screen", 80, "\x1b[7;12R", 6, 11},
+        {"an answer beyond the screen is kept on it", 100, "\x1b[30;95R", 24, 79},
+    };
+    for (const Case& c : cases) {
+        open_terminal(c.width, 25);
+        answer_query_with(c.answer);
+        pc::CursorState cursor = pc::read_cursor(0);
+        EXPECT_EQ(cursor.row, c.row) << c.name;
+        EXPECT_EQ(cursor.column, c.column) << c.name;
+        termios modes{};
+        ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+        EXPECT_NE(modes.c_lflag & ECHO, 0u) << c.name << ": echo back on after the query";
+        EXPECT_NE(modes.c_lflag & ICANON, 0u) << c.name << ": line mode back on after the query";
+        TearDown();
+        master_ = slave_ = -1;
+    }
 }
 
 TEST_F(DisplayTerminalTest, ATerminalThatDoesNotAnswerLeavesTheCursorOnTheBottomRow) {
