@@ -247,15 +247,23 @@ std::string padded(const std::string& text) {
     return text + std::string(80 - text.size(), ' ');
 }
 
+// The batch lines of a run on the console: the screen cleared, the keys put in, the
+// program with its exit code recorded in EL.TXT, then the screen saved in SCREEN.DAT.
+std::vector<std::string> console_run(const std::vector<std::string>& keys,
+                                     const std::string& program) {
+    std::vector<std::string> lines = {"@echo off", "cls"};
+    lines.insert(lines.end(), keys.begin(), keys.end());
+    for (const std::string& line : dosbox::command_with_exit_code(program, "EL.TXT"))
+        lines.push_back(line);
+    lines.push_back("SCRDUMP");
+    return lines;
+}
+
 // Console on both standard handles: the report, then the end prompt, which waits until
 // a key comes (KEYS /LATER gives one once the buffer has been emptied).
 TEST_F(ProgramTest, DoorFailureOnTheConsoleWaitsAtTheEndPromptForAKey) {
     drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
-    std::vector<std::string> lines = {"@echo off", "cls", "KEYS /LATER 1C0D"};
-    for (const std::string& line : dosbox::command_with_exit_code("TOLVA", "EL.TXT"))
-        lines.push_back(line);
-    lines.push_back("SCRDUMP");
-    run(lines);
+    run(console_run({"KEYS /LATER 1C0D"}, "TOLVA"));
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
     std::string screen = drive.read("SCREEN.DAT");
     ASSERT_EQ(screen.size(), 4000u);
@@ -563,12 +571,7 @@ TEST_F(ProgramTest, CtrlBreakAtTheNamePromptStopsWithAnEmptySysopFile) {
 
 TEST_F(ProgramTest, CtrlBreakOnTheConsoleShowsBreakAfterTheTextThenTheEndPrompt) {
     drive.write("sysop.dat", "Old Name\r\n");   // so that ERASE prints nothing
-    std::vector<std::string> lines = {"@echo off", "cls", "KEYS 1E61 3062 0000",
-                                      "KEYS /LATER 1C0D"};
-    for (const std::string& line : dosbox::command_with_exit_code("TOLVACFG", "EL.TXT"))
-        lines.push_back(line);
-    lines.push_back("SCRDUMP");
-    run(lines);
+    run(console_run({"KEYS 1E61 3062 0000", "KEYS /LATER 1C0D"}, "TOLVACFG"));
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
     std::string screen = drive.read("SCREEN.DAT");
     ASSERT_EQ(screen.size(), 4000u);
