@@ -1,3 +1,5 @@
+// Running the DOS programs in DOSBox (see dosbox.h): the temporary drive, the build of the
+// DOS programs, one DOSBox session per batch, exit codes through ERRORLEVEL, native runs.
 #include "dosbox.h"
 
 #include <fcntl.h>
