@@ -457,10 +457,3 @@ void close_all() {
 }
 
 void reset_statement_target() { statement_target = nullptr; }
-
-bool any_channel_open() {
-    for (const Channel& channel : channels) {
-        if (channel.open) return true;
-    }
-    return false;
-}

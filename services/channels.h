@@ -16,4 +16,3 @@ void close_all();
 
 // For the end sequence and the raise path: the statement in progress is abandoned.
 void reset_statement_target();
-bool any_channel_open();

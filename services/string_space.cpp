@@ -101,8 +101,3 @@ void StringSpace::release(ByteString& owner) {
 }
 
 void StringSpace::hand_over(ByteString& from, ByteString& to) { block_of(from)->owner = &to; }
-
-uint32_t StringSpace::free_bytes() {
-    compact();
-    return space_size - space_top;
-}

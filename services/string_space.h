@@ -18,6 +18,5 @@ public:
     static uint8_t* extend(ByteString& owner, int16_t extra);
     static void release(ByteString& owner);
     static void hand_over(ByteString& from, ByteString& to);  // a value changes owner
-    static uint32_t free_bytes();
     static void compact();
 };

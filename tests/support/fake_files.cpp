@@ -207,10 +207,6 @@ void add_file(const std::string& path, const std::string& bytes, bool read_only)
     node.read_only = read_only;
 }
 
-void set_read_only(const std::string& path, bool read_only) {
-    if (Node* node = file_node(path)) node->read_only = read_only;
-}
-
 bool file_exists(const std::string& path) { return file_node(path) != nullptr; }
 
 std::string file_bytes(const std::string& path) {

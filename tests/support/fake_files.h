@@ -24,7 +24,6 @@ void add_drive(char letter);                       // an empty drive with its ro
 void add_directory(const std::string& path);
 // A file with its bytes, with every directory on the way and its drive.
 void add_file(const std::string& path, const std::string& bytes, bool read_only = false);
-void set_read_only(const std::string& path, bool read_only);
 bool file_exists(const std::string& path);
 std::string file_bytes(const std::string& path);   // "" for a missing file
 bool is_read_only(const std::string& path);
