@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
