@@ -89,12 +89,23 @@ protected:
     e2e::Drive drive;
 };
 
-// The report of 53 "File not found" is the first thing written.
+// The door without a sysop file, whatever it writes first.
 TEST_F(BrokenStandardOutput, TheDoorWithoutASysopFileEndsWithZero) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+    };
+    const Case cases[] = {
+        {"the report of 53 \"File not found\" first", {}},
+        // Written before the handlers are taken, by the first calls of the run.
+        {"NO87's text first", {"NO87=No coprocessor"}},
+    };
     drive.write(directory + "/DOOR.SYS", drop_file("John Doe"));
-    BrokenPipeRun run = run_with_broken_stdout(drive, "tolva", "");
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exit_code, 0);
+    for (const Case& c : cases) {
+        BrokenPipeRun run = run_with_broken_stdout(drive, "tolva", "", c.environment);
+        EXPECT_EQ(run.signal, 0) << c.name;
+        EXPECT_EQ(run.exit_code, 0) << c.name;
+    }
 }
 
 // The screen report comes after the display files are closed; the run still ends normally.
@@ -112,33 +123,29 @@ TEST_F(BrokenStandardOutput, TheDoorWritesTheRecordAndEndsWithZero) {
 }
 
 // The prompt goes to the broken output while sysop.dat is open; its text still arrives.
-TEST_F(BrokenStandardOutput, TheSetUpStoresTheNameAndTheStartLine) {
-    drive.write(directory + "/QDINIT.BAT", "qd\r\n");
-    BrokenPipeRun run = run_with_broken_stdout(drive, "tolvacfg", "Sysop\r");
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(drive.read(directory + "/SYSOP.DAT"), "Sysop\r\n");
-    EXPECT_EQ(drive.read(directory + "/QDINIT.BAT"), "qd\r\nTolva\r\n");
-}
-
-// 75 on the batch file while the name waits in sysop.dat's buffer: the report fails to
-// reach anybody, and the end sequence still writes the name out.
-TEST_F(BrokenStandardOutput, AnErrorWithChannelTextWaitingStillWritesItOut) {
-    drive.write(directory + "/QDINIT.BAT", "qd\r\n");
-    drive.make_read_only(directory + "/QDINIT.BAT");
-    BrokenPipeRun run = run_with_broken_stdout(drive, "tolvacfg", "Sysop\r");
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(drive.read(directory + "/SYSOP.DAT"), "Sysop\r\n");
-    EXPECT_EQ(drive.read(directory + "/QDINIT.BAT"), "qd\r\n");
-}
-
-// NO87's text is written before the handlers are taken, by the first calls of the run.
-TEST_F(BrokenStandardOutput, TheNo87TextBeforeEverythingElse) {
-    drive.write(directory + "/DOOR.SYS", drop_file("John Doe"));
-    BrokenPipeRun run = run_with_broken_stdout(drive, "tolva", "", {"NO87=No coprocessor"});
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exit_code, 0);
+TEST_F(BrokenStandardOutput, TheSetUpStoresTheName) {
+    struct Case {
+        const char* name;
+        bool batch_read_only;
+        std::string batch_after;
+    };
+    const Case cases[] = {
+        {"and the start line", false, "qd\r\nTolva\r\n"},
+        // 75 on the batch file while the name waits in sysop.dat's buffer: the report
+        // fails to reach anybody, and the end sequence still writes the name out.
+        {"though the read-only batch file fails", true, "qd\r\n"},
+    };
+    for (const Case& c : cases) {
+        e2e::Drive fresh;
+        fresh.make_directory(directory);
+        fresh.write(directory + "/QDINIT.BAT", "qd\r\n");
+        if (c.batch_read_only) fresh.make_read_only(directory + "/QDINIT.BAT");
+        BrokenPipeRun run = run_with_broken_stdout(fresh, "tolvacfg", "Sysop\r");
+        EXPECT_EQ(run.signal, 0) << c.name;
+        EXPECT_EQ(run.exit_code, 0) << c.name;
+        EXPECT_EQ(fresh.read(directory + "/SYSOP.DAT"), "Sysop\r\n") << c.name;
+        EXPECT_EQ(fresh.read(directory + "/QDINIT.BAT"), c.batch_after) << c.name;
+    }
 }
 
 // The interpreter notes its own ignored signals (SigIgn of /proc), then does the ERASE.
