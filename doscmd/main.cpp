@@ -2,7 +2,6 @@
 // command on the DOS drives (see platform/posix/dos_paths.h) and always ends with exit
 // code 0. It knows ERASE and its twin DEL; any other command is a bad command.
 // The command line is split here into words and never reaches a shell.
-#include <string.h>
 
 #include <string>
 #include <vector>

@@ -2,7 +2,6 @@
 #include "doscmd/messages.h"
 
 #include <errno.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <string>

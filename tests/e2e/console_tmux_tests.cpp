@@ -3,7 +3,6 @@
 // answers the cursor query; plus its output redirected to a file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>

@@ -1,7 +1,6 @@
 // doscmd, the stand-in command interpreter, run as "doscmd /C <command line>" on a
 // temporary drive C: what ERASE and DEL delete, what they print, and that every run ends
 // with exit code 0.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>

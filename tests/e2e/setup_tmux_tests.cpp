@@ -2,7 +2,6 @@
 // user types them, the pane read back as the user sees it.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>

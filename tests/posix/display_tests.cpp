@@ -3,7 +3,6 @@
 // colours and the code page 437 glyphs.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
