@@ -234,6 +234,11 @@ std::vector<std::string> command_with_exit_code(const std::string& command,
     return lines;
 }
 
+void add_command_with_exit_code(std::vector<std::string>& batch, const std::string& command,
+                                const std::string& file) {
+    for (const std::string& line : command_with_exit_code(command, file)) batch.push_back(line);
+}
+
 NativeRun run_native(const Drive& drive, const std::string& program,
                      const std::string& working_directory, const std::string& input) {
     NativeRun result;

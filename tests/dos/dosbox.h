@@ -52,6 +52,9 @@ int exit_code(const Drive& drive, const std::string& file);
 // A command line followed by the lines that record its exit code.
 std::vector<std::string> command_with_exit_code(const std::string& command,
                                                 const std::string& file);
+// The same lines added to the end of a batch.
+void add_command_with_exit_code(std::vector<std::string>& batch, const std::string& command,
+                                const std::string& file);
 
 // A host program run natively with drive C mapped to the drive (DOS_DRIVE_C), in the
 // given directory of the drive, standard input from a string, standard output captured.

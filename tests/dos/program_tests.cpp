@@ -113,8 +113,7 @@ TEST_P(DoorOutcome, LeavesTheSameFilesAsTheNativeDoor) {
     link_native_interpreter();
 
     std::vector<std::string> lines = {"cd NODE1"};
-    for (const std::string& line : dosbox::command_with_exit_code("\\TOLVA > \\OUT.TXT", "\\EL.TXT"))
-        lines.push_back(line);
+    dosbox::add_command_with_exit_code(lines, "\\TOLVA > \\OUT.TXT", "\\EL.TXT");
     run(lines);
     dosbox::NativeRun native_run = dosbox::run_native(native, native_program("tolva"), "NODE1");
 
@@ -253,8 +252,7 @@ std::vector<std::string> console_run(const std::vector<std::string>& keys,
                                      const std::string& program) {
     std::vector<std::string> lines = {"@echo off", "cls"};
     lines.insert(lines.end(), keys.begin(), keys.end());
-    for (const std::string& line : dosbox::command_with_exit_code(program, "EL.TXT"))
-        lines.push_back(line);
+    dosbox::add_command_with_exit_code(lines, program, "EL.TXT");
     lines.push_back("SCRDUMP");
     return lines;
 }
@@ -318,10 +316,8 @@ TEST_F(ProgramTest, BothProgramsDoTheirWorkOnDos2) {
     drive.make_directory("QD\\DISPLAY");
     drive.write("NAME.TXT", "Sysop Name\r");
     std::vector<std::string> lines = {"ver set 2 10"};
-    for (const std::string& line : dosbox::command_with_exit_code("TOLVACFG < NAME.TXT > CFG.TXT", "EL1.TXT"))
-        lines.push_back(line);
-    for (const std::string& line : dosbox::command_with_exit_code("TOLVA > DOOR.TXT", "EL2.TXT"))
-        lines.push_back(line);
+    dosbox::add_command_with_exit_code(lines, "TOLVACFG < NAME.TXT > CFG.TXT", "EL1.TXT");
+    dosbox::add_command_with_exit_code(lines, "TOLVA > DOOR.TXT", "EL2.TXT");
     lines.push_back("ver set 5 0");
     run(lines);
     EXPECT_EQ(dosbox::exit_code(drive, "EL1.TXT"), 0);
@@ -530,8 +526,7 @@ TEST_P(SetupKeys, EditTheNameAsTheKeyTableSays) {
     std::string command = "KEYS";
     for (const char* k : row.keys) command += std::string(" ") + k;
     std::vector<std::string> lines = dosbox::command_with_exit_code(command, "KEYS.TXT");
-    for (const std::string& line : dosbox::command_with_exit_code("TOLVACFG", "EL.TXT"))
-        lines.push_back(line);
+    dosbox::add_command_with_exit_code(lines, "TOLVACFG", "EL.TXT");
     run(lines);
     EXPECT_EQ(dosbox::exit_code(drive, "KEYS.TXT"), 0);
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
@@ -557,8 +552,7 @@ TEST_F(ProgramTest, SetupShowsThePromptAndTheTypedName) {
 TEST_F(ProgramTest, CtrlBreakAtTheNamePromptStopsWithAnEmptySysopFile) {
     drive.write("QDINIT.BAT", "@echo off\r\n");
     std::vector<std::string> lines = {"KEYS 1E61 3062 0000"};
-    for (const std::string& line : dosbox::command_with_exit_code("TOLVACFG > OUT.TXT", "EL.TXT"))
-        lines.push_back(line);
+    dosbox::add_command_with_exit_code(lines, "TOLVACFG > OUT.TXT", "EL.TXT");
     run(lines);
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
     std::string output = drive.read("OUT.TXT");
@@ -590,15 +584,11 @@ TEST_F(ProgramTest, BothProgramsRunTwiceInOneSessionAlike) {
     drive.write("NAME1.TXT", "Sysop Name\r");
     drive.write("NAME2.TXT", "Other Name\r");
     std::vector<std::string> lines;
-    auto add = [&](const std::string& command, const std::string& file) {
-        for (const std::string& line : dosbox::command_with_exit_code(command, file))
-            lines.push_back(line);
-    };
-    add("TOLVACFG < NAME1.TXT > CFG1.TXT", "EL1.TXT");
-    add("TOLVA > DOOR1.TXT", "EL2.TXT");
+    dosbox::add_command_with_exit_code(lines, "TOLVACFG < NAME1.TXT > CFG1.TXT", "EL1.TXT");
+    dosbox::add_command_with_exit_code(lines, "TOLVA > DOOR1.TXT", "EL2.TXT");
     lines.push_back("copy QD\\DISPLAY\\QDNOD1.CLR FIRST.CLR");
-    add("TOLVA > DOOR2.TXT", "EL3.TXT");
-    add("TOLVACFG < NAME2.TXT > CFG2.TXT", "EL4.TXT");
+    dosbox::add_command_with_exit_code(lines, "TOLVA > DOOR2.TXT", "EL3.TXT");
+    dosbox::add_command_with_exit_code(lines, "TOLVACFG < NAME2.TXT > CFG2.TXT", "EL4.TXT");
     run(lines);
     for (const char* file : {"EL1.TXT", "EL2.TXT", "EL3.TXT", "EL4.TXT"})
         EXPECT_EQ(dosbox::exit_code(drive, file), 0) << file;
