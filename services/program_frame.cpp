@@ -24,6 +24,7 @@ Frame frame;
 
 constexpr uint16_t start_up_failures = 0x9800;
 constexpr uint16_t internal_errors_end = 0x9400;
+constexpr uint16_t version_2_00 = 0x0200;
 constexpr uint16_t version_2_10 = 0x020A;
 constexpr uint32_t pause_turns = 200u * 1000u;
 
@@ -140,7 +141,7 @@ void start_program(const char (&module_name)[9]) {
     frame.module_name = module_name;
     frame.statement_address = __builtin_return_address(0);
     uint16_t version = pc::dos_version();
-    if (version < 0x0200) pc::exit_program(0);
+    if (version < version_2_00) pc::exit_program(0);
     announce_no87();
     if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);
     pc::take_handlers();
