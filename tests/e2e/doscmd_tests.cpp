@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "posix/child_output.h"
 
 namespace {
 
@@ -32,14 +33,9 @@ struct DoscmdRun {
 
 // Runs doscmd with the arguments in the working directory, drive C mapped to root.
 DoscmdRun run_doscmd(const std::vector<std::string>& arguments, const std::string& root,
-               const std::string& working_directory) {
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(ends[1], 1);
-        close(ends[0]);
-        close(ends[1]);
+                     const std::string& working_directory) {
+    DoscmdRun run{std::string(), -1};
+    run.output = output_of_child([&] {
         for (char letter = 'A'; letter <= 'Z'; ++letter)
             unsetenv((std::string("DOS_DRIVE_") + letter).c_str());
         unsetenv("PWD");
@@ -53,16 +49,7 @@ DoscmdRun run_doscmd(const std::vector<std::string>& arguments, const std::strin
         argv.push_back(nullptr);
         execv(program.c_str(), argv.data());
         _exit(127);
-    }
-    close(ends[1]);
-    DoscmdRun run{std::string(), -1};
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(ends[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, n);
-    close(ends[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    }, &run.exit_code);
     return run;
 }
 
