@@ -7,8 +7,9 @@ namespace {
 
 constexpr uint8_t tab = 0x09;
 constexpr uint8_t delete_byte = 0x7F;
-constexpr uint8_t stand_in = '?';
-constexpr int16_t piece_size = 64;   // bytes printed at a time, from the stack
+constexpr uint8_t stand_in = '?';   // shows alike on every terminal and opens no code
+// Bytes printed at a time from the stack: the record takes no string space.
+constexpr int16_t piece_size = 64;
 
 // Control bytes but the tab, and the characters that open the BBS display codes:
 // @ of @HANGUP@ or @EXEC:...@, | of |07 or |{...}, % of %CL, ^ of ^1.
