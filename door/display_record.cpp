@@ -1,5 +1,6 @@
 // The display record: a double-line box with single-line sides around the data line,
-// which runs free of the box: time, node, caller, place, port and speed.
+// which runs free of the box: time, node, caller, place, port and speed, the caller's
+// four values with the bytes a BBS acts on replaced.
 #include "door/door.h"
 #include "services/clock.h"
 #include "services/channels.h"
@@ -72,13 +73,14 @@ void write_display_record(int16_t channel, const ByteString& comm_port,
     print_text(time_string());
     print_text(gap2);
     print_text("NODE 1:");
-    print_text(caller_name);
+    print_caller_text(caller_name);
     print_text(gap3);
     print_text("From:");
-    print_text(caller_from);
+    print_caller_text(caller_from);
     print_text(gap3);
-    print_text(comm_port);
-    print_line(connect_speed);
+    print_caller_text(comm_port);
+    print_caller_text(connect_speed);
+    print_line("");
     print_box_line(channel, box_side);
     print_box_line(channel, box_bottom);
 }

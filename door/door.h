@@ -11,5 +11,9 @@ void write_display_record(int16_t channel, const ByteString& comm_port,
                           const ByteString& connect_speed, const ByteString& caller_name,
                           const ByteString& caller_from);
 
+// Prints caller text to the selected output with each byte that a BBS showing the display
+// file would act on (a control byte but the tab, and @ | % ^, which open its codes) as '?'.
+void print_caller_text(const ByteString& caller_text);
+
 // The time of day as hh:mm:ss, rounded to the nearest second (23:59:59.50 gives 24:00:00).
 ByteString time_string();

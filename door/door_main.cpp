@@ -31,6 +31,7 @@ void door_main() {
     read_item(1, caller_from);
     read_item(4, sysop_name);
 
+    // The names as read: only the record writes caller text with its codes replaced.
     if (caller_name == sysop_name) {
         close_all();
         report(" SYSOP Called Local...No Addition");

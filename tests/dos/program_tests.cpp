@@ -83,6 +83,7 @@ struct DoorCase {
     const char* from;
     const char* sysop_line;
     bool record;            // the record outcome, else the sysop outcome
+    const char* shown = nullptr;   // the record's text from the name on; nullptr: the caller
 };
 
 void PrintTo(const DoorCase& row, std::ostream* os) { *os << row.name; }
@@ -92,6 +93,8 @@ const DoorCase door_cases[] = {
     {"sysop_in_other_case", "sysop name", "Home", "Sysop Name", true},
     {"sysop_calls", "Sysop Name", "Home", "Sysop Name", false},
     {"sysop_line_with_blanks", "Sysop Name", "Home", "  Sysop Name  ", false},
+    {"caller_with_codes", "@HANGUP@|07^1%CL\x1B[2J\x01L", "me@bbs|{sleep 99}", "Sysop Name", true,
+     "?HANGUP??07?1?CL?[2J?L   From:me?bbs?{sleep 99}"},
 };
 
 class DoorOutcome : public ProgramTest, public ::testing::WithParamInterface<DoorCase> {};
@@ -129,7 +132,8 @@ TEST_P(DoorOutcome, LeavesTheSameFilesAsTheNativeDoor) {
         std::string record = drive.read(clr);
         EXPECT_EQ(without_time(record), without_time(native.read(clr))) << record;
         EXPECT_EQ(without_time(drive.read(bbs)), without_time(native.read(bbs)));
-        EXPECT_NE(record.find(std::string("NODE 1:") + row.caller), std::string::npos) << record;
+        std::string shown = row.shown ? row.shown : std::string(row.caller);
+        EXPECT_NE(record.find("NODE 1:" + shown), std::string::npos) << record;
         EXPECT_FALSE(drive.exists("QD\\DISPLAY\\QDNOD1.TXT"));
     } else {
         EXPECT_EQ(drive.read(clr), old_record);

@@ -56,6 +56,11 @@ std::string data_line_pattern(const std::string& name, const std::string& from,
            port_and_speed;
 }
 
+// Text that a pattern matches as it stands.
+std::string literal(const std::string& text) {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -131,6 +136,17 @@ TEST_F(DoorTest, RecordOutcomes) {
         {"a long name runs past the box", "Sysop Sam\r\n",
          drop_file(caller_lines(repeat(60, 'N'), repeat(40, 'P'))),
          data_line_pattern(repeat(60, 'N'), repeat(40, 'P'), "COM1:14400")},
+        {"codes a BBS acts on written as ?", "Sysop Sam\r\n",
+         drop_file({"COM1|", "07", "8", "1", "07", "Y", "Y", "Y", "Y",
+                    "@EXEC:X@ |{sleep 99}|PN %CL^1\x1B[2J\x01L", "sysop@bbs.example"}),
+         data_line_pattern(literal("?EXEC:X? ?{sleep 99}?PN ?CL?1?[2J?L"),
+                           literal("sysop?bbs.example"), literal("COM1?07"))},
+        {"CR LF in a quoted name", "Sysop Sam\r\n",
+         drop_file(caller_lines("\"Ann\r\nLee\"", "@HANGUP@")),
+         data_line_pattern(literal("Ann??Lee"), literal("?HANGUP?"), "COM1:14400")},
+        {"a caller whose name shows as the sysop's", "?Sam?07\r\n",
+         drop_file(full_drop_file("@Sam|07", "Oslo")),
+         data_line_pattern(literal("?Sam?07"), "Oslo", "COM1:14400")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +172,7 @@ TEST_F(DoorTest, SysopOutcomeChangesNothingAndRunsNoInterpreter) {
         {"blanks around the caller name", "John Doe\r\n", "   John Doe "},
         {"only the part before a comma counts", "John Doe, Sysop\r\n", "John Doe"},
         {"two empty names", "\r\n", ""},
+        {"a name with codes, compared as read", "@Sam|07\r\n", "@Sam|07"},
     };
     // An interpreter that leaves a mark when it runs.
     drive.write("MARKCMD.SH", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/RAN.TXT\"\n");

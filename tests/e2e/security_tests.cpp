@@ -141,8 +141,8 @@ TEST_F(ComspecSecurity, NothingFromTheDropFileOrAFileNameReachesTheOutput) {
     EXPECT_FALSE(has_control_bytes(result.output)) << result.output;
     EXPECT_EQ(result.output.find("Eve"), std::string::npos);
     EXPECT_EQ(result.output.substr(result.output.size() - added.size()), added);
-    EXPECT_NE(drive.read(clr).find("Eve" + hostile), std::string::npos)
-        << "the record keeps the caller's bytes as they are";
+    EXPECT_NE(drive.read(clr).find("Eve?]2;touch PWNED??[21t\x9B" "6n"), std::string::npos)
+        << "the record keeps the caller's bytes, its control bytes written as ?";
 }
 
 }  // namespace
