@@ -5,17 +5,18 @@
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/pc.h"
 #include "platform/posix/terminal.h"
+#include "support/drop_file.h"
+#include "support/program_run.h"
+#include "support/temp_drive.h"
 
 namespace posix {
 void use_terminal(int fd);
@@ -90,54 +91,36 @@ BENCHMARK(BM_Terminal_ScrollTextArea);
 
 // ---- whole runs -----------------------------------------------------------------------
 
-std::string build_path(const std::string& name) { return std::string(BUILD_DIR) + "/" + name; }
+using toolkit::build_path;
 
-struct Drive {
-    std::string root;
-    Drive() {
-        char pattern[] = "/tmp/tolva-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) abort();
-        root = pattern;
-        run_shell("mkdir -p '" + root + "/NODE1' '" + root + "/QD/DISPLAY'");
-        if (symlink(build_path("doscmd").c_str(), (root + "/COMMAND.COM").c_str()) != 0) abort();
-        std::ofstream(root + "/NODE1/SYSOP.DAT", std::ios::binary) << "Sysop Sam\r\n";
-        std::ofstream(root + "/NODE1/DOOR.SYS", std::ios::binary)
-            << "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nKari Nordmann\r\n"
-               "Bergen, Norway\r\n";
-    }
-    ~Drive() { run_shell("rm -rf '" + root + "'"); }
-    static void run_shell(const std::string& command) {
-        if (system(command.c_str()) != 0) abort();
+// Drive C with NODE1, QD\DISPLAY, the stand-in interpreter, a sysop file and a drop file.
+struct Drive : toolkit::TempDrive {
+    Drive() : TempDrive(toolkit::DriveNames::exact, "tolva-bench") {
+        make_directory("NODE1");
+        make_directory("QD/DISPLAY");
+        toolkit::link_interpreter(root());
+        write("NODE1/SYSOP.DAT", "Sysop Sam\r\n");
+        write("NODE1/DOOR.SYS", toolkit::drop_file("Kari Nordmann", "Bergen, Norway", "38400"));
     }
 };
 
-// Runs a program in the drive's NODE1 with standard output to /dev/null; waits.
-void run(const Drive& drive, const std::vector<std::string>& argv) {
-    pid_t child = fork();
-    if (child == 0) {
-        int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2);
-        setsid();   // no controlling terminal: the in-memory screen
-        if (chdir((drive.root + "/NODE1").c_str()) != 0) _exit(126);
-        setenv("DOS_DRIVE_C", drive.root.c_str(), 1);
-        unsetenv("COMSPEC");
-        std::vector<char*> args;
-        for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) abort();
+// Runs a built program in the drive's NODE1 with standard input and output /dev/null;
+// waits.
+void run(const Drive& drive, const std::string& program,
+         const std::vector<std::string>& arguments = {}) {
+    toolkit::ProgramStart start;
+    start.program = build_path(program);
+    start.arguments = arguments;
+    start.drive_c = drive.root();
+    start.working_directory = drive.host("NODE1");
+    start.streams = toolkit::Streams::null_device;
+    if (toolkit::run_program(start).exit_code != 0) abort();
 }
 
 // The door's record outcome: the interpreter erases, both records are written.
 void BM_Run_DoorRecordOutcome(benchmark::State& state) {
     Drive drive;
-    for (auto _ : state) run(drive, {build_path("tolva")});
+    for (auto _ : state) run(drive, "tolva");
 }
 BENCHMARK(BM_Run_DoorRecordOutcome)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -145,15 +128,15 @@ BENCHMARK(BM_Run_DoorRecordOutcome)->UseRealTime()->Unit(benchmark::kMillisecond
 void BM_Run_InterpreterAlone(benchmark::State& state) {
     Drive drive;
     for (auto _ : state)
-        run(drive, {build_path("doscmd"), "/C", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*"});
+        run(drive, "doscmd", {"/C", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*"});
 }
 BENCHMARK(BM_Run_InterpreterAlone)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The sysop outcome: no interpreter, nothing written.
 void BM_Run_DoorSysopOutcome(benchmark::State& state) {
     Drive drive;
-    std::ofstream(drive.root + "/NODE1/SYSOP.DAT", std::ios::binary) << "Kari Nordmann\r\n";
-    for (auto _ : state) run(drive, {build_path("tolva")});
+    drive.write("NODE1/SYSOP.DAT", "Kari Nordmann\r\n");
+    for (auto _ : state) run(drive, "tolva");
 }
 BENCHMARK(BM_Run_DoorSysopOutcome)->UseRealTime()->Unit(benchmark::kMillisecond);
 

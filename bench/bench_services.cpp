@@ -8,6 +8,7 @@
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/program_frame.h"
+#include "support/drop_file.h"
 #include "support/fake_files.h"
 #include "support/fake_screen.h"
 #include "support/fake_system.h"
@@ -29,9 +30,8 @@ namespace {
 // A drop file of lines lines: the first eleven as the door reads them, the rest of the
 // DOOR.SYS kind, some with commas.
 std::string large_drop_file(int lines) {
-    std::string text = "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nKari Nordmann\r\n"
-                       "Bergen, Norway\r\n";
-    for (int i = 11; i < lines; ++i)
+    std::string text = toolkit::drop_file("Kari Nordmann", "Bergen, Norway", "38400");
+    for (int i = toolkit::door_lines; i < lines; ++i)
         text += i % 3 == 0 ? "  field " + std::to_string(i) + ", more, \"quoted, text\"\r\n"
                            : "a plain line of the drop file number " + std::to_string(i) + "\r\n";
     return text;

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+#include "support/temp_drive.h"
+
 namespace dosbox {
 
 // Host path of a built DOS program: "TOLVA.COM" under the build's dos/, a test helper
@@ -12,26 +15,14 @@ std::string program_path(const std::string& name);
 // Builds the DOS programs once per test process; false (and the make output) on failure.
 bool build_programs(std::string* log);
 
-class Drive {
+// The shared toolkit's temporary drive under the DOSBox tests' name, with DOS names.
+class Drive : public toolkit::TempDrive {
 public:
-    Drive();      // an empty temporary directory
-    ~Drive();
-    Drive(const Drive&) = delete;
-    Drive& operator=(const Drive&) = delete;
-
-    // DOS paths on the drive are written with '\' or '/', any case ("qd\display\x.bbs").
-    std::string host(const std::string& dos_path) const;
-    void write(const std::string& dos_path, const std::string& bytes) const;
-    std::string read(const std::string& dos_path) const;   // "" when missing
-    bool exists(const std::string& dos_path) const;
-    void make_directory(const std::string& dos_path) const;
+    // An empty temporary directory. DOS paths on it are written with '\' or '/', any
+    // case ("qd\display\x.bbs").
+    Drive() : TempDrive(toolkit::DriveNames::dos, "tolva-dosbox") {}
     // Copies a built program into the root ("TOLVA.COM", "KEYS.COM").
     void add_program(const std::string& name) const;
-
-    const std::string& root() const { return root_; }
-
-private:
-    std::string root_;
 };
 
 struct Run {
@@ -57,13 +48,13 @@ void add_command_with_exit_code(std::vector<std::string>& batch, const std::stri
                                 const std::string& file);
 
 // A host program run natively with drive C mapped to the drive (DOS_DRIVE_C), in the
-// given directory of the drive, standard input from a string, standard output captured.
-struct NativeRun {
-    int exit_code = -1;
-    std::string output;
-};
+// given directory of the drive, standard input from a string, standard output captured:
+// the shared toolkit's runner under the DOSBox tests' names.
+using NativeRun = toolkit::ProgramRun;
 NativeRun run_native(const Drive& drive, const std::string& program,
                      const std::string& working_directory, const std::string& input = "");
-std::string native_path(const std::string& name);   // under the build directory
+inline std::string native_path(const std::string& name) {   // under the build directory
+    return toolkit::build_path(name);
+}
 
 }  // namespace dosbox

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dosbox.h"
+#include "support/drop_file.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ const std::string bbs = "QD\\DISPLAY\\QDNOD1.BBS";
 const std::string added = " Last Caller Added to QDNOD1 Files.";
 const std::string sysop_called = " SYSOP Called Local...No Addition";
 
-// A drop file: the eleven lines the door reads, then more of the usual lines.
+// A drop file: the eleven lines the door reads, then six more of the usual lines.
 std::string drop_file(const std::string& name, const std::string& from) {
-    std::string text;
-    for (const char* line : {"COM1:", "14400", "8", "1", "14400", "Y", "Y", "Y", "Y"})
-        text += std::string(line) + "\r\n";
-    text += name + "\r\n" + from + "\r\n";
-    for (const char* line : {"555-1212", "555-3434", "SECRET", "30", "12", "12/22/26"})
-        text += std::string(line) + "\r\n";
-    return text;
+    return toolkit::drop_file(name, from, "14400", toolkit::door_lines + 6);
 }
 
 // The time of day in a record's data line, as one fixed text.
@@ -63,7 +58,8 @@ protected:
     }
     // The native drive gets the stand-in interpreter as \COMMAND.COM.
     void link_native_interpreter() {
-        ASSERT_EQ(symlink(native_program("doscmd").c_str(), native.host("COMMAND.COM").c_str()), 0);
+        native_program("doscmd");
+        toolkit::link_interpreter(native.root());
     }
 
     void run(const std::vector<std::string>& lines) {

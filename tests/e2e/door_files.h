@@ -1,8 +1,10 @@
 // The door's files and texts on a test drive: the node directory it runs in, the display
 // files it writes with the lines of their box, its status text, the set-up's prompt, and
-// a drop file.
+// a drop file (the shared toolkit's builder).
 #pragma once
 #include <string>
+
+#include "support/drop_file.h"
 
 namespace e2e {
 
@@ -19,16 +21,7 @@ const std::string box_side = "    \xB3" + std::string(66, ' ') + "\xB3";
 const std::string box_bottom = "    \xC8" + std::string(41, '\xCD') + "[ TOLVA v1.03 ]" +
                                std::string(10, '\xCD') + "\xBC";
 
-// The eleven lines of a drop file that the door reads: the port, the speed twice, the
-// flags, the caller's name and where the caller is from.
-inline std::string drop_file(const std::string& name, const std::string& from,
-                             const std::string& speed = "14400") {
-    std::string text;
-    for (const std::string& line : {std::string("COM1:"), speed, std::string("8"),
-                                    std::string("1"), speed, std::string("Y"), std::string("Y"),
-                                    std::string("Y"), std::string("Y"), name, from})
-        text += line + "\r\n";
-    return text;
-}
+// drop_file(name, from, speed): the eleven lines of a drop file that the door reads.
+using toolkit::drop_file;
 
 }  // namespace e2e

@@ -26,28 +26,20 @@ std::string repeat(int count, char byte) { return std::string(count, byte); }
 
 const std::string sysop_called = "\xFE SYSOP Called Local...No Addition\r\n";
 
-// Lines 1 to 11 as given, then the rest of a 52-line drop file.
-std::string drop_file(const std::vector<std::string>& first_lines, bool last_line_end = true) {
-    std::string text;
-    for (size_t i = 0; i < first_lines.size(); ++i) {
-        text += first_lines[i];
-        if (i + 1 < first_lines.size() || last_line_end) text += "\r\n";
-    }
-    return text;
+// The lines as a drop file's bytes; the last line end may be missing.
+std::string drop_file(const std::vector<std::string>& lines, bool last_line_end = true) {
+    return toolkit::crlf_lines(lines, last_line_end ? toolkit::LastLineEnd::written
+                                                    : toolkit::LastLineEnd::missing);
 }
 
+// Lines 1 to 11, which the door reads.
 std::vector<std::string> caller_lines(const std::string& name, const std::string& from) {
-    return {"COM1:", "14400", "8", "1", "14400", "Y", "Y", "Y", "Y", name, from};
+    return toolkit::drop_file_lines(name, from);
 }
 
+// The 52 lines of a whole drop file.
 std::vector<std::string> full_drop_file(const std::string& name, const std::string& from) {
-    std::vector<std::string> lines = caller_lines(name, from);
-    const char* rest[] = {"555-1212", "555-3434", "SECRET", "30", "12", "12/22/26", "3600", "60",
-                          "GR", "24", "Y", "", "", "", "", "0", "0", "0", "0", "9999", "1",
-                          "0", "0", "0", "12/22/26", "", "", "", "", "0", "", "", "Y", "N",
-                          "Y", "7", "0", "12/22/26", "", "Y", "N"};
-    for (const char* line : rest) lines.push_back(line);
-    return lines;
+    return toolkit::drop_file_lines(name, from, "14400", toolkit::drop_file_size);
 }
 
 std::string data_line_pattern(const std::string& name, const std::string& from,

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "posix/child_output.h"
+#include "support/program_run.h"
+#include "support/temp_drive.h"
 
 namespace {
 
@@ -34,36 +35,23 @@ struct DoscmdRun {
 // Runs doscmd with the arguments in the working directory, drive C mapped to root.
 DoscmdRun run_doscmd(const std::vector<std::string>& arguments, const std::string& root,
                      const std::string& working_directory) {
-    DoscmdRun run{std::string(), -1};
-    run.output = output_of_child([&] {
-        for (char letter = 'A'; letter <= 'Z'; ++letter)
-            unsetenv((std::string("DOS_DRIVE_") + letter).c_str());
-        unsetenv("PWD");
-        setenv("DOS_DRIVE_C", root.c_str(), 1);
-        if (chdir(working_directory.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        std::string program = BUILD_DIR "/doscmd";
-        argv.push_back(program.data());
-        std::vector<std::string> copies = arguments;
-        for (std::string& argument : copies) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }, &run.exit_code);
-    return run;
+    toolkit::ProgramStart start;
+    start.program = toolkit::build_path("doscmd");
+    start.arguments = arguments;
+    start.drive_c = root;
+    start.working_directory = working_directory;
+    toolkit::ProgramRun run = toolkit::run_program(start);
+    return {run.output, run.exit_code};
 }
 
 class Doscmd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/tolva-doscmd-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = base_drive_.root();
         root_ = base_ + "/c";
         fs::create_directories(root_);
         std::ofstream(base_ + "/keep.txt") << "kept";
     }
-    void TearDown() override { fs::remove_all(base_); }
 
     void lay_out(const std::vector<Entry>& entries) {
         for (const Entry& entry : entries) {
@@ -92,7 +80,8 @@ protected:
         return names;
     }
 
-    std::string base_, root_;
+    toolkit::TempDrive base_drive_{toolkit::DriveNames::exact, "tolva-doscmd"};
+    std::string base_, root_;   // drive C is c/ below the base
 };
 
 struct EraseCase {

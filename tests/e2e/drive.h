@@ -1,32 +1,20 @@
-// A temporary DOS drive C on the host for running the built programs, and a runner that
-// starts one of them there with its own environment, standard input and output.
+// The shared toolkit's temporary drive and program runner under the names of the end-to-end
+// tests: drive C with the stand-in interpreter as \COMMAND.COM, and the built programs run on it.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+#include "support/temp_drive.h"
+
 namespace e2e {
 
-struct ProgramRun {
-    int exit_code = -1;       // -1 when the program did not exit normally
-    std::string output;       // everything on standard output
-    int signal = 0;           // the signal that ended the program, 0 when it exited
-};
+using toolkit::build_path;
+using toolkit::ProgramRun;
 
-class Drive {
+class Drive : public toolkit::TempDrive {
 public:
-    Drive();                  // an empty drive C with the stand-in interpreter as \COMMAND.COM
-    ~Drive();
-    Drive(const Drive&) = delete;
-    Drive& operator=(const Drive&) = delete;
-
-    // Host path of a DOS path on this drive, written with '/' ("QD/DISPLAY/QDNOD1.BBS").
-    std::string host(const std::string& dos_path) const;
-    void write(const std::string& dos_path, const std::string& bytes) const;
-    std::string read(const std::string& dos_path) const;
-    bool exists(const std::string& dos_path) const;
-    void make_directory(const std::string& dos_path) const;
-    void make_read_only(const std::string& dos_path) const;
-    std::vector<std::string> list(const std::string& dos_directory) const;
+    Drive();   // an empty drive C with the stand-in interpreter as \COMMAND.COM
 
     // Runs a built program (a name under the build directory) with drive C mapped here,
     // the working directory at working_directory on the drive, no controlling terminal;
@@ -35,13 +23,6 @@ public:
                    const std::string& input = "",
                    const std::vector<std::string>& extra_environment = {},
                    const std::vector<std::string>& arguments = {}) const;
-
-    const std::string& root() const { return root_; }
-
-private:
-    std::string root_;
 };
-
-std::string build_path(const std::string& name);
 
 }  // namespace e2e

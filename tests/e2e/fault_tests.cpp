@@ -36,7 +36,7 @@ const std::string box_bottom = e2e::box_bottom + "\r\n";
 
 // A drop file with one line more than the door reads.
 std::string drop_file(const std::string& name, const std::string& from) {
-    return e2e::drop_file(name, from, "38400") + "555-1212\r\n";
+    return e2e::drop_file(name, from, "38400", toolkit::door_lines + 1);
 }
 
 // The whole record about a caller, with its time as a pattern.

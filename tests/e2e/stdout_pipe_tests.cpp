@@ -2,12 +2,9 @@
 // standard output is ignored, so every run still takes its end sequence (channels written
 // out and closed) and ends with exit code 0 instead of being killed by SIGPIPE; the
 // command interpreter is started with SIGPIPE as the program found it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -15,8 +12,6 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,51 +27,15 @@ struct BrokenPipeRun {
 BrokenPipeRun run_with_broken_stdout(const e2e::Drive& drive, const std::string& program,
                                      const std::string& input,
                                      const std::vector<std::string>& extra_environment = {}) {
-    char in_pattern[] = "/tmp/tolva-in-XXXXXX";
-    int in_fd = mkstemp(in_pattern);
-    EXPECT_GE(in_fd, 0);
-    EXPECT_EQ(write(in_fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    lseek(in_fd, 0, SEEK_SET);
-    int ends[2];
-    EXPECT_EQ(pipe(ends), 0);
-    close(ends[0]);   // nobody will ever read what the program writes
-
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        std::string text = *entry;
-        if (text.rfind("DOS_DRIVE_", 0) == 0 || text.rfind("COMSPEC=", 0) == 0) continue;
-        environment.push_back(text);
-    }
-    environment.push_back("DOS_DRIVE_C=" + drive.root());
-    for (const std::string& entry : extra_environment) environment.push_back(entry);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string path = e2e::build_path(program);
-    std::string working = drive.host(directory);
-
-    pid_t child = fork();
-    if (child == 0) {
-        setsid();   // no controlling terminal: the display is nobody's
-        signal(SIGPIPE, SIG_DFL);
-        dup2(in_fd, 0);
-        dup2(ends[1], 1);
-        int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, 2);
-        if (chdir(working.c_str()) != 0) _exit(126);
-        char* argv[] = {path.data(), nullptr};
-        execve(path.c_str(), argv, envp.data());
-        _exit(127);
-    }
-    close(ends[1]);
-    close(in_fd);
-    unlink(in_pattern);
-    int status = 0;
-    waitpid(child, &status, 0);
-    BrokenPipeRun result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return result;
+    toolkit::ProgramStart start;
+    start.program = e2e::build_path(program);
+    start.drive_c = drive.root();
+    start.working_directory = drive.host(directory);
+    start.input = input;
+    start.extra_environment = extra_environment;
+    start.streams = toolkit::Streams::broken_pipe;
+    toolkit::ProgramRun run = toolkit::run_program(start);
+    return {run.exit_code, run.signal};
 }
 
 std::string drop_file(const std::string& caller) {

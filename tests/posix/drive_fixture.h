@@ -1,5 +1,5 @@
-// A fresh temporary directory to map drives on, with no DOS_DRIVE_ entries, no PWD and
-// the working directory given back afterwards.
+// A fresh temporary directory (the shared toolkit's temporary drive) to map drives on,
+// with no DOS_DRIVE_ entries, no PWD and the working directory given back afterwards.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/posix/dos_paths.h"
+#include "support/temp_drive.h"
 
 class DriveFixture : public ::testing::Test {
 protected:
@@ -24,9 +25,7 @@ protected:
         }
         if (const char* pwd = getenv("PWD")) saved_["PWD"] = pwd;
         unsetenv("PWD");
-        char templ[] = "/tmp/tolva-posix-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = drive_.root();
         posix::reload_drives();
     }
 
@@ -36,32 +35,19 @@ protected:
             unsetenv((std::string("DOS_DRIVE_") + letter).c_str());
         unsetenv("PWD");
         for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
-        std::filesystem::remove_all(base_);
         posix::reload_drives();
     }
 
     // Host path of a place below the temporary directory.
-    std::string host(const std::string& relative) const {
-        return relative.empty() ? base_ : base_ + "/" + relative;
-    }
-    void make_dir(const std::string& relative) {
-        std::filesystem::create_directories(host(relative));
-    }
+    std::string host(const std::string& relative) const { return drive_.host(relative); }
+    void make_dir(const std::string& relative) { drive_.make_directory(relative); }
     void make_file(const std::string& relative, const std::string& content = "",
                    mode_t mode = 0644) {
-        std::ofstream(host(relative), std::ios::binary) << content;
+        drive_.write(relative, content);
         chmod(host(relative).c_str(), mode);
     }
-    std::string contents(const std::string& relative) const {
-        std::ifstream in(host(relative), std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    bool present(const std::string& relative) const {
-        struct stat info;
-        return lstat(host(relative).c_str(), &info) == 0;
-    }
+    std::string contents(const std::string& relative) const { return drive_.read(relative); }
+    bool present(const std::string& relative) const { return drive_.exists(relative); }
     // DOS_DRIVE_<letter> names the place; the drives are read again.
     void map_drive(char letter, const std::string& relative) {
         setenv((std::string("DOS_DRIVE_") + letter).c_str(), host(relative).c_str(), 1);
@@ -73,6 +59,7 @@ protected:
         posix::reload_drives();
     }
 
+    toolkit::TempDrive drive_{toolkit::DriveNames::exact, "tolva-posix"};
     std::string base_;
 
 private:

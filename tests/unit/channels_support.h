@@ -8,6 +8,7 @@
 #include "services/byte_string.h"
 #include "services/channels.h"
 #include "services/program_frame.h"
+#include "support/bytes.h"
 #include "support/fake_files.h"
 #include "support/fake_system.h"
 
@@ -28,14 +29,9 @@ inline Outcome run_door(const std::function<void()>& body) {
     return {code, fake::standard_output()};
 }
 
-// A constant over the bytes of s, which must outlive it.
-inline ByteString bytes_of(const std::string& s) {
-    return ByteString(reinterpret_cast<const uint8_t*>(s.data()), int16_t(s.size()));
-}
-
-inline std::string text_of(const ByteString& b) {
-    return std::string(reinterpret_cast<const char*>(b.bytes()), size_t(b.length()));
-}
+// The toolkit's conversions: bytes_of(text), a constant over text's bytes; text_of(value).
+using toolkit::bytes_of;
+using toolkit::text_of;
 
 // The error text that ended the run, "" after a normal end.
 inline ::testing::AssertionResult ended_with(const Outcome& outcome, const std::string& error) {

@@ -6,22 +6,17 @@
 #include "services/channels.h"
 #include "services/command.h"
 #include "services/program_frame.h"
+#include "support/bytes.h"
 #include "support/fake_files.h"
 #include "support/fake_system.h"
 
 namespace {
 
-std::string tail_of(const std::string& text) {
-    if (text.empty()) return std::string("\0\r", 2);
-    return std::string(1, static_cast<char>(3 + text.size())) + "/C " + text + "\r";
-}
-
 int run_command_program(const std::string& text) {
     fake::redirect_output(true);
     return fake::run_program([&] {
         start_program("TOLVA   ");
-        run_command(ByteString(reinterpret_cast<const uint8_t*>(text.data()),
-                               static_cast<int16_t>(text.size())));
+        run_command(toolkit::bytes_of(text));
         end_program();
     });
 }
@@ -31,15 +26,26 @@ protected:
     void SetUp() override { fake::reset_machine(); }
 };
 
+// The tail: its count byte (the bytes after it, CR not counted), "/C ", the text, CR.
 TEST_F(CommandTest, BuildsTheCommandTail) {
-    const std::string texts[] = {"ERASE C:\\QD\\DISPLAY\\QDNOD1.*", "ERASE sysop.dat", "",
-                                 std::string(124, 'x')};
-    for (const std::string& text : texts) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"the door's erase", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*",
+         "\x1F/C ERASE C:\\QD\\DISPLAY\\QDNOD1.*\r"},
+        {"a short command", "ERASE sysop.dat", "\x12/C ERASE sysop.dat\r"},
+        {"no command: the empty tail", "", std::string("\x00\r", 2)},
+        {"124 bytes, the longest", std::string(124, 'x'), "\x7F/C " + std::string(124, 'x') + "\r"},
+    };
+    for (const Case& c : cases) {
         fake::reset_machine();
-        EXPECT_EQ(run_command_program(text), 0);
-        ASSERT_EQ(fake::executions().size(), 1u) << text;
-        EXPECT_EQ(fake::executions()[0].tail, tail_of(text)) << text;
-        EXPECT_EQ(fake::standard_output(), "") << text;
+        EXPECT_EQ(run_command_program(c.text), 0) << c.name;
+        ASSERT_EQ(fake::executions().size(), 1u) << c.name;
+        EXPECT_EQ(fake::executions()[0].tail, c.tail) << c.name;
+        EXPECT_EQ(fake::standard_output(), "") << c.name;
     }
 }
 
@@ -135,12 +141,12 @@ TEST_F(CommandTest, OpenChannelsStayOpenAcrossTheChild) {
             select_output(1);
             print_line("before");
             read_item(2, item);
-            first.assign(reinterpret_cast<const char*>(item.bytes()), size_t(item.length()));
+            first = toolkit::text_of(item);
             run_command("ERASE C:\\X.*");
             select_output(1);
             print_line("after");
             read_item(2, item);
-            second.assign(reinterpret_cast<const char*>(item.bytes()), size_t(item.length()));
+            second = toolkit::text_of(item);
         }
         end_program();
     });

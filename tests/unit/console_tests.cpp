@@ -8,15 +8,14 @@
 #include "services/byte_string.h"
 #include "services/console.h"
 #include "services/program_frame.h"
+#include "support/bytes.h"
 #include "support/fake_screen.h"
 #include "support/fake_system.h"
 
 namespace {
 
-ByteString text(const std::string& bytes) {
-    return ByteString(reinterpret_cast<const uint8_t*>(bytes.data()),
-                      static_cast<int16_t>(bytes.size()));
-}
+// The toolkit's bytes_of under this file's name.
+constexpr auto& text = toolkit::bytes_of;
 
 // A row of the given text at the left, blanks after it: what a row holds after writing.
 std::string row_of(const std::string& left, int columns = 80) {

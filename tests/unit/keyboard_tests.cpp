@@ -10,6 +10,7 @@
 #include "services/console.h"
 #include "services/keyboard.h"
 #include "services/program_frame.h"
+#include "support/bytes.h"
 #include "support/fake_keys.h"
 #include "support/fake_screen.h"
 #include "support/fake_system.h"
@@ -21,15 +22,9 @@ namespace key = fake::key;
 const std::string set_up_prompt = "Enter YOUR Caller Name [first letter capital] :";
 const std::string end_prompt = "\r\nHit any key to return to system\r\n";
 
-ByteString text(const std::string& bytes) {
-    return ByteString(reinterpret_cast<const uint8_t*>(bytes.data()),
-                      static_cast<int16_t>(bytes.size()));
-}
-
-std::string string_of(const ByteString& value) {
-    return std::string(reinterpret_cast<const char*>(value.bytes()),
-                       static_cast<size_t>(value.length()));
-}
+// The toolkit's conversions under this file's names.
+constexpr auto& text = toolkit::bytes_of;
+constexpr auto& string_of = toolkit::text_of;
 
 struct LineRun {
     int exit_code = -2;

@@ -1,6 +1,7 @@
 // The line editor on its own: the key table and the editing operations, key by key.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,114 +46,193 @@ Edited edit(const std::vector<uint16_t>& keys, bool enhanced = true) {
             editor.position, editor.insert_mode, bells, editor.done};
 }
 
-// ---- the key table ------------------------------------------------------------------
+// ---- the key table, by what each key does ------------------------------------------
 
-TEST(KeyTable, MapsEveryKeyOfTheTableToItsActionAndInsertEffect) {
+// What is left for read_keyboard_line to do after a key.
+enum class Caller { nothing, bell, break_input, toggle_key_line };
+
+// What one key does to the line "ab cde fg" with the cursor on the 'e', in overwrite
+// mode; and what it does to insert mode, seen from both modes.
+struct KeyEffect {
+    std::string line;
+    int position;
+    InsertEffect insert;
+    Caller caller = Caller::nothing;
+    bool accepted = false;
+};
+
+bool operator==(const KeyEffect& a, const KeyEffect& b) {
+    return a.line == b.line && a.position == b.position && a.insert == b.insert &&
+           a.caller == b.caller && a.accepted == b.accepted;
+}
+
+void PrintTo(const KeyEffect& effect, std::ostream* os) {
+    const char* insert[] = {"kept", "ends", "toggled"};
+    const char* caller[] = {"nothing", "bell", "break", "key line"};
+    *os << "\"" << effect.line << "\" at " << effect.position << ", insert mode "
+        << insert[int(effect.insert)] << ", caller: " << caller[int(effect.caller)]
+        << (effect.accepted ? ", accepted" : "");
+}
+
+const std::string start_text = "ab cde fg";
+constexpr uint8_t start_position = 5;
+
+// The editor with start_text typed, the cursor on its 'e'.
+LineEditor editor_at_start(bool insert_mode) {
+    LineEditor editor;
+    start_line(editor);
+    type_bytes(editor, reinterpret_cast<const uint8_t*>(start_text.data()),
+               static_cast<uint8_t>(start_text.size()));
+    editor.position = start_position;
+    editor.insert_mode = insert_mode;
+    return editor;
+}
+
+// Insert mode after the key, from insert mode and from overwrite mode.
+InsertEffect insert_effect(bool after_insert, bool after_overwrite) {
+    if (after_overwrite) return InsertEffect::toggled;
+    return after_insert ? InsertEffect::kept : InsertEffect::ends;
+}
+
+// The key applied through the key table as read_keyboard_line applies it.
+KeyEffect effect_of(uint16_t key, bool enhanced = true) {
+    KeyMeaning meaning = key_meaning(key, enhanced);
+    LineEditor overwrite = editor_at_start(false);
+    LineEditor insert = editor_at_start(true);
+    bool applied = apply_edit(overwrite, meaning, key_character(key));
+    apply_edit(insert, meaning, key_character(key));
+    KeyEffect effect{std::string(reinterpret_cast<const char*>(overwrite.line), overwrite.length),
+                     overwrite.position, insert_effect(insert.insert_mode, overwrite.insert_mode)};
+    effect.accepted = overwrite.done;
+    if (meaning.action == KeyAction::bell || !applied) effect.caller = Caller::bell;
+    if (meaning.action == KeyAction::break_input) effect.caller = Caller::break_input;
+    if (meaning.action == KeyAction::toggle_key_line) effect.caller = Caller::toggle_key_line;
+    return effect;
+}
+
+// The byte typed over the 'e'.
+KeyEffect typed(char byte) {
+    return {"ab cd" + std::string(1, byte) + " fg", 6, InsertEffect::kept};
+}
+
+TEST(KeyTable, EveryKeyOfTheTableDoesItsEditAndItsInsertEffect) {
+    using I = InsertEffect;
+    const KeyEffect accepted = {start_text, 5, I::ends, Caller::nothing, true};
+    const KeyEffect deleted_back = {"ab ce fg", 4, I::kept};
+    const KeyEffect deleted_here = {"ab cd fg", 5, I::kept};
+    const KeyEffect moved_left = {start_text, 4, I::ends};
+    const KeyEffect moved_right = {start_text, 6, I::ends};
+    const KeyEffect moved_home = {start_text, 0, I::ends};
+    const KeyEffect moved_end = {start_text, 9, I::ends};
+    const KeyEffect moved_word_left = {start_text, 3, I::ends};     // to the 'c'
+    const KeyEffect moved_word_right = {start_text, 7, I::ends};    // to the 'f'
+    const KeyEffect deleted_to_end = {"ab cd", 5, I::ends};
+    const KeyEffect cleared = {"", 0, I::ends};
+    const KeyEffect tabbed = {"ab cd   g", 8, I::kept};             // blanks up to 8
+    const KeyEffect insert_toggled = {start_text, 5, I::toggled};
+    const KeyEffect key_line_toggled = {start_text, 5, I::kept, Caller::toggle_key_line};
+    const KeyEffect insert_ended = {start_text, 5, I::ends};
+    const KeyEffect unchanged = {start_text, 5, I::kept};
+    const KeyEffect bell = {start_text, 5, I::kept, Caller::bell};
+    const KeyEffect broken = {start_text, 5, I::kept, Caller::break_input};
     struct Case {
         const char* name;
         uint16_t key;
-        KeyAction action;
-        InsertEffect insert;
+        KeyEffect effect;
     };
-    using A = KeyAction;
-    using I = InsertEffect;
     const Case cases[] = {
-        {"a letter", 0x1E61, A::type, I::kept},
-        {"a blank", 0x3920, A::type, I::kept},
-        {"byte 255 typed with Alt and the keypad", 0x00FF, A::type, I::kept},
-        {"byte 127, Ctrl-Backspace", 0x0E7F, A::type, I::kept},
-        {"Ctrl-A typed as its glyph", key::ctrl('A'), A::type, I::kept},
-        {"Ctrl-D", key::ctrl('D'), A::type, I::kept},
-        {"Ctrl-O", key::ctrl('O'), A::type, I::kept},
-        {"Ctrl-P", key::ctrl('P'), A::type, I::kept},
-        {"Ctrl-Q", key::ctrl('Q'), A::type, I::kept},
-        {"Ctrl-S", key::ctrl('S'), A::type, I::kept},
-        {"Ctrl-V", key::ctrl('V'), A::type, I::kept},
-        {"Ctrl-W", key::ctrl('W'), A::type, I::kept},
-        {"Ctrl-X", key::ctrl('X'), A::type, I::kept},
-        {"Ctrl-Y", key::ctrl('Y'), A::type, I::kept},
-        {"Ctrl-Z", key::ctrl('Z'), A::type, I::kept},
-        {"Enter", key::enter, A::accept, I::ends},
-        {"Ctrl-M", key::ctrl('M'), A::accept, I::ends},
-        {"keypad Enter of the enhanced keyboard", 0xE00D, A::accept, I::ends},
-        {"Backspace", key::backspace, A::backspace, I::kept},
-        {"Ctrl-H", key::ctrl('H'), A::backspace, I::kept},
-        {"Del", key::del, A::delete_here, I::kept},
-        {"Left", key::left, A::left, I::ends},
-        {"Ctrl-]", key::ctrl_right_bracket, A::left, I::ends},
-        {"Right", key::right, A::right, I::ends},
-        {"Ctrl-\\", key::ctrl_backslash, A::right, I::ends},
-        {"Home", key::home, A::home, I::ends},
-        {"Ctrl-K", key::ctrl('K'), A::home, I::ends},
-        {"End", key::end, A::end, I::ends},
-        {"Ctrl-N", key::ctrl('N'), A::end, I::ends},
-        {"Ctrl-Left", key::ctrl_left, A::word_left, I::ends},
-        {"Ctrl-B", key::ctrl('B'), A::word_left, I::ends},
-        {"Ctrl-Right", key::ctrl_right, A::word_right, I::ends},
-        {"Ctrl-F", key::ctrl('F'), A::word_right, I::ends},
-        {"Ctrl-End", key::ctrl_end, A::delete_to_end, I::ends},
-        {"Ctrl-E", key::ctrl('E'), A::delete_to_end, I::ends},
-        {"Esc", key::esc, A::clear_line, I::ends},
-        {"Ctrl-U", key::ctrl('U'), A::clear_line, I::ends},
-        {"Tab", key::tab, A::tab, I::kept},
-        {"Ctrl-I", key::ctrl('I'), A::tab, I::kept},
-        {"Ins", key::ins, A::toggle_insert, I::toggled},
-        {"Ctrl-R", key::ctrl('R'), A::toggle_insert, I::toggled},
-        {"Ctrl-T", key::ctrl('T'), A::toggle_key_line, I::kept},
-        {"Ctrl-J", key::ctrl('J'), A::nothing, I::ends},
-        {"Ctrl-Enter gives line feed too", 0x1C0A, A::nothing, I::ends},
-        {"Ctrl-C", key::ctrl('C'), A::break_input, I::kept},
-        {"Ctrl-Break", key::ctrl_break, A::break_input, I::kept},
-        {"F1", key::f1, A::nothing, I::kept},
-        {"F10", key::f10, A::nothing, I::kept},
-        {"F11", key::f11, A::nothing, I::kept},
-        {"F12", key::f12, A::nothing, I::kept},
-        {"Up", key::up, A::bell, I::kept},
-        {"Down", key::down, A::bell, I::kept},
-        {"Ctrl-Home", key::ctrl_home, A::bell, I::kept},
-        {"Ctrl-PgDn", key::ctrl_page_down, A::bell, I::kept},
-        {"Ctrl-G", key::ctrl('G'), A::bell, I::kept},
-        {"Ctrl-L", key::ctrl('L'), A::bell, I::kept},
-        {"Ctrl-^", key::ctrl_caret, A::bell, I::kept},
-        {"Ctrl-_", key::ctrl_underscore, A::bell, I::kept},
-        {"Alt-A", key::alt_a, A::bell, I::kept},
-        {"Alt-Q", 0x1000, A::bell, I::kept},
-        {"Alt-M", 0x3200, A::bell, I::kept},
-        {"Shift-F1", key::shift_f1, A::bell, I::kept},
-        {"Ctrl-F10", 0x6700, A::bell, I::kept},
-        {"Alt-F10", 0x7100, A::bell, I::kept},
-        {"Shift-F11", 0x8700, A::bell, I::kept},
-        {"Alt-F12", 0x8C00, A::bell, I::kept},
-        {"Shift-Tab", key::shift_tab, A::bell, I::kept},
-        {"PgUp", key::page_up, A::bell, I::kept},
-        {"PgDn", key::page_down, A::bell, I::kept},
-        {"Ctrl-PgUp", key::ctrl_page_up, A::bell, I::kept},
-        {"Ctrl-PrtSc", 0x7200, A::bell, I::kept},
-        {"Ctrl-2, the key that gives code 0", key::ctrl_2, A::bell, I::kept},
-        {"Alt-1", key::alt_1, A::bell, I::kept},
-        {"Alt-0", 0x8100, A::bell, I::kept},
-        {"Alt-minus", 0x8200, A::bell, I::kept},
-        {"Alt-equals", 0x8300, A::bell, I::kept},
-        {"grey Left", key::grey_left, A::left, I::ends},
-        {"grey Right", key::grey_right, A::right, I::ends},
-        {"grey Home", key::grey_home, A::home, I::ends},
-        {"grey End", key::grey_end, A::end, I::ends},
-        {"grey Ins", key::grey_ins, A::toggle_insert, I::toggled},
-        {"grey Del", key::grey_del, A::delete_here, I::kept},
-        {"grey Ctrl-Left", 0x73E0, A::word_left, I::ends},
-        {"grey Up", 0x48E0, A::bell, I::kept},
-        {"224 typed with Alt and the keypad", 0x00E0, A::ignore, I::kept},
-        {"240 typed with Alt and the keypad", 0x00F0, A::ignore, I::kept},
-        {"keypad 5 without Num Lock", 0x4C00, A::ignore, I::kept},
-        {"Alt-Backspace", 0x0E00, A::ignore, I::kept},
-        {"Ctrl-Up of the enhanced keyboard", 0x8D00, A::ignore, I::kept},
-        {"Alt-Home of the enhanced keyboard", 0x9700, A::ignore, I::kept},
+        {"a letter", 0x1E61, typed('a')},
+        {"a blank", 0x3920, typed(' ')},
+        {"byte 255 typed with Alt and the keypad", 0x00FF, typed('\xFF')},
+        {"byte 127, Ctrl-Backspace", 0x0E7F, typed('\x7F')},
+        {"Ctrl-A typed as its glyph", key::ctrl('A'), typed('\x01')},
+        {"Ctrl-D", key::ctrl('D'), typed('\x04')},
+        {"Ctrl-O", key::ctrl('O'), typed('\x0F')},
+        {"Ctrl-P", key::ctrl('P'), typed('\x10')},
+        {"Ctrl-Q", key::ctrl('Q'), typed('\x11')},
+        {"Ctrl-S", key::ctrl('S'), typed('\x13')},
+        {"Ctrl-V", key::ctrl('V'), typed('\x16')},
+        {"Ctrl-W", key::ctrl('W'), typed('\x17')},
+        {"Ctrl-X", key::ctrl('X'), typed('\x18')},
+        {"Ctrl-Y", key::ctrl('Y'), typed('\x19')},
+        {"Ctrl-Z", key::ctrl('Z'), typed('\x1A')},
+        {"Enter", key::enter, accepted},
+        {"Ctrl-M", key::ctrl('M'), accepted},
+        {"keypad Enter of the enhanced keyboard", 0xE00D, accepted},
+        {"Backspace", key::backspace, deleted_back},
+        {"Ctrl-H", key::ctrl('H'), deleted_back},
+        {"Del", key::del, deleted_here},
+        {"Left", key::left, moved_left},
+        {"Ctrl-]", key::ctrl_right_bracket, moved_left},
+        {"Right", key::right, moved_right},
+        {"Ctrl-\\", key::ctrl_backslash, moved_right},
+        {"Home", key::home, moved_home},
+        {"Ctrl-K", key::ctrl('K'), moved_home},
+        {"End", key::end, moved_end},
+        {"Ctrl-N", key::ctrl('N'), moved_end},
+        {"Ctrl-Left", key::ctrl_left, moved_word_left},
+        {"Ctrl-B", key::ctrl('B'), moved_word_left},
+        {"Ctrl-Right", key::ctrl_right, moved_word_right},
+        {"Ctrl-F", key::ctrl('F'), moved_word_right},
+        {"Ctrl-End", key::ctrl_end, deleted_to_end},
+        {"Ctrl-E", key::ctrl('E'), deleted_to_end},
+        {"Esc", key::esc, cleared},
+        {"Ctrl-U", key::ctrl('U'), cleared},
+        {"Tab", key::tab, tabbed},
+        {"Ctrl-I", key::ctrl('I'), tabbed},
+        {"Ins", key::ins, insert_toggled},
+        {"Ctrl-R", key::ctrl('R'), insert_toggled},
+        {"Ctrl-T", key::ctrl('T'), key_line_toggled},
+        {"Ctrl-J", key::ctrl('J'), insert_ended},
+        {"Ctrl-Enter gives line feed too", 0x1C0A, insert_ended},
+        {"Ctrl-C", key::ctrl('C'), broken},
+        {"Ctrl-Break", key::ctrl_break, broken},
+        {"F1", key::f1, unchanged},
+        {"F10", key::f10, unchanged},
+        {"F11", key::f11, unchanged},
+        {"F12", key::f12, unchanged},
+        {"Up", key::up, bell},
+        {"Down", key::down, bell},
+        {"Ctrl-Home", key::ctrl_home, bell},
+        {"Ctrl-PgDn", key::ctrl_page_down, bell},
+        {"Ctrl-G", key::ctrl('G'), bell},
+        {"Ctrl-L", key::ctrl('L'), bell},
+        {"Ctrl-^", key::ctrl_caret, bell},
+        {"Ctrl-_", key::ctrl_underscore, bell},
+        {"Alt-A", key::alt_a, bell},
+        {"Alt-Q", 0x1000, bell},
+        {"Alt-M", 0x3200, bell},
+        {"Shift-F1", key::shift_f1, bell},
+        {"Ctrl-F10", 0x6700, bell},
+        {"Alt-F10", 0x7100, bell},
+        {"Shift-F11", 0x8700, bell},
+        {"Alt-F12", 0x8C00, bell},
+        {"Shift-Tab", key::shift_tab, bell},
+        {"PgUp", key::page_up, bell},
+        {"PgDn", key::page_down, bell},
+        {"Ctrl-PgUp", key::ctrl_page_up, bell},
+        {"Ctrl-PrtSc", 0x7200, bell},
+        {"Ctrl-2, the key that gives code 0", key::ctrl_2, bell},
+        {"Alt-1", key::alt_1, bell},
+        {"Alt-0", 0x8100, bell},
+        {"Alt-minus", 0x8200, bell},
+        {"Alt-equals", 0x8300, bell},
+        {"grey Left", key::grey_left, moved_left},
+        {"grey Right", key::grey_right, moved_right},
+        {"grey Home", key::grey_home, moved_home},
+        {"grey End", key::grey_end, moved_end},
+        {"grey Ins", key::grey_ins, insert_toggled},
+        {"grey Del", key::grey_del, deleted_here},
+        {"grey Ctrl-Left", 0x73E0, moved_word_left},
+        {"grey Up", 0x48E0, bell},
+        {"224 typed with Alt and the keypad", 0x00E0, unchanged},
+        {"240 typed with Alt and the keypad", 0x00F0, unchanged},
+        {"keypad 5 without Num Lock", 0x4C00, unchanged},
+        {"Alt-Backspace", 0x0E00, unchanged},
+        {"Ctrl-Up of the enhanced keyboard", 0x8D00, unchanged},
+        {"Alt-Home of the enhanced keyboard", 0x9700, unchanged},
     };
-    for (const Case& c : cases) {
-        KeyMeaning meaning = key_meaning(c.key, true);
-        EXPECT_EQ(meaning.action, c.action) << c.name;
-        EXPECT_EQ(meaning.insert, c.insert) << c.name;
-    }
+    for (const Case& c : cases) EXPECT_EQ(effect_of(c.key), c.effect) << c.name;
 }
 
 TEST(KeyTable, WithTheStandardFunctions224And240AreCharacters) {

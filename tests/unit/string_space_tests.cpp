@@ -7,13 +7,12 @@
 #include "services/byte_string.h"
 #include "services/program_frame.h"
 #include "services/string_space.h"
+#include "support/bytes.h"
 #include "support/fake_system.h"
 
 namespace {
 
-std::string text_of(const ByteString& value) {
-    return std::string(reinterpret_cast<const char*>(value.bytes()), value.length());
-}
+using toolkit::text_of;
 
 class StringSpaceTest : public ::testing::Test {
 protected:
