@@ -8,6 +8,7 @@
 
 #include "door/door.h"
 #include "e2e/door_files.h"
+#include "support/drop_file.h"
 #include "unit/channels_support.h"
 
 namespace {
@@ -149,7 +150,7 @@ TEST_F(DoorRunTest, SysopCheckComparesTheNamesAsRead) {
         SetUp();
         fake::add_directory("C:\\QD\\DISPLAY");
         fake::add_file("C:\\SYSOP.DAT", c.sysop_line + "\r\n");
-        fake::add_file("C:\\DOOR.SYS", e2e::drop_file(c.caller, "Oslo"));
+        fake::add_file("C:\\DOOR.SYS", toolkit::drop_file(c.caller, "Oslo"));
         int code = fake::run_program([] {
             start_program("TOLVA   ");
             door_main();
