@@ -3,11 +3,11 @@
 #include "services/command.h"
 
 #include "platform/pc.h"
-#include "services/channels.h"
 #include "services/console.h"
 #include "services/dos_errors.h"
 #include "services/environment.h"
 #include "services/program_frame.h"
+#include "services/statement.h"
 
 namespace {
 
@@ -73,5 +73,4 @@ void run_command(const ByteString& command_text) {
                                       : pc::DosResult{pc::dos_path_not_found, 0};
     take_machine_back();
     if (started.error != 0) raise_error(execute_error(started.error));
-    reset_statement_target();   // the end of a statement
 }

@@ -4,8 +4,8 @@
 #include "services/console.h"
 
 #include "platform/pc.h"
-#include "services/channels.h"
 #include "services/program_frame.h"
+#include "services/statement.h"
 
 namespace {
 
@@ -152,7 +152,6 @@ void set_color(int32_t foreground, int32_t background, int32_t border) {
     if (console.border_settable) {
         pc::set_border(static_cast<uint8_t>(console.border + (console.background >= 8 ? 16 : 0)));
     }
-    reset_statement_target();   // the end of a statement
 }
 
 void clear_screen() {
@@ -167,7 +166,6 @@ void clear_screen() {
     console.cursor_row = console.text_top;
     console.cursor_column = 1;
     place_bios_cursor();
-    reset_statement_target();   // the end of a statement
 }
 
 void screen_write(const ByteString& item) {

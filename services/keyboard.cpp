@@ -3,10 +3,10 @@
 #include "services/keyboard.h"
 
 #include "platform/pc.h"
-#include "services/channels.h"
 #include "services/console.h"
 #include "services/line_editor.h"
 #include "services/program_frame.h"
+#include "services/statement.h"
 
 namespace {
 
@@ -216,5 +216,4 @@ void read_keyboard_line(const ByteString& prompt, ByteString& target) {
     screen_line_end();
     const ByteString typed(editor.line, editor.length);
     target = typed;
-    reset_statement_target();   // the end of a statement
 }

@@ -13,15 +13,3 @@ void start_program(const char (&module_name)[9]);
 [[noreturn]] void stop_on_break();
 
 RunTimeError current_error();
-
-// The place of the statement in progress, for error reports: every service that a main
-// routine calls opens a Statement with its return address; nested services keep the
-// outermost one.
-class Statement {
-public:
-    explicit Statement(const void* return_address);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-};
-#define SERVICE_STATEMENT() Statement statement_here(__builtin_return_address(0))
