@@ -45,7 +45,7 @@ bool find_interpreter(char (&path)[path_capacity]) {
 void hand_machine_to_child() {
     pc::DosResult lent = pc::lend_memory();
     if (lent.error != 0) raise_error(memory_error(MemoryStep::lend, lent.error));
-    pc::set_break_checking(console_state().break_checking_at_start);
+    give_back_break_checking();
     pc::give_back_handlers();
     hand_screen_to_command();
 }
@@ -53,8 +53,7 @@ void hand_machine_to_child() {
 void take_machine_back() {
     pc::take_handlers();
     take_screen_from_command();
-    console_state().break_checking_at_start = pc::break_checking();
-    pc::set_break_checking(false);
+    take_break_checking();
     pc::DosResult regained = pc::take_memory_back();
     if (regained.error != 0) raise_error(memory_error(MemoryStep::take_back, regained.error));
 }

@@ -19,18 +19,6 @@ constexpr uint8_t max_columns = 80;
 
 uint16_t cell_of(uint8_t byte) { return static_cast<uint16_t>(byte | console.attribute << 8); }
 
-// The BIOS cursor points at the cell after the last one written: from the pending-wrap
-// position that is column 1 of the next row.
-void place_bios_cursor() {
-    uint8_t row = console.cursor_row - 1;
-    uint8_t column = console.cursor_column - 1;
-    if (console.cursor_column > console.columns) {
-        row = console.cursor_row < console.rows ? console.cursor_row : console.rows - 1;
-        column = 0;
-    }
-    pc::set_cursor_position(console.page, row, column);
-}
-
 void blank_rows(uint8_t first, uint8_t last) {
     pc::scroll_up(first - 1, 0, last - 1, console.columns - 1, 0, console.attribute);
 }
@@ -115,8 +103,19 @@ bool valid_color(int32_t value, int32_t highest) {
 
 }  // namespace
 
-ConsoleState& console_state() { return console; }
+const ConsoleState& console_state() { return console; }
 
+// The BIOS cursor points at the cell after the last one written: from the pending-wrap
+// position that is column 1 of the next row.
+void place_bios_cursor() {
+    uint8_t row = console.cursor_row - 1;
+    uint8_t column = console.cursor_column - 1;
+    if (console.cursor_column > console.columns) {
+        row = console.cursor_row < console.rows ? console.cursor_row : console.rows - 1;
+        column = 0;
+    }
+    pc::set_cursor_position(console.page, row, column);
+}
 
 void take_first_screen_use() {
     if (console.in_use) return;
@@ -216,6 +215,23 @@ void screen_line_end() {
     place_bios_cursor();
 }
 
+void write_text_cells(uint8_t row, uint8_t column, const uint8_t* bytes, uint16_t count) {
+    uint16_t cells[max_columns];
+    if (count > max_columns) count = max_columns;
+    for (uint16_t i = 0; i < count; ++i) cells[i] = cell_of(bytes ? bytes[i] : blank);
+    pc::write_cells(console.page, row - 1, column - 1, cells, count);
+}
+
+void move_cursor(uint8_t row, uint8_t column) {
+    console.cursor_row = row;
+    console.cursor_column = column;
+}
+
+void scroll_text_area_up() {
+    move_cursor(console.text_bottom, 1);
+    screen_line_end();
+}
+
 void show_cursor(CursorShape shape) {
     place_bios_cursor();
     uint8_t bottom = shape_bottom_line();
@@ -283,8 +299,7 @@ void init_console() {
     console.input_redirected = handle_redirected(0, pc::device_console_in);
     console.output_redirected = handle_redirected(1, pc::device_console_out);
 
-    console.break_checking_at_start = pc::break_checking();
-    pc::set_break_checking(false);
+    take_break_checking();
 
     console.enhanced_keys = pc::enhanced_keyboard();
 }
@@ -324,3 +339,10 @@ void take_screen_from_command() {
         place_bios_cursor();
     }
 }
+
+void take_break_checking() {
+    console.break_checking_at_start = pc::break_checking();
+    pc::set_break_checking(false);
+}
+
+void give_back_break_checking() { pc::set_break_checking(console.break_checking_at_start); }

@@ -107,7 +107,7 @@ void show_end_prompt() {
         // Also after a fatal memory failure the console and Ctrl-C checking go back.
         if (prompt_due) show_end_prompt();
         if (console_state().in_use) restore_console();
-        pc::set_break_checking(console_state().break_checking_at_start);
+        give_back_break_checking();
     }
     if (frame.handlers_taken) pc::give_back_handlers();
     pc::exit_program(0);
