@@ -63,9 +63,8 @@ void write_location() {
 void write_report(RunTimeError error) {
     uint16_t code = code_of(error);
     write_dos_line_end();
-    uint16_t id = code <= 0xFF ? static_cast<uint16_t>(message::error_base + code) : code;
     bool found;
-    ByteString text = find_message(id, found);
+    ByteString text = find_message(message_id(error), found);
     if (found) {
         write_dos_text(text);
     } else {
