@@ -42,9 +42,6 @@ constexpr MessageRow rows[] = {
     {message_id(RunTimeError::requires_dos_2_10), "Requires DOS 2.10 or later"},
     {message_id(RunTimeError::dos_memory_arena_error), "DOS memory-arena error"},
     {message_id(RunTimeError::far_heap_corrupt), "Far heap corrupt"},
-    {message::start_up_head, "\r\nrun-time error "},
-    {0x9A02, "R6002\r\n- floating point not loaded\r\n"},
-    {0x9A03, "R6003\r\n- integer divide by 0\r\n"},
 };
 
 constexpr char signature[] = "#<<FMSG>>";

@@ -13,7 +13,6 @@ constexpr uint16_t in = 0x8008;                  // " in "
 constexpr uint16_t module = 0x800B;              // "module "
 constexpr uint16_t at_address = 0x800C;          // " at address "
 constexpr uint16_t break_text = 0x800D;          // "*Break*"
-constexpr uint16_t start_up_head = 0x9AFF;       // CR LF "run-time error "
 }  // namespace message
 
 // The entry of an error's text: 0x1000 + code for the codes 1 to 255, else the code.
