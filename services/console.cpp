@@ -59,6 +59,13 @@ void move_to_next_line() {
 
 uint8_t shape_bottom_line() { return console.monochrome ? 12 : 7; }
 
+// The console cursor where the BIOS cursor stands, kept on the screen.
+void follow_bios_cursor(const pc::CursorState& cursor) {
+    console.cursor_row = cursor.row < console.rows ? cursor.row + 1 : console.rows;
+    console.cursor_column = cursor.column < console.columns ? cursor.column + 1
+                                                            : console.columns;
+}
+
 // ---- redirected standard output --------------------------------------------------------
 
 void write_standard_output(const uint8_t* bytes, uint16_t count) {
@@ -84,16 +91,18 @@ bool handle_redirected(uint16_t handle, uint16_t console_bit) {
     return (info & pc::device_is_device) == 0 || (info & console_bit) == 0;
 }
 
+bool is_ega_or_vga(pc::DisplayClass display) {
+    return display == pc::DisplayClass::ega || display == pc::DisplayClass::ega_enhanced ||
+           display == pc::DisplayClass::vga;
+}
+
 // The mode stays when it is a text mode of 40 or 80 columns with a row count that the
 // display can show.
 bool keeps_mode(uint8_t mode, uint8_t columns, uint8_t rows, pc::DisplayClass display) {
     bool text_mode = mode <= 3 || mode == 7;
     if (!text_mode || (columns != 40 && columns != 80)) return false;
     if (display == pc::DisplayClass::terminal) return rows >= 2;
-    bool ega_or_vga = display == pc::DisplayClass::ega ||
-                      display == pc::DisplayClass::ega_enhanced ||
-                      display == pc::DisplayClass::vga;
-    return rows == 25 || (rows == 43 && ega_or_vga) ||
+    return rows == 25 || (rows == 43 && is_ega_or_vga(display)) ||
            (rows == 50 && display == pc::DisplayClass::vga);
 }
 
@@ -268,9 +277,7 @@ void init_console() {
     }
     console.text_top = 1;
     console.text_bottom = console.rows - 1;
-    console.palette_reset = display == pc::DisplayClass::ega ||
-                            display == pc::DisplayClass::ega_enhanced ||
-                            display == pc::DisplayClass::vga;
+    console.palette_reset = is_ega_or_vga(display);
     console.border_settable = display != pc::DisplayClass::ega_enhanced &&
                               display != pc::DisplayClass::vga &&
                               display != pc::DisplayClass::mcga &&
@@ -287,9 +294,7 @@ void init_console() {
         console.start_shape_bottom = cursor.end_line;
     }
     if (!console.mode_to_set) {
-        console.cursor_row = cursor.row < console.rows ? cursor.row + 1 : console.rows;
-        console.cursor_column = cursor.column < console.columns ? cursor.column + 1
-                                                                : console.columns;
+        follow_bios_cursor(cursor);
         if (console.cursor_row == console.rows) {
             console.cursor_row = console.rows - 1;
             console.scroll_pending = true;
@@ -327,10 +332,7 @@ void hand_screen_to_command() {
 }
 
 void take_screen_from_command() {
-    pc::CursorState cursor = pc::read_cursor(console.page);
-    console.cursor_row = cursor.row < console.rows ? cursor.row + 1 : console.rows;
-    console.cursor_column = cursor.column < console.columns ? cursor.column + 1
-                                                            : console.columns;
+    follow_bios_cursor(pc::read_cursor(console.page));
     hide_cursor();
     // Below the text area: back into it as a line end moves on the screen, also when
     // standard output is redirected (nothing goes to it).
