@@ -30,15 +30,9 @@ PLATFORM_OBJECTS := $(call obj,$(PLATFORM_SOURCES))
 .DEFAULT_GOAL := all
 
 # Every program: start-up first, then its own objects, the services and the platform.
-PROGRAMS :=
-ifneq ($(DOOR_SOURCES),)
-PROGRAMS += $(OUT)/TOLVA.COM
+PROGRAMS := $(OUT)/TOLVA.COM $(OUT)/TOLVACFG.COM
 $(OUT)/TOLVA.COM: $(call obj,$(DOOR_SOURCES)) $(SERVICE_OBJECTS)
-endif
-ifneq ($(SETUP_SOURCES),)
-PROGRAMS += $(OUT)/TOLVACFG.COM
 $(OUT)/TOLVACFG.COM: $(call obj,$(SETUP_SOURCES)) $(SERVICE_OBJECTS)
-endif
 
 # Test helpers: tests/dos/programs/name.cpp becomes NAME.COM, on the platform alone.
 upper = $(shell echo '$(1)' | tr a-z A-Z)
