@@ -52,4 +52,5 @@ clean:
 
 # The real DOS programs, TOLVA.COM and TOLVACFG.COM, into $(BUILD)/dos/.
 dos:
-	$(MAKE) -f dos/dos.mk BUILD=$(BUILD)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) --target dos_programs -j $(JOBS)

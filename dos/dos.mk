@@ -1,26 +1,30 @@
 # The real DOS programs: TOLVA.COM and TOLVACFG.COM, flat 16-bit .COM images for a 386 or
 # later, from the same door/, setup/ and services/ sources with platform/dos/.
 # Also the small helper programs that the DOSBox tests use (tests/dos/programs/).
-# Run from the top of the tree: make -f dos/dos.mk BUILD=build
+# Run by CMake's dos_programs target (make dos), which hands over the compiler flags
+# (DOS_CXX_FLAGS) and the portable sources (SERVICE_, DOOR_, SETUP_SOURCES), all
+# relative to the top of the tree, the directory this runs in.
 BUILD ?= build
 OUT := $(BUILD)/dos
 OBJ := $(OUT)/obj
 
+ifeq ($(DOS_CXX_FLAGS),)
+$(error dos/dos.mk runs through CMake: make dos, or cmake --build BUILD --target dos_programs)
+endif
+
 CXX := g++
 LD := ld
-CXXFLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti \
-  -nostdlib -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables \
-  -fno-stack-protector -fno-threadsafe-statics -fno-use-cxa-atexit \
-  -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections \
-  -Wall -Wextra -I.
+CXXFLAGS := -std=c++20 $(DOS_CXX_FLAGS) -Wall -Wextra -I.
 ASFLAGS := -m16 -march=i386
 LDFLAGS := -m elf_i386 -T dos/com.ld --gc-sections -nostdlib
 
-SERVICE_SOURCES := $(wildcard services/*.cpp)
-DOOR_SOURCES := $(wildcard door/*.cpp)
-SETUP_SOURCES := $(wildcard setup/*.cpp)
 PLATFORM_SOURCES := $(wildcard platform/dos/*.cpp)
 TEST_PROGRAM_SOURCES := $(wildcard tests/dos/programs/*.cpp)
+
+# Objects are built again when the flags change.
+FLAGS_STAMP := $(OBJ)/cxxflags
+$(shell mkdir -p $(OBJ) && echo '$(CXXFLAGS)' | cmp -s - $(FLAGS_STAMP) || \
+  echo '$(CXXFLAGS)' > $(FLAGS_STAMP))
 
 obj = $(patsubst %.cpp,$(OBJ)/%.o,$(1))
 START := $(OBJ)/dos/start.o
@@ -30,15 +34,9 @@ PLATFORM_OBJECTS := $(call obj,$(PLATFORM_SOURCES))
 .DEFAULT_GOAL := all
 
 # Every program: start-up first, then its own objects, the services and the platform.
-PROGRAMS :=
-ifneq ($(DOOR_SOURCES),)
-PROGRAMS += $(OUT)/TOLVA.COM
+PROGRAMS := $(OUT)/TOLVA.COM $(OUT)/TOLVACFG.COM
 $(OUT)/TOLVA.COM: $(call obj,$(DOOR_SOURCES)) $(SERVICE_OBJECTS)
-endif
-ifneq ($(SETUP_SOURCES),)
-PROGRAMS += $(OUT)/TOLVACFG.COM
 $(OUT)/TOLVACFG.COM: $(call obj,$(SETUP_SOURCES)) $(SERVICE_OBJECTS)
-endif
 
 # Test helpers: tests/dos/programs/name.cpp becomes NAME.COM, on the platform alone.
 upper = $(shell echo '$(1)' | tr a-z A-Z)
@@ -63,7 +61,7 @@ $(PROGRAMS) $(TEST_PROGRAMS): $(START) $(PLATFORM_OBJECTS) dos/com.ld dos/dos.mk
 	@size=$$(stat -c %s $@); if [ $$size -gt $(MAX_COM_BYTES) ]; then \
 	  echo "$@: $$size bytes, more than $(MAX_COM_BYTES)" >&2; rm -f $@; exit 1; fi
 
-$(OBJ)/%.o: %.cpp dos/dos.mk
+$(OBJ)/%.o: %.cpp dos/dos.mk $(FLAGS_STAMP)
 	@mkdir -p $(dir $@)
 	$(CXX) $(CXXFLAGS) -MMD -MP -c -o $@ $<
 

@@ -12,6 +12,7 @@
 #include "services/console.h"
 #include "services/dos_errors.h"
 #include "services/program_frame.h"
+#include "services/statement.h"
 
 namespace {
 
@@ -44,7 +45,6 @@ struct Channel {
 };
 
 Channel channels[channel_pool_size];
-Channel* statement_target;         // nullptr: the screen
 
 // ---- records --------------------------------------------------------------------------
 
@@ -71,10 +71,11 @@ Channel& named_channel(int16_t number) {
     return *channel;
 }
 
-void take_out_of_open_set(Channel& channel) {
-    channel.open = false;
-    if (statement_target == &channel) statement_target = nullptr;
-}
+// A print statement that targets it goes to the screen from here on.
+void take_out_of_open_set(Channel& channel) { channel.open = false; }
+
+// The channel of the statement target; nullptr: the screen.
+Channel* target_channel() { return find_open(statement_target()); }
 
 // Raises error after closing a handle that no channel will own; error is worked out
 // before the close so that the close cannot change the extended error it asked for.
@@ -407,45 +408,44 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
         if (error != 0) close_and_raise(handle, file_io_error(error));
     }
     channel->open = true;
-    statement_target = nullptr;   // the end of a statement
 }
 
 void read_item(int16_t number, ByteString& target) {
     SERVICE_STATEMENT();
     Channel& channel = named_channel(number);
     if (channel.mode == ChannelMode::append) raise_error(RunTimeError::input_past_end_of_file);
-    statement_target = &channel;
+    set_statement_target(channel.number);
     read_item_from(channel, target);
-    statement_target = nullptr;
 }
 
 void select_output(int16_t number) {
-    SERVICE_STATEMENT();
+    PRINT_STATEMENT_PART();
     Channel& channel = named_channel(number);
     if (channel.mode == ChannelMode::input) raise_error(RunTimeError::bad_file_mode);
-    statement_target = &channel;
+    set_statement_target(channel.number);
 }
 
 void print_text(const ByteString& text) {
-    SERVICE_STATEMENT();
-    if (statement_target == nullptr) {
+    PRINT_STATEMENT_PART();
+    Channel* target = target_channel();
+    if (target == nullptr) {
         screen_write(text);
         return;
     }
-    store(*statement_target, text.bytes(), text.length());
+    store(*target, text.bytes(), text.length());
 }
 
 void print_line(const ByteString& text) {
     SERVICE_STATEMENT();
-    if (statement_target == nullptr) {
+    Channel* target = target_channel();
+    if (target == nullptr) {
         screen_write(text);
         screen_line_end();
         return;
     }
     static constexpr uint8_t line_end[] = {carriage_return, line_feed};
-    store(*statement_target, text.bytes(), text.length());
-    store(*statement_target, line_end, 2);
-    statement_target = nullptr;
+    store(*target, text.bytes(), text.length());
+    store(*target, line_end, 2);
 }
 
 void close_all() {
@@ -453,7 +453,4 @@ void close_all() {
     for (Channel& channel : channels) {
         if (channel.open) close_channel(channel);
     }
-    statement_target = nullptr;
 }
-
-void reset_statement_target() { statement_target = nullptr; }

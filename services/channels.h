@@ -13,6 +13,3 @@ void select_output(int16_t channel);
 void print_text(const ByteString& text);
 void print_line(const ByteString& text);
 void close_all();
-
-// For the end sequence and the raise path: the statement in progress is abandoned.
-void reset_statement_target();

@@ -3,11 +3,11 @@
 #include "services/command.h"
 
 #include "platform/pc.h"
-#include "services/channels.h"
 #include "services/console.h"
 #include "services/dos_errors.h"
 #include "services/environment.h"
 #include "services/program_frame.h"
+#include "services/statement.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool find_interpreter(char (&path)[path_capacity]) {
 void hand_machine_to_child() {
     pc::DosResult lent = pc::lend_memory();
     if (lent.error != 0) raise_error(memory_error(MemoryStep::lend, lent.error));
-    pc::set_break_checking(console_state().break_checking_at_start);
+    give_back_break_checking();
     pc::give_back_handlers();
     hand_screen_to_command();
 }
@@ -53,8 +53,7 @@ void hand_machine_to_child() {
 void take_machine_back() {
     pc::take_handlers();
     take_screen_from_command();
-    console_state().break_checking_at_start = pc::break_checking();
-    pc::set_break_checking(false);
+    take_break_checking();
     pc::DosResult regained = pc::take_memory_back();
     if (regained.error != 0) raise_error(memory_error(MemoryStep::take_back, regained.error));
 }
@@ -73,5 +72,4 @@ void run_command(const ByteString& command_text) {
                                       : pc::DosResult{pc::dos_path_not_found, 0};
     take_machine_back();
     if (started.error != 0) raise_error(execute_error(started.error));
-    reset_statement_target();   // the end of a statement
 }

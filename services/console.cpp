@@ -4,8 +4,8 @@
 #include "services/console.h"
 
 #include "platform/pc.h"
-#include "services/channels.h"
 #include "services/program_frame.h"
+#include "services/statement.h"
 
 namespace {
 
@@ -18,18 +18,6 @@ constexpr uint8_t max_columns = 80;
 // ---- the display ---------------------------------------------------------------------
 
 uint16_t cell_of(uint8_t byte) { return static_cast<uint16_t>(byte | console.attribute << 8); }
-
-// The BIOS cursor points at the cell after the last one written: from the pending-wrap
-// position that is column 1 of the next row.
-void place_bios_cursor() {
-    uint8_t row = console.cursor_row - 1;
-    uint8_t column = console.cursor_column - 1;
-    if (console.cursor_column > console.columns) {
-        row = console.cursor_row < console.rows ? console.cursor_row : console.rows - 1;
-        column = 0;
-    }
-    pc::set_cursor_position(console.page, row, column);
-}
 
 void blank_rows(uint8_t first, uint8_t last) {
     pc::scroll_up(first - 1, 0, last - 1, console.columns - 1, 0, console.attribute);
@@ -71,6 +59,13 @@ void move_to_next_line() {
 
 uint8_t shape_bottom_line() { return console.monochrome ? 12 : 7; }
 
+// The console cursor where the BIOS cursor stands, kept on the screen.
+void follow_bios_cursor(const pc::CursorState& cursor) {
+    console.cursor_row = cursor.row < console.rows ? cursor.row + 1 : console.rows;
+    console.cursor_column = cursor.column < console.columns ? cursor.column + 1
+                                                            : console.columns;
+}
+
 // ---- redirected standard output --------------------------------------------------------
 
 void write_standard_output(const uint8_t* bytes, uint16_t count) {
@@ -96,16 +91,18 @@ bool handle_redirected(uint16_t handle, uint16_t console_bit) {
     return (info & pc::device_is_device) == 0 || (info & console_bit) == 0;
 }
 
+bool is_ega_or_vga(pc::DisplayClass display) {
+    return display == pc::DisplayClass::ega || display == pc::DisplayClass::ega_enhanced ||
+           display == pc::DisplayClass::vga;
+}
+
 // The mode stays when it is a text mode of 40 or 80 columns with a row count that the
 // display can show.
 bool keeps_mode(uint8_t mode, uint8_t columns, uint8_t rows, pc::DisplayClass display) {
     bool text_mode = mode <= 3 || mode == 7;
     if (!text_mode || (columns != 40 && columns != 80)) return false;
     if (display == pc::DisplayClass::terminal) return rows >= 2;
-    bool ega_or_vga = display == pc::DisplayClass::ega ||
-                      display == pc::DisplayClass::ega_enhanced ||
-                      display == pc::DisplayClass::vga;
-    return rows == 25 || (rows == 43 && ega_or_vga) ||
+    return rows == 25 || (rows == 43 && is_ega_or_vga(display)) ||
            (rows == 50 && display == pc::DisplayClass::vga);
 }
 
@@ -115,8 +112,19 @@ bool valid_color(int32_t value, int32_t highest) {
 
 }  // namespace
 
-ConsoleState& console_state() { return console; }
+const ConsoleState& console_state() { return console; }
 
+// The BIOS cursor points at the cell after the last one written: from the pending-wrap
+// position that is column 1 of the next row.
+void place_bios_cursor() {
+    uint8_t row = console.cursor_row - 1;
+    uint8_t column = console.cursor_column - 1;
+    if (console.cursor_column > console.columns) {
+        row = console.cursor_row < console.rows ? console.cursor_row : console.rows - 1;
+        column = 0;
+    }
+    pc::set_cursor_position(console.page, row, column);
+}
 
 void take_first_screen_use() {
     if (console.in_use) return;
@@ -152,7 +160,6 @@ void set_color(int32_t foreground, int32_t background, int32_t border) {
     if (console.border_settable) {
         pc::set_border(static_cast<uint8_t>(console.border + (console.background >= 8 ? 16 : 0)));
     }
-    reset_statement_target();   // the end of a statement
 }
 
 void clear_screen() {
@@ -167,7 +174,6 @@ void clear_screen() {
     console.cursor_row = console.text_top;
     console.cursor_column = 1;
     place_bios_cursor();
-    reset_statement_target();   // the end of a statement
 }
 
 void screen_write(const ByteString& item) {
@@ -218,6 +224,23 @@ void screen_line_end() {
     place_bios_cursor();
 }
 
+void write_text_cells(uint8_t row, uint8_t column, const uint8_t* bytes, uint16_t count) {
+    uint16_t cells[max_columns];
+    if (count > max_columns) count = max_columns;
+    for (uint16_t i = 0; i < count; ++i) cells[i] = cell_of(bytes ? bytes[i] : blank);
+    pc::write_cells(console.page, row - 1, column - 1, cells, count);
+}
+
+void move_cursor(uint8_t row, uint8_t column) {
+    console.cursor_row = row;
+    console.cursor_column = column;
+}
+
+void scroll_text_area_up() {
+    move_cursor(console.text_bottom, 1);
+    screen_line_end();
+}
+
 void show_cursor(CursorShape shape) {
     place_bios_cursor();
     uint8_t bottom = shape_bottom_line();
@@ -254,9 +277,7 @@ void init_console() {
     }
     console.text_top = 1;
     console.text_bottom = console.rows - 1;
-    console.palette_reset = display == pc::DisplayClass::ega ||
-                            display == pc::DisplayClass::ega_enhanced ||
-                            display == pc::DisplayClass::vga;
+    console.palette_reset = is_ega_or_vga(display);
     console.border_settable = display != pc::DisplayClass::ega_enhanced &&
                               display != pc::DisplayClass::vga &&
                               display != pc::DisplayClass::mcga &&
@@ -273,9 +294,7 @@ void init_console() {
         console.start_shape_bottom = cursor.end_line;
     }
     if (!console.mode_to_set) {
-        console.cursor_row = cursor.row < console.rows ? cursor.row + 1 : console.rows;
-        console.cursor_column = cursor.column < console.columns ? cursor.column + 1
-                                                                : console.columns;
+        follow_bios_cursor(cursor);
         if (console.cursor_row == console.rows) {
             console.cursor_row = console.rows - 1;
             console.scroll_pending = true;
@@ -285,8 +304,7 @@ void init_console() {
     console.input_redirected = handle_redirected(0, pc::device_console_in);
     console.output_redirected = handle_redirected(1, pc::device_console_out);
 
-    console.break_checking_at_start = pc::break_checking();
-    pc::set_break_checking(false);
+    take_break_checking();
 
     console.enhanced_keys = pc::enhanced_keyboard();
 }
@@ -314,10 +332,7 @@ void hand_screen_to_command() {
 }
 
 void take_screen_from_command() {
-    pc::CursorState cursor = pc::read_cursor(console.page);
-    console.cursor_row = cursor.row < console.rows ? cursor.row + 1 : console.rows;
-    console.cursor_column = cursor.column < console.columns ? cursor.column + 1
-                                                            : console.columns;
+    follow_bios_cursor(pc::read_cursor(console.page));
     hide_cursor();
     // Below the text area: back into it as a line end moves on the screen, also when
     // standard output is redirected (nothing goes to it).
@@ -326,3 +341,10 @@ void take_screen_from_command() {
         place_bios_cursor();
     }
 }
+
+void take_break_checking() {
+    console.break_checking_at_start = pc::break_checking();
+    pc::set_break_checking(false);
+}
+
+void give_back_break_checking() { pc::set_break_checking(console.break_checking_at_start); }

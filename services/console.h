@@ -33,7 +33,8 @@ struct ConsoleState {
     uint8_t output_column = 1;     // column of text sent to a redirected standard output
 };
 
-ConsoleState& console_state();
+// Read by the other services; only the operations below change it.
+const ConsoleState& console_state();
 
 constexpr int32_t color_omitted = -0x10000;
 void set_color(int32_t foreground, int32_t background = color_omitted,
@@ -43,6 +44,17 @@ void screen_write(const ByteString& item);
 // The bytes at the cursor as screen_write writes them, without its fit rule first.
 void screen_write_without_fit(const ByteString& item);
 void screen_line_end();
+
+// For the line being typed (keyboard): cells drawn in place, the cursor moved over them.
+// count bytes in the current attribute from row, column (from 1), blanks when bytes is
+// null; the cursor stays.
+void write_text_cells(uint8_t row, uint8_t column, const uint8_t* bytes, uint16_t count);
+// The cursor on row, column; the BIOS cursor follows at the next output or show_cursor.
+void move_cursor(uint8_t row, uint8_t column);
+void place_bios_cursor();      // the BIOS cursor on the cursor now
+// The text area up one row, as a line end on its bottom row does: the cursor ends on
+// column 1 of that row.
+void scroll_text_area_up();
 
 enum class CursorShape : uint8_t { overwrite, insert };
 void show_cursor(CursorShape shape);
@@ -57,4 +69,8 @@ void restore_console();        // by the end sequence
 void follow_dos_line_end();    // after each CR LF written through DOS
 void hand_screen_to_command();
 void take_screen_from_command();
-// DOS Ctrl-C checking as init_console found it, before switching it off.
+// DOS Ctrl-C checking: the setting found is kept and checking is switched off (by
+// init_console, and after a command); the kept setting goes back before a command and
+// at the end.
+void take_break_checking();
+void give_back_break_checking();

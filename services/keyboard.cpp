@@ -3,10 +3,10 @@
 #include "services/keyboard.h"
 
 #include "platform/pc.h"
-#include "services/channels.h"
 #include "services/console.h"
 #include "services/line_editor.h"
 #include "services/program_frame.h"
+#include "services/statement.h"
 
 namespace {
 
@@ -14,7 +14,6 @@ namespace {
 // word 0 itself is Ctrl-Break.
 constexpr uint16_t key_ctrl_2 = 0x0300;
 constexpr uint8_t bell_byte = 7;
-constexpr uint16_t max_row_cells = 80;
 
 // Where the line stands on the screen and what its cells show. The line runs from its
 // first cell over the right edge into the following rows; the cell after its last byte
@@ -41,11 +40,8 @@ Cell cell_of(const LineView& view, uint16_t index) {
 
 // Scrolls the text area until the cell of index lies inside it.
 void make_visible(LineView& view, uint16_t index) {
-    ConsoleState& console = console_state();
-    while (cell_of(view, index).row > console.text_bottom) {
-        console.cursor_row = console.text_bottom;
-        console.cursor_column = 1;
-        screen_line_end();   // on the bottom row of the text area: scrolls it up one row
+    while (cell_of(view, index).row > console_state().text_bottom) {
+        scroll_text_area_up();
         --view.start_row;
     }
 }
@@ -57,14 +53,9 @@ void draw_cells(const LineView& view, uint16_t from, uint16_t to, const uint8_t*
         Cell cell = cell_of(view, from);
         uint16_t run = static_cast<uint16_t>(console.columns - cell.column + 1);
         if (run > to - from) run = static_cast<uint16_t>(to - from);
-        if (run > max_row_cells) run = max_row_cells;
         if (cell.row >= console.text_top) {
-            uint16_t cells[max_row_cells];
-            for (uint16_t i = 0; i < run; ++i)
-                cells[i] = static_cast<uint16_t>((bytes ? bytes[from + i] : ' ') |
-                                                 console.attribute << 8);
-            pc::write_cells(console.page, static_cast<uint8_t>(cell.row - 1),
-                            static_cast<uint8_t>(cell.column - 1), cells, run);
+            write_text_cells(static_cast<uint8_t>(cell.row), cell.column,
+                             bytes ? bytes + from : nullptr, run);
         }
         from = static_cast<uint16_t>(from + run);
     }
@@ -73,10 +64,8 @@ void draw_cells(const LineView& view, uint16_t from, uint16_t to, const uint8_t*
 // The console cursor on a cell; rows above the text area are not shown, and a cell
 // there puts the cursor on the text area's top row.
 void put_cursor_at(Cell cell) {
-    ConsoleState& console = console_state();
-    console.cursor_row = static_cast<uint8_t>(cell.row < console.text_top ? console.text_top
-                                                                          : cell.row);
-    console.cursor_column = cell.column;
+    uint8_t text_top = console_state().text_top;
+    move_cursor(static_cast<uint8_t>(cell.row < text_top ? text_top : cell.row), cell.column);
 }
 
 // The cursor on position: the cell of that byte; at the end of a line that fills its
@@ -108,7 +97,7 @@ void redraw(LineView& view, const LineEditor& editor) {
 }
 
 void start_view(LineView& view) {
-    ConsoleState& console = console_state();
+    const ConsoleState& console = console_state();
     view.shown = !console.output_redirected;
     view.drawn_length = 0;
     if (view.shown && console.cursor_column > console.columns) screen_line_end();
@@ -121,11 +110,9 @@ void ring_bell() { pc::direct_console_out(bell_byte); }
 // Ctrl-C or Ctrl-Break: the cursor after the text, so that "*Break*" follows it.
 [[noreturn]] void break_line(LineView& view, const LineEditor& editor, bool from_keyboard) {
     if (view.shown) {
-        ConsoleState& console = console_state();
         make_visible(view, editor.length);
         put_cursor_at(cell_of(view, editor.length));
-        pc::set_cursor_position(console.page, static_cast<uint8_t>(console.cursor_row - 1),
-                                static_cast<uint8_t>(console.cursor_column - 1));
+        place_bios_cursor();
     }
     if (from_keyboard) pc::end_key_input();
     stop_on_break();
@@ -216,5 +203,4 @@ void read_keyboard_line(const ByteString& prompt, ByteString& target) {
     screen_line_end();
     const ByteString typed(editor.line, editor.length);
     target = typed;
-    reset_statement_target();   // the end of a statement
 }

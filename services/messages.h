@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "services/byte_string.h"
+#include "services/run_time_error.h"
 
 namespace message {
 constexpr uint16_t error_base = 0x1000;          // + code 1 to 255
@@ -12,8 +13,13 @@ constexpr uint16_t in = 0x8008;                  // " in "
 constexpr uint16_t module = 0x800B;              // "module "
 constexpr uint16_t at_address = 0x800C;          // " at address "
 constexpr uint16_t break_text = 0x800D;          // "*Break*"
-constexpr uint16_t start_up_head = 0x9AFF;       // CR LF "run-time error "
 }  // namespace message
+
+// The entry of an error's text: 0x1000 + code for the codes 1 to 255, else the code.
+constexpr uint16_t message_id(RunTimeError error) {
+    uint16_t code = static_cast<uint16_t>(error);
+    return code <= 0xFF ? static_cast<uint16_t>(message::error_base + code) : code;
+}
 
 // Scans the catalogue for id: its text as a constant, or found false and the empty text
 // when the scan reaches the end mark. Takes nothing from the string space.

@@ -7,6 +7,7 @@
 #include "services/dos_errors.h"
 #include "services/environment.h"
 #include "services/messages.h"
+#include "services/statement.h"
 #include "services/string_space.h"
 
 namespace {
@@ -14,8 +15,6 @@ namespace {
 struct Frame {
     const char* module_name = "        ";
     RunTimeError error = RunTimeError::none;
-    const void* statement_address = nullptr;
-    int statement_depth = 0;
     bool console_taken = false;     // init_console has run
     bool handlers_taken = false;
 };
@@ -55,7 +54,7 @@ void write_hex_word(uint16_t value) {
 
 void write_location() {
     uint16_t segment = 0, offset = 0;
-    pc::code_location(frame.statement_address, &segment, &offset);
+    pc::code_location(statement_place(), &segment, &offset);
     write_hex_word(segment);
     write_dos_byte(':');
     write_hex_word(offset);
@@ -64,9 +63,8 @@ void write_location() {
 void write_report(RunTimeError error) {
     uint16_t code = code_of(error);
     write_dos_line_end();
-    uint16_t id = code <= 0xFF ? static_cast<uint16_t>(message::error_base + code) : code;
     bool found;
-    ByteString text = find_message(id, found);
+    ByteString text = find_message(message_id(error), found);
     if (found) {
         write_dos_text(text);
     } else {
@@ -108,7 +106,7 @@ void show_end_prompt() {
         // Also after a fatal memory failure the console and Ctrl-C checking go back.
         if (prompt_due) show_end_prompt();
         if (console_state().in_use) restore_console();
-        pc::set_break_checking(console_state().break_checking_at_start);
+        give_back_break_checking();
     }
     if (frame.handlers_taken) pc::give_back_handlers();
     pc::exit_program(0);
@@ -128,18 +126,12 @@ void announce_no87() {
 
 }  // namespace
 
-Statement::Statement(const void* return_address) {
-    if (frame.statement_depth++ == 0) frame.statement_address = return_address;
-}
-
-Statement::~Statement() { --frame.statement_depth; }
-
 RunTimeError current_error() { return frame.error; }
 
 void start_program(const char (&module_name)[9]) {
     frame = Frame{};
     frame.module_name = module_name;
-    frame.statement_address = __builtin_return_address(0);
+    start_statements(__builtin_return_address(0));
     uint16_t version = pc::dos_version();
     if (version < version_2_00) pc::exit_program(0);
     announce_no87();
@@ -155,7 +147,7 @@ void start_program(const char (&module_name)[9]) {
 
 void raise_error(RunTimeError code) {
     frame.error = code;
-    reset_statement_target();
+    abandon_statement();
     write_report(code);
     end_sequence();
 }

@@ -1,4 +1,28 @@
 // The program frame: start, the one end sequence, run-time error reports, break.
+//
+// Which module calls which. Each module calls only the modules named on its line and
+// platform/pc.h; every module may use the value types ByteString and RunTimeError
+// (byte_string.h, run_time_error.h). The one call back up is the frame's end sequence:
+// any service may end the program through raise_error (keyboard also through
+// stop_on_break), and the end sequence then calls down into channels and console and
+// never returns. tests/check_service_calls.sh holds the includes to this.
+//
+//   door:           program_frame channels command console clock
+//   setup:          program_frame channels command console keyboard
+//   program_frame:  channels console string_space messages environment dos_errors statement
+//   command:        console environment dos_errors statement
+//   keyboard:       console line_editor statement
+//   channels:       console channel_path dos_errors statement
+//   console:        statement
+//   byte_string:    string_space
+//   channel_path:   -
+//   string_space:   -
+//   statement:      -
+//   messages:       -
+//   environment:    -
+//   dos_errors:     -
+//   line_editor:    -
+//   clock:          -
 #pragma once
 #include <stdint.h>
 
@@ -13,15 +37,3 @@ void start_program(const char (&module_name)[9]);
 [[noreturn]] void stop_on_break();
 
 RunTimeError current_error();
-
-// The place of the statement in progress, for error reports: every service that a main
-// routine calls opens a Statement with its return address; nested services keep the
-// outermost one.
-class Statement {
-public:
-    explicit Statement(const void* return_address);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-};
-#define SERVICE_STATEMENT() Statement statement_here(__builtin_return_address(0))

@@ -1,17 +1,15 @@
-// Running the DOS programs in DOSBox (see dosbox.h): the build of the DOS programs, the
-// programs copied to the drive, one DOSBox session per batch, exit codes through ERRORLEVEL,
-// native runs.
+// Running the DOS programs in DOSBox (see dosbox.h): the temporary drive, the built DOS
+// programs, one DOSBox session per batch, exit codes through ERRORLEVEL, native runs.
 #include "dosbox.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -34,32 +32,23 @@ void spill(const fs::path& path, const std::string& bytes) {
 
 }  // namespace
 
-bool build_programs(std::string* log) {
-    static std::once_flag once;
-    static bool built = false;
-    static std::string output;
-    std::call_once(once, [] {
-        // Test processes run side by side: one make at a time.
-        std::string lock_path = std::string(BUILD_DIR) + "/dos-build.lock";
-        int lock = open(lock_path.c_str(), O_CREAT | O_RDWR, 0644);
-        if (lock >= 0) flock(lock, LOCK_EX);
-        // A make that runs these tests must not hand its own settings to this one.
-        std::string command = std::string("env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C '") + SOURCE_DIR + "' dos BUILD='" +
-                              BUILD_DIR + "' 2>&1";
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-            built = pclose(pipe) == 0;
-        }
-        if (lock >= 0) close(lock);
-    });
-    if (log) *log = output;
-    return built;
+bool programs_built(std::string* log) {
+    fs::path dos = fs::path(BUILD_DIR) / "dos";
+    std::vector<fs::path> wanted = {dos / "TOLVA.COM", dos / "TOLVACFG.COM"};
+    for (const auto& source : fs::directory_iterator(fs::path(SOURCE_DIR) / "tests/dos/programs")) {
+        if (source.path().extension() != ".cpp") continue;
+        std::string name = source.path().stem().string();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        wanted.push_back(dos / "tests" / (name + ".COM"));
+    }
+    std::string missing;
+    for (const fs::path& program : wanted)
+        if (!fs::exists(program)) missing += " " + program.string();
+    if (log) *log = missing.empty() ? "" : "not built (make dos):" + missing;
+    return missing.empty();
 }
 
 std::string program_path(const std::string& name) {
-    build_programs(nullptr);
     fs::path dos = fs::path(BUILD_DIR) / "dos";
     if (fs::exists(dos / name)) return (dos / name).string();
     return (dos / "tests" / name).string();

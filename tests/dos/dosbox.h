@@ -10,10 +10,10 @@
 namespace dosbox {
 
 // Host path of a built DOS program: "TOLVA.COM" under the build's dos/, a test helper
-// ("KEYS.COM") under dos/tests/. The first call builds them (make dos) when missing.
+// ("KEYS.COM") under dos/tests/. The build's dos_programs target makes them.
 std::string program_path(const std::string& name);
-// Builds the DOS programs once per test process; false (and the make output) on failure.
-bool build_programs(std::string* log);
+// Whether the DOS programs and every test helper are there; else log names the missing.
+bool programs_built(std::string* log);
 
 // The shared toolkit's temporary drive under the DOSBox tests' name, with DOS names.
 class Drive : public toolkit::TempDrive {

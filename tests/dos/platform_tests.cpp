@@ -56,7 +56,7 @@ class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string log;
-        ASSERT_TRUE(dosbox::build_programs(&log)) << log;
+        ASSERT_TRUE(dosbox::programs_built(&log)) << log;
         drive.add_program("PLATEST.COM");
     }
 

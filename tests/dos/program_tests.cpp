@@ -42,7 +42,7 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string log;
-        ASSERT_TRUE(dosbox::build_programs(&log)) << log;
+        ASSERT_TRUE(dosbox::programs_built(&log)) << log;
         for (const char* name : {"TOLVA.COM", "TOLVACFG.COM", "KEYS.COM", "SCRDUMP.COM"})
             drive.add_program(name);
     }

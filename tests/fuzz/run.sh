@@ -22,7 +22,11 @@ status=0
 for seeds in "$source_dir"/tests/fuzz/corpus/*/; do
     name=$(basename "$seeds")
     target="$build_dir/fuzz_$name"
-    [ -x "$target" ] || continue
+    if [ ! -x "$target" ]; then
+        echo "fuzz: no target fuzz_$name for the corpus $seeds" >&2
+        status=1
+        continue
+    fi
     work="$build_dir/corpus/$name"
     mkdir -p "$work" "$build_dir/artifacts"
     echo "fuzz: $name for ${seconds}s"

@@ -50,7 +50,8 @@ void set_screen_start(const ScreenStart& start) {
 // The console's state goes back to its start values with the screen.
 void reset_screen() {
     set_screen_start(ScreenStart{});
-    console_state() = ConsoleState{};
+    // The console's own state, as before any init_console (only the console changes it).
+    const_cast<ConsoleState&>(console_state()) = ConsoleState{};
 }
 
 uint16_t screen_cell(int row, int column) { return at(row - 1, column - 1); }

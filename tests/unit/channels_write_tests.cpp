@@ -243,6 +243,23 @@ TEST_F(WriteTest, OtherStatementsClearTheTarget) {
     }
 }
 
+// read_item is a statement of its own too: after it, the selected channel's statement is over.
+TEST_F(WriteTest, ReadItemEndsTheSelectedStatement) {
+    fake::add_file("C:\\IN.TXT", "item\r\n");
+    ByteString item;
+    Outcome outcome = run_door([&] {
+        open_both();
+        open_channel("C:\\IN.TXT", 5, ChannelMode::input);
+        select_output(2);
+        read_item(5, item);
+        print_line(item);
+        close_all();
+    });
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.output, "item\r\n");
+    EXPECT_EQ(fake::file_bytes(clr), "");
+}
+
 // close_all clears the target of an unfinished statement.
 TEST_F(WriteTest, CloseAllClearsTheTarget) {
     Outcome outcome = run_door([] {

@@ -271,8 +271,7 @@ TEST_F(ConsoleTest, AStartOnTheBottomRowWritesFirstOnTheRowAboveAfterAScroll) {
 TEST_F(ConsoleTest, LineEndFromTheBottomScreenRowGoesToTheTextAreasBottomRowAndScrolls) {
     start_at(3, 1);
     fake::put_screen_cell(24, 1, 'P' | 0x0700);
-    console_state().cursor_row = 25;
-    console_state().cursor_column = 9;
+    move_cursor(25, 9);
     screen_line_end();
     EXPECT_EQ(fake::screen_char(23, 1), 'P');
     EXPECT_EQ(console().cursor_row, 24);
@@ -569,8 +568,7 @@ TEST_F(ConsoleTest, FollowDosLineEndMovesTheCursorWithoutScrolling) {
         fake::reset_machine();
         start_at(3, 1);
         write("keep");
-        console_state().cursor_row = static_cast<uint8_t>(c.row);
-        console_state().cursor_column = static_cast<uint8_t>(c.column);
+        move_cursor(static_cast<uint8_t>(c.row), static_cast<uint8_t>(c.column));
         int scrolls = fake::screen_calls().scrolls;
         int writes = fake::screen_calls().cell_writes;
         follow_dos_line_end();

@@ -73,6 +73,51 @@ TEST_F(ProgramFrameTest, ReportsAnOrdinaryErrorWithModuleAndLocation) {
     }
 }
 
+// Every code the services raise shows its own text from the catalogue.
+TEST_F(ProgramFrameTest, EveryErrorShowsItsCatalogueText) {
+    struct Case {
+        RunTimeError error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {RunTimeError::illegal_function_call, "Illegal function call"},
+        {RunTimeError::out_of_memory, "Out of memory"},
+        {RunTimeError::out_of_string_space, "Out of string space"},
+        {RunTimeError::device_timeout, "Device timeout"},
+        {RunTimeError::device_fault, "Device fault"},
+        {RunTimeError::out_of_paper, "Out of paper"},
+        {RunTimeError::bad_file_name_or_number, "Bad file name or number"},
+        {RunTimeError::file_not_found, "File not found"},
+        {RunTimeError::bad_file_mode, "Bad file mode"},
+        {RunTimeError::file_already_open, "File already open"},
+        {RunTimeError::device_io_error, "Device I/O error"},
+        {RunTimeError::disk_full, "Disk full"},
+        {RunTimeError::input_past_end_of_file, "Input past end of file"},
+        {RunTimeError::bad_file_name, "Bad file name"},
+        {RunTimeError::too_many_files, "Too many files"},
+        {RunTimeError::device_unavailable, "Device unavailable"},
+        {RunTimeError::permission_denied, "Permission denied"},
+        {RunTimeError::disk_not_ready, "Disk not ready"},
+        {RunTimeError::disk_media_error, "Disk-media error"},
+        {RunTimeError::path_file_access_error, "Path/File access error"},
+        {RunTimeError::path_not_found, "Path not found"},
+        {RunTimeError::string_space_corrupt, "String space corrupt"},
+        {RunTimeError::requires_dos_2_10, "Requires DOS 2.10 or later"},
+        {RunTimeError::dos_memory_arena_error, "DOS memory-arena error"},
+        {RunTimeError::far_heap_corrupt, "Far heap corrupt"},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        fake::redirect_output(true);
+        static RunTimeError error;
+        error = c.error;
+        Outcome result = run("TOLVA   ", [] { raise_error(error); });
+        bool located = static_cast<uint16_t>(c.error) < 0x9800;
+        std::string expected = "\r\n" + std::string(c.text) + (located ? " in module" : "\r\n");
+        EXPECT_EQ(result.output.substr(0, expected.size()), expected) << c.text;
+    }
+}
+
 TEST_F(ProgramFrameTest, SetupModuleNameLeavesOneBlankBeforeAtAddress) {
     fake::redirect_output(true);
     Outcome result = run("TOLVACFG", [] { raise_error(RunTimeError::path_file_access_error); });

@@ -1,0 +1,20 @@
+# What every CMake project of the tree shares (the native build, its DOS target and the
+# fuzz targets): the source lists, globbed once, and the compiler flags of the portable
+# layers. TOLVA_ROOT is the top of the tree.
+file(GLOB SERVICE_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/services/*.cpp)
+file(GLOB DOOR_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/door/*.cpp)
+file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/setup/*.cpp)
+file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/platform/posix/*.cpp)
+file(GLOB DOSCMD_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/doscmd/*.cpp)
+
+# door/, setup/ and services/ are freestanding in every build.
+set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti)
+
+# The DOS build's code generation: 16-bit code for a 386 in one small segment, no
+# run-time library, nothing that needs one (unwind tables, stack protector, guarded
+# statics, atexit), each function and datum in its own section for the linker to drop.
+set(DOS_CXX_FLAGS
+  -m16 -march=i386 -Os ${FREESTANDING_FLAGS} -nostdlib -fno-pic
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
+  -fno-threadsafe-statics -fno-use-cxa-atexit -mpreferred-stack-boundary=2
+  -ffunction-sections -fdata-sections)
