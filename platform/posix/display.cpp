@@ -399,10 +399,12 @@ void leave_cursor_below_output() {
     if (!display.ready || !drawn()) return;
     if (display.cursor_lost) find_lost_cursor();
     if (display.cursor_lost) return;   // not known: left where it is
+    int lowest = lowest_row_shown();
+    if (lowest < 0) return;            // the program showed nothing here
     int bottom = display.shown_rows - 1;
     int cursor_row = std::min(display.cursor_row, bottom);
     int below_cursor = display.cursor_column > 0 ? cursor_row + 1 : cursor_row;
-    int target = std::max(lowest_row_shown() + 1, below_cursor);
+    int target = std::max(lowest + 1, below_cursor);
     if (target <= bottom) {
         if (target == cursor_row && display.cursor_column == 0) return;
         display.cursor_row = target;

@@ -18,7 +18,7 @@ void display_cursor_moved();
 void display_direct_output(uint8_t byte);
 // At the program's exit: the terminal's cursor to column 1 of the row below the last row
 // that shows something the program wrote, or below the cursor when that is lower; on
-// the bottom row the terminal scrolls one row. Nothing when the display was not used.
+// the bottom row the terminal scrolls one row. Nothing when the program showed nothing.
 void leave_cursor_below_output();
 // The display starts afresh at its next use: geometry and cursor are measured again.
 void reset_display();

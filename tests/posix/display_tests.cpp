@@ -410,8 +410,9 @@ TEST_F(DisplayTerminalTest, TheExitLeavesTheCursorBelowTheLastRowShown) {
         {"DOS text on the bottom row", 5, 24, 0, "Hit any key", false, "", "\x1b[25;1H", true},
         {"DOS line end on the bottom row scrolls the cells too", 24, 24, 4, "\r\n", false, "", "",
          false},
-        {"bytes unseen: the terminal is asked", -1, 2, 0, "", false, "\x1b[10;5R", "\x1b[11;1H",
+        {"bytes unseen: the terminal is asked", 5, 2, 0, "", false, "\x1b[10;5R", "\x1b[11;1H",
          false},
+        {"nothing shown: the cursor stays", -1, 5, 3, "", false, "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
