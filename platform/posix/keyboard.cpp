@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
+#include "platform/posix/display.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
@@ -73,6 +74,7 @@ void read_available(int fd) {
         if (input.line_mode) {
             for (size_t i = input.byte_count; i < input.byte_count + static_cast<size_t>(got); ++i)
                 if (input.bytes[i] == '\n') input.bytes[i] = '\r';
+            posix::display_cursor_moved();   // by the terminal's echo
         }
         input.byte_count += static_cast<size_t>(got);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {

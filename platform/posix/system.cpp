@@ -149,8 +149,9 @@ void pc::flush_type_ahead_and_wait_key() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     // TCSAFLUSH also empties the type-ahead. In the modes the terminal has, the key
-    // that ends the wait is Enter.
-    if (!posix::change_modes(fd, raw, TCSAFLUSH)) tcflush(fd, TCIFLUSH);
+    // that ends the wait is Enter, and the terminal echoes what is typed.
+    bool line_mode = !posix::change_modes(fd, raw, TCSAFLUSH);
+    if (line_mode) tcflush(fd, TCIFLUSH);
     char key[16];
     ssize_t got = 0;
     // A termination signal ends the wait: the program is on its way out.
@@ -158,6 +159,7 @@ void pc::flush_type_ahead_and_wait_key() {
     }
     // The rest of a key's sequence (an arrow sends three bytes) belongs to the same key.
     while (got > 0 && input_within(fd, 30)) got = read(fd, key, sizeof key);
+    if (line_mode) posix::display_cursor_moved();
     posix::give_back_modes();
 }
 
