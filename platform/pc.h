@@ -83,10 +83,10 @@ constexpr uint16_t device_console_in = 0x01;
 constexpr uint16_t device_console_out = 0x02;
 
 void direct_console_out(uint8_t byte);   // 06h: one byte to standard output
-void flush_type_ahead();                  // 0Ch with no input function (*)
-void flush_type_ahead_and_wait_key();     // 0Ch with 07h: empty the buffer, wait, no echo (*)
-// (*) With standard input redirected, the keyboard BIOS buffer is emptied (and read)
-// instead: no DOS call reads a redirected standard input there.
+// The type-ahead buffer: with standard input redirected, the keyboard BIOS buffer is
+// emptied (and the key read from the BIOS) instead, so no DOS call reads that input.
+void flush_type_ahead();                  // 0Ch with no input function
+void flush_type_ahead_and_wait_key();     // 0Ch with 07h: empty the buffer, wait, no echo
 
 bool break_checking();                    // 33h/00h
 void set_break_checking(bool on);         // 33h/01h
