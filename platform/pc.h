@@ -83,6 +83,8 @@ constexpr uint16_t device_console_in = 0x01;
 constexpr uint16_t device_console_out = 0x02;
 
 void direct_console_out(uint8_t byte);   // 06h: one byte to standard output
+// The type-ahead buffer: with standard input redirected, the keyboard BIOS buffer is
+// emptied (and the key read from the BIOS) instead, so no DOS call reads that input.
 void flush_type_ahead();                  // 0Ch with no input function
 void flush_type_ahead_and_wait_key();     // 0Ch with 07h: empty the buffer, wait, no echo
 

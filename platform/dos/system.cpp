@@ -36,6 +36,17 @@ uint16_t environment_end(uint16_t segment) {
     return static_cast<uint16_t>(entry);
 }
 
+// Standard input is the console's keyboard, not a file or another device.
+bool console_input() {
+    uint16_t info = pc::device_info(0);
+    return (info & pc::device_is_device) != 0 && (info & pc::device_console_in) != 0;
+}
+
+void empty_bios_type_ahead() {
+    bool enhanced = pc::enhanced_keyboard();
+    while (pc::key_waiting(enhanced)) pc::read_key(enhanced);
+}
+
 }  // namespace
 
 namespace dos {
@@ -135,13 +146,25 @@ void direct_console_out(uint8_t byte) {
     dos::dos_call(r);
 }
 
+// 0Ch reads standard input until DOS says nothing is waiting there; for a redirected
+// standard input at its end DOSBox never says so. With standard input redirected, the
+// keyboard's own buffer is emptied through the BIOS instead, and no DOS call reads it.
 void flush_type_ahead() {
+    if (!console_input()) {
+        empty_bios_type_ahead();
+        return;
+    }
     dos::Registers r{};
     r.ax = 0x0C00;
     dos::dos_call(r);
 }
 
 void flush_type_ahead_and_wait_key() {
+    if (!console_input()) {
+        empty_bios_type_ahead();
+        read_key(enhanced_keyboard());
+        return;
+    }
     dos::Registers r{};
     r.ax = 0x0C07;
     dos::dos_call(r);

@@ -14,7 +14,8 @@
 //   ESC [ 0 m              SGR: the terminal's own colours, at the end of every flush
 //   ESC [ K                EL: the rest of a blanked row beyond the PC screen
 //   ESC [ top ; bottom r   DECSTBM: scroll region for scrolling the text area
-//   ESC D                  IND at the region's bottom: scrolls the region up one row
+//   ESC D                  IND at the region's bottom: scrolls the region up one row;
+//                          at the exit on the bottom row, the whole terminal
 //   ESC [ r                DECSTBM: the whole terminal again
 //   ESC [ ? 25 l           DECTCEM: cursor hidden, while drawing and when hidden
 //   ESC [ ? 25 h           DECTCEM: cursor shown
@@ -24,7 +25,9 @@
 //   ESC [ 6 n              DSR: where is the cursor? answered ESC [ row ; col R; the
 //                          terminal is in raw mode (no echo) for at most 200 ms meanwhile,
 //                          and keys typed around the answer go to the keyboard
-// Bytes are shown as their code page 437 glyphs in UTF-8.
+// Bytes are shown as their code page 437 glyphs in UTF-8. DOS output written to standard
+// output on the same terminal is followed into the cells and the cursor, so that the
+// program's exit can leave the terminal's cursor below everything the program showed.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -59,6 +62,7 @@ struct Display {
     int columns = 80, rows = 25;  // the PC screen
     int shown_columns = 80, shown_rows = 25;   // the part of it the terminal has
     int terminal_columns = 80;    // the terminal's own width
+    bool direct_output_shown = false;   // standard output is this terminal
     std::vector<uint16_t> cells;  // character | attribute << 8
     int cursor_row = 0, cursor_column = 0;     // 0-based
     uint8_t shape_start = start_shape_start, shape_end = start_shape_end;
@@ -66,6 +70,7 @@ struct Display {
     // What the terminal was last told.
     bool cursor_in_place = true;  // its cursor is at cursor_row, cursor_column
     bool cursor_known = true;     // false: output past the display moved its cursor
+    bool cursor_lost = false;     // true: moved by bytes the display did not see
     bool cursor_shown = true;
     CursorStyle style = CursorStyle::terminal_default;
     int colours = -1;             // attribute of the last SGR, -1 = its own colours
@@ -131,6 +136,7 @@ void measure() {
         display.shown_rows = std::min<int>(size.ws_row, display.rows);
         display.terminal_columns = size.ws_col;
     }
+    display.direct_output_shown = display.fd >= 0 && isatty(1);
     display.cells.assign(static_cast<size_t>(display.columns * display.rows), grey_blank);
     display.cursor_row = display.rows - 1;   // until the terminal says otherwise
 }
@@ -272,13 +278,57 @@ bool ask_cursor_position(int* row, int* column) {
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &raw) != 0) return false;
+    if (!change_modes(fd, raw, TCSANOW)) return false;
     const char query[] = "\x1b[6n";
     bool answered = write(fd, query, sizeof query - 1) == sizeof query - 1 &&
                     read_position_answer(fd, row, column);
-    tcsetattr(fd, TCSANOW, &before);
+    give_back_modes();
     if (!answered) display.queries_answered = false;
     return answered;
+}
+
+// A cell shows something: a glyph other than a blank, or a coloured background.
+bool cell_shows(uint16_t cell) {
+    uint8_t character = cell & 0xFF;
+    bool blank = character == ' ' || character == 0 || character == 0xFF;
+    return !blank || (cell & 0x7000) != 0;
+}
+
+// The lowest row of the terminal that shows a cell the program wrote; -1 for none.
+int lowest_row_shown() {
+    for (int row = display.shown_rows - 1; row >= 0; --row) {
+        for (int column = 0; column < display.shown_columns; ++column) {
+            if (cell_shows(display.cells[static_cast<size_t>(row * display.columns + column)]))
+                return row;
+        }
+    }
+    return -1;
+}
+
+// The terminal scrolled as a whole, one row up: so do the cells.
+void scroll_cells_up() {
+    auto row_start = [](int row) { return display.cells.begin() + row * display.columns; };
+    std::copy(row_start(1), display.cells.end(), row_start(0));
+    std::fill(row_start(display.rows - 1), display.cells.end(), grey_blank);
+}
+
+// LF on the terminal: the next row, or the whole terminal scrolls on its bottom row.
+void teletype_line_feed() {
+    if (display.cursor_row < display.shown_rows - 1) {
+        ++display.cursor_row;
+    } else if (display.shown_rows == display.rows) {
+        scroll_cells_up();
+    }
+}
+
+// Where the terminal's cursor stands, asked after bytes the display did not see.
+void find_lost_cursor() {
+    int row = 0, column = 0;
+    if (!ask_cursor_position(&row, &column)) return;
+    display.cursor_row = std::clamp(row - 1, 0, display.shown_rows - 1);
+    display.cursor_column = std::clamp(column - 1, 0, display.terminal_columns - 1);
+    display.cursor_in_place = true;
+    display.cursor_lost = false;
 }
 
 }  // namespace
@@ -291,6 +341,7 @@ void finish_display_frame() {
                  std::min(display.cursor_column, display.shown_columns - 1));
         display.cursor_in_place = true;
         display.cursor_known = true;
+        display.cursor_lost = false;
     }
     if (visible) {
         CursorStyle style = style_of_shape();
@@ -308,7 +359,67 @@ void finish_display_frame() {
     send_own_colours();
 }
 
-void display_cursor_moved() { display.cursor_known = false; }
+void display_cursor_moved() {
+    display.cursor_known = false;
+    if (display.ready) display.cursor_lost = true;
+}
+
+void display_direct_output(uint8_t byte) {
+    if (!display.ready || !drawn() || !display.direct_output_shown) {
+        display_cursor_moved();
+        return;
+    }
+    display.cursor_known = false;
+    if (display.cursor_lost) return;
+    int& row = display.cursor_row;
+    int& column = display.cursor_column;   // terminal_columns: the wrap is pending
+    row = std::min(row, display.shown_rows - 1);
+    column = std::min(column, display.terminal_columns);
+    switch (byte) {
+    case '\r': column = 0; break;
+    case '\n': teletype_line_feed(); break;
+    case '\b': column = std::max(std::min(column, display.terminal_columns - 1) - 1, 0); break;
+    case '\t': column = std::min((column / 8 + 1) * 8, display.terminal_columns - 1); break;
+    default:
+        if (byte < 0x20 || byte == 0x7F) break;   // the bell and other controls
+        if (column == display.terminal_columns) {
+            column = 0;
+            teletype_line_feed();
+        }
+        if (column < display.columns)
+            display.cells[static_cast<size_t>(row * display.columns + column)] =
+                static_cast<uint16_t>(byte | (grey_blank & 0xFF00));
+        ++column;
+        break;
+    }
+    display.cursor_in_place = true;
+}
+
+void leave_cursor_below_output() {
+    if (!display.ready || !drawn()) return;
+    if (display.cursor_lost) find_lost_cursor();
+    if (display.cursor_lost) return;   // not known: left where it is
+    int lowest = lowest_row_shown();
+    if (lowest < 0) return;            // the program showed nothing here
+    int bottom = display.shown_rows - 1;
+    int cursor_row = std::min(display.cursor_row, bottom);
+    int below_cursor = display.cursor_column > 0 ? cursor_row + 1 : cursor_row;
+    int target = std::max(lowest + 1, below_cursor);
+    if (target <= bottom) {
+        if (target == cursor_row && display.cursor_column == 0) return;
+        display.cursor_row = target;
+        display.cursor_column = 0;
+        display.cursor_in_place = false;
+        return;
+    }
+    begin_drawing();
+    send_cup(bottom, 0);
+    send("\x1b" "D");
+    if (display.shown_rows == display.rows) scroll_cells_up();
+    display.cursor_row = bottom;
+    display.cursor_column = 0;
+    display.cursor_in_place = true;
+}
 
 void reset_display() { display = Display{}; }
 
@@ -350,6 +461,7 @@ CursorState read_cursor(uint8_t) {
         display.cursor_in_place = row - 1 == display.cursor_row &&
                                   column - 1 == display.cursor_column;
         display.cursor_known = true;
+        display.cursor_lost = false;
     } else {
         // Unknown, as at the start: on the bottom row, below anything a command printed.
         display.cursor_row = display.rows - 1;

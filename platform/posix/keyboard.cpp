@@ -3,6 +3,9 @@
 // arrives as the byte 3. SIGINT received meanwhile stands in for Ctrl-Break and gives
 // the key word 0. end_key_input gives the terminal modes and SIGINT back and may be
 // called any number of times, from the program's exit too.
+// A terminal that cannot be put in raw mode is read in the modes it has: whole lines,
+// echoed by the terminal, Ctrl-C as SIGINT, and Enter arriving as LF (ICRNL), which is
+// taken as the CR of Enter, so the line can still end.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
+#include "platform/posix/display.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
@@ -27,8 +31,7 @@ constexpr uint16_t ctrl_break = 0x0000;
 struct KeyInput {
     bool active;                       // between begin_key_input and end_key_input
     int fd;                            // where keys come from while active; -1: nowhere
-    bool modes_saved;
-    termios modes_before;
+    bool line_mode;                    // raw mode could not be set: LF stands for Enter
     struct sigaction interrupt_before;
     sigset_t mask_before;
     bool hung_up;                      // the terminal ended: every read is Ctrl-Break
@@ -68,6 +71,11 @@ void read_available(int fd) {
     if (input.byte_count == byte_buffer_size) return;
     ssize_t got = read(fd, input.bytes + input.byte_count, byte_buffer_size - input.byte_count);
     if (got > 0) {
+        if (input.line_mode) {
+            for (size_t i = input.byte_count; i < input.byte_count + static_cast<size_t>(got); ++i)
+                if (input.bytes[i] == '\n') input.bytes[i] = '\r';
+            posix::display_cursor_moved();   // by the terminal's echo
+        }
         input.byte_count += static_cast<size_t>(got);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         input.hung_up = true;
@@ -142,15 +150,15 @@ bool pc::enhanced_keyboard() { return true; }
 void pc::begin_key_input() {
     if (input.active) return;
     input.fd = key_fd();
-    input.modes_saved = false;
-    if (input.fd >= 0 && tcgetattr(input.fd, &input.modes_before) == 0) {
-        termios raw = input.modes_before;
+    input.line_mode = false;
+    termios raw;
+    if (input.fd >= 0 && tcgetattr(input.fd, &raw) == 0) {
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
         raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         // TCSANOW keeps what was typed ahead.
-        input.modes_saved = tcsetattr(input.fd, TCSANOW, &raw) == 0;
+        input.line_mode = !posix::change_modes(input.fd, raw, TCSANOW);
     }
     struct sigaction interrupt {};
     interrupt.sa_handler = on_interrupt;
@@ -168,8 +176,8 @@ void pc::begin_key_input() {
 void pc::end_key_input() {
     if (!input.active) return;
     input.active = false;
-    if (input.modes_saved) tcsetattr(input.fd, TCSANOW, &input.modes_before);
-    input.modes_saved = false;
+    posix::give_back_modes();
+    input.line_mode = false;
     // The disposition first: a SIGINT still pending is then taken as it was before.
     sigaction(SIGINT, &input.interrupt_before, nullptr);
     sigprocmask(SIG_SETMASK, &input.mask_before, nullptr);

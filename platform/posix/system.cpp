@@ -128,7 +128,7 @@ void pc::direct_console_out(uint8_t byte) {
     ssize_t done;
     do done = write(1, &byte, 1);
     while (done < 0 && errno == EINTR);
-    posix::display_cursor_moved();
+    if (done == 1) posix::display_direct_output(byte);
 }
 
 void pc::flush_type_ahead() {
@@ -142,14 +142,16 @@ void pc::flush_type_ahead_and_wait_key() {
     int fd = posix::terminal_fd();
     if (fd < 0) return;
     posix::flush_terminal();
-    termios before;
-    if (tcgetattr(fd, &before) != 0) return;
-    termios raw = before;
+    termios raw;
+    if (tcgetattr(fd, &raw) != 0) return;
     raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_iflag &= ~(IXON | ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSAFLUSH, &raw);  // also empties the type-ahead
+    // TCSAFLUSH also empties the type-ahead. In the modes the terminal has, the key
+    // that ends the wait is Enter, and the terminal echoes what is typed.
+    bool line_mode = !posix::change_modes(fd, raw, TCSAFLUSH);
+    if (line_mode) tcflush(fd, TCIFLUSH);
     char key[16];
     ssize_t got = 0;
     // A termination signal ends the wait: the program is on its way out.
@@ -157,7 +159,8 @@ void pc::flush_type_ahead_and_wait_key() {
     }
     // The rest of a key's sequence (an arrow sends three bytes) belongs to the same key.
     while (got > 0 && input_within(fd, 30)) got = read(fd, key, sizeof key);
-    tcsetattr(fd, TCSANOW, &before);
+    if (line_mode) posix::display_cursor_moved();
+    posix::give_back_modes();
 }
 
 bool pc::break_checking() {
@@ -200,7 +203,9 @@ void pc::give_back_handlers() {
 
 void pc::exit_program(uint8_t code) {
     pc::end_key_input();   // never leave the terminal in raw mode
+    posix::leave_cursor_below_output();
     posix::flush_terminal();
+    posix::give_back_modes();   // a give-back that failed before
     posix::end_as_terminated();
     _exit(code);
 }

@@ -1,6 +1,7 @@
 // The display's terminal: standard output when it is a terminal, else the controlling
 // terminal (/dev/tty), else none. Everything for it is queued and reaches it in one write
-// per flush.
+// per flush. Its modes, changed for the cursor query, line input and the end prompt,
+// are kept here until they are given back; a call cut short by a signal is made again.
 #include "platform/posix/terminal.h"
 
 #include <errno.h>
@@ -16,10 +17,27 @@ namespace posix {
 namespace {
 
 constexpr int not_opened = -2;
+// A mode change that keeps failing with EINTR or EAGAIN is given up after this many tries.
+constexpr int mode_change_tries = 50;
 
 int display_fd = not_opened;
 bool fd_is_own = false;      // opened here, closed when a test picks another
 std::string queued;          // bytes for the terminal since the last flush
+
+struct KeptModes {
+    bool owed = false;           // changed and not yet given back
+    int fd = -1;
+    termios modes{};
+};
+KeptModes kept;
+
+bool set_modes(int fd, const termios& modes, int when) {
+    for (int tries = 0; tries < mode_change_tries; ++tries) {
+        if (tcsetattr(fd, when, &modes) == 0) return true;
+        if (errno != EINTR && errno != EAGAIN) return false;
+    }
+    return false;
+}
 
 // Standard output when it is a terminal; opened again for reading and writing when its
 // descriptor is write-only, since the cursor query and the keys are read from it too.
@@ -85,6 +103,21 @@ void use_terminal(int fd) {
     display_fd = fd;
     queued.clear();
     reset_display();
+}
+
+bool change_modes(int fd, const termios& modes, int when) {
+    if (kept.owed && kept.fd != fd) give_back_modes();
+    termios found{};
+    if (!kept.owed) {
+        if (tcgetattr(fd, &found) != 0) return false;
+    }
+    if (!set_modes(fd, modes, when)) return false;
+    if (!kept.owed) kept = KeptModes{true, fd, found};
+    return true;
+}
+
+void give_back_modes() {
+    if (kept.owed && set_modes(kept.fd, kept.modes, TCSANOW)) kept.owed = false;
 }
 
 }  // namespace posix

@@ -1,7 +1,8 @@
-// The display's terminal on Linux: which descriptor it is, and one output buffer that
-// reaches it in one write per flush.
+// The display's terminal on Linux: which descriptor it is, one output buffer that
+// reaches it in one write per flush, and its modes while the program changes them.
 #pragma once
 #include <stddef.h>
+#include <termios.h>
 
 namespace posix {
 
@@ -13,5 +14,13 @@ void flush_terminal();
 // The display's terminal is fd from now on (-1: none, an in-memory screen nobody sees);
 // queued bytes are dropped and the display starts afresh. For tests.
 void use_terminal(int fd);
+
+// Puts the terminal fd in modes (tcsetattr with when), keeping the modes it had, to be
+// given back; while a give-back is owed, the modes kept are those found first. False
+// when the modes could not be set: the terminal keeps the modes it has.
+bool change_modes(int fd, const termios& modes, int when);
+// The modes kept by change_modes back on their terminal; nothing when none are owed.
+// A give-back that fails stays owed, and the program's exit tries it again.
+void give_back_modes();
 
 }  // namespace posix

@@ -563,6 +563,61 @@ TEST_F(ProgramTest, CtrlBreakAtTheNamePromptStopsWithAnEmptySysopFile) {
     EXPECT_EQ(drive.read("QDINIT.BAT"), "@echo off\r\n");
 }
 
+// Ctrl-C (byte 3) in a redirected standard input: the type-ahead is emptied without
+// reading that input again (DOSBox's 0Ch would read it for ever at its end), "*Break*"
+// follows the typed text, no end prompt, and the batch goes on.
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += text;
+    return all;
+}
+
+struct RedirectedBreakCase {
+    const char* name;
+    const char* command;
+};
+
+void PrintTo(const RedirectedBreakCase& row, std::ostream* os) { *os << row.name; }
+
+const RedirectedBreakCase redirected_break_cases[] = {
+    {"output_to_a_file", "TOLVACFG < NAME.TXT > OUT.TXT"},
+    {"output_on_the_screen", "TOLVACFG < NAME.TXT"},
+};
+
+class SetupRedirectedBreak : public ProgramTest,
+                             public ::testing::WithParamInterface<RedirectedBreakCase> {};
+
+TEST_P(SetupRedirectedBreak, EndsWithBreakAndDoesNotHang) {
+    const RedirectedBreakCase& row = GetParam();
+    drive.write("sysop.dat", "Old Name\r\n");   // so that ERASE prints nothing
+    drive.write("QDINIT.BAT", "@echo off\r\n");
+    drive.write("NAME.TXT", "Rick\x03");
+    // A key typed ahead on the keyboard is emptied from its buffer: afterwards the
+    // buffer takes all of its 15 keys again.
+    std::vector<std::string> lines = console_run({"KEYS 1E61"}, row.command);
+    dosbox::add_command_with_exit_code(lines, "KEYS" + repeated(" 1E61", 15), "REFUSED.TXT");
+    run(lines);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0) << "the break stop";
+    EXPECT_EQ(dosbox::exit_code(drive, "REFUSED.TXT"), 0) << "keys left in the buffer";
+    const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
+    const std::string break_line = prompt + "Rick*Break*";
+    std::string screen = drive.read("SCREEN.DAT");
+    ASSERT_EQ(screen.size(), 4000u);
+    if (drive.exists("OUT.TXT")) {
+        std::string output = drive.read("OUT.TXT");
+        EXPECT_EQ(output, prompt + "*Break*") << "typed text is not echoed to a file";
+        EXPECT_EQ(screen_row(screen, 0), padded(""));
+    } else {
+        EXPECT_EQ(screen_row(screen, 0), padded(break_line));
+        EXPECT_EQ(screen_row(screen, 1), padded("")) << "no end prompt";
+    }
+    EXPECT_EQ(drive.read("sysop.dat"), "");
+    EXPECT_EQ(drive.read("QDINIT.BAT"), "@echo off\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, SetupRedirectedBreak, ::testing::ValuesIn(redirected_break_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ProgramTest, CtrlBreakOnTheConsoleShowsBreakAfterTheTextThenTheEndPrompt) {
     drive.write("sysop.dat", "Old Name\r\n");   // so that ERASE prints nothing
     run(console_run({"KEYS 1E61 3062 0000", "KEYS /LATER 1C0D"}, "TOLVACFG"));

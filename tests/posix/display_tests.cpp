@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/pc.h"
 #include "platform/posix/cp437.h"
+#include "platform/posix/display.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
 
@@ -378,6 +380,75 @@ TEST_F(DisplayTerminalTest, WiderTerminalsClearTheRestOfABlankedRow) {
     posix::flush_terminal();
     std::string sent = drain(master_);
     EXPECT_NE(sent.find(std::string(80, ' ') + "\x1b[0m\x1b[K"), std::string::npos);
+}
+
+// Where the exit leaves the terminal's cursor: column 1 of the row below the last row
+// that shows the program's output, DOS output on standard output (the same terminal)
+// included; on the bottom row the terminal scrolls. The last cursor move and scroll
+// sent tell.
+TEST_F(DisplayTerminalTest, TheExitLeavesTheCursorBelowTheLastRowShown) {
+    struct Case {
+        const char* name;
+        int cells_row;                 // a row written through the cells, -1: none
+        int cursor_row, cursor_column; // the cursor placed then (0-based)
+        std::string direct;            // then DOS output at the cursor
+        bool put_back;                 // then the cursor placed on that row's column 1 again
+        std::string answer;            // else, when not empty: bytes the display did not see,
+                                       // and the terminal's answer when asked where it is
+        std::string last_move;         // the last CUP the exit sent, "": none needed
+        bool scrolls;                  // ESC D after it
+    };
+    const Case cases[] = {
+        {"cursor already below the text", 5, 6, 0, "", false, "", "", false},
+        {"cursor moved back onto the text", 5, 5, 0, "", false, "", "\x1b[7;1H", false},
+        {"cursor after text on its row", 5, 5, 3, "", false, "", "\x1b[7;1H", false},
+        {"DOS text after the cells' text", 5, 5, 3, "*Break*", false, "", "\x1b[7;1H", false},
+        {"DOS lines below the cells' text", 5, 6, 0, "\r\nHit any key\r\n", false, "", "",
+         false},
+        {"DOS lines, then the cursor put back above them", 5, 6, 0, "\r\nHit any key\r\n", true,
+         "", "\x1b[9;1H", false},
+        {"DOS text on the bottom row", 5, 24, 0, "Hit any key", false, "", "\x1b[25;1H", true},
+        {"DOS line end on the bottom row scrolls the cells too", 24, 24, 4, "\r\n", false, "", "",
+         false},
+        {"bytes unseen: the terminal is asked", 5, 2, 0, "", false, "\x1b[10;5R", "\x1b[11;1H",
+         false},
+        {"nothing shown: the cursor stays", -1, 5, 3, "", false, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open_terminal(80, 25);
+        int standard_output = dup(1);
+        dup2(slave_, 1);   // DOS output reaches the display's terminal
+        pc::video_state();
+        if (c.cells_row >= 0) {
+            std::vector<uint16_t> cells = cells_of("text", 0x07);
+            pc::write_cells(0, static_cast<uint8_t>(c.cells_row), 0, cells.data(), 4);
+        }
+        pc::set_cursor_position(0, static_cast<uint8_t>(c.cursor_row),
+                                static_cast<uint8_t>(c.cursor_column));
+        for (char byte : c.direct) pc::direct_console_out(static_cast<uint8_t>(byte));
+        if (c.put_back) pc::set_cursor_position(0, static_cast<uint8_t>(c.cursor_row), 0);
+        posix::flush_terminal();
+        drain(master_, 20);
+        if (!c.answer.empty()) {
+            posix::display_cursor_moved();
+            answer_query_with(c.answer);
+        }
+        posix::leave_cursor_below_output();
+        posix::flush_terminal();
+        if (answerer_.joinable()) answerer_.join();
+        dup2(standard_output, 1);
+        close(standard_output);
+        std::string sent = drain(master_);
+        std::regex cup("\x1b\\[[0-9]+;[0-9]+H");
+        std::string last_move;
+        for (std::sregex_iterator at(sent.begin(), sent.end(), cup), end; at != end; ++at)
+            last_move = at->str();
+        EXPECT_EQ(last_move, c.last_move) << sent;
+        EXPECT_EQ(sent.find(c.last_move + "\x1b" "D") != std::string::npos, c.scrolls) << sent;
+        TearDown();
+        master_ = slave_ = -1;
+    }
 }
 
 // ---- code page 437 -------------------------------------------------------------------
