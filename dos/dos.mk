@@ -12,7 +12,7 @@ CXXFLAGS := -std=c++20 -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-
   -nostdlib -fno-pic -fno-asynchronous-unwind-tables -fno-unwind-tables \
   -fno-stack-protector -fno-threadsafe-statics -fno-use-cxa-atexit \
   -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections \
-  -Wall -Wextra -I.
+  -Wall -Wextra $(if $(filter ON,$(WERROR)),-Werror) -I.
 ASFLAGS := -m16 -march=i386
 LDFLAGS := -m elf_i386 -T dos/com.ld --gc-sections -nostdlib
 
