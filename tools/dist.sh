@@ -6,6 +6,9 @@
 # The version is the CMake project's (CMakeLists.txt, project(... VERSION ...)).
 #   sh tools/dist.sh BUILD_DIR DOS_DIR DIST_DIR
 set -eu
+for tool in zip iconv gzip dpkg-deb readelf; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "dist: needs $tool, which is missing" >&2; exit 1; }
+done
 source=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 dos=$2
