@@ -1,14 +1,19 @@
-# Front door of the build: native programs with CMake, the DOS programs, tests, demo.
+# Front door of the build: native programs with CMake, the DOS programs, tests, demo,
+# install and the release files.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
+# Compiler warnings are errors in CI (CI=true), in every build.
+WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
+# make install and make dist build here: Release, no tests.
+RELEASE_BUILD = $(BUILD)/release
 
-.PHONY: all native test demo dos install clean bench
+.PHONY: all native test check-test-tools demo dos install uninstall release dist clean bench
 
 all: native
 
 native:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test of the normal build (the DOS tests too, when DOSBox is there); then the
@@ -22,21 +27,27 @@ SANITIZER_OPTIONS = \
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:log_path=$(SANITIZER_LOG) \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOG)
 
-test: native
+test: check-test-tools native
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_SANITIZE=ON \
-	  -DDOSBOX=OFF >/dev/null
+	  -DDOSBOX=OFF -DTOLVA_WERROR=$(WERROR) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	rm -rf $(dir $(SANITIZER_LOG)) && mkdir -p $(dir $(SANITIZER_LOG))
 	cd $(SANITIZE_BUILD) && $(SANITIZER_OPTIONS) ctest --output-on-failure -j $(JOBS)
 	@if [ -n "$$(ls -A $(dir $(SANITIZER_LOG)))" ]; then \
 	  cat $(dir $(SANITIZER_LOG))*; echo "sanitizer reports above" >&2; exit 1; fi
-	JOBS=$(JOBS) sh tests/fuzz/run.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
+	JOBS=$(JOBS) WERROR=$(WERROR) sh tests/fuzz/run.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
+
+# What make test needs beyond g++, CMake and make, each missing one named.
+check-test-tools:
+	@sh tools/check_tools.sh test
 
 # Benchmarks (Google Benchmark) of the item scanner, the screen and the terminal, and of
 # whole runs of the door against the start of the interpreter alone.
 bench:
-	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTOLVA_BENCH=ON >/dev/null
+	@sh tools/check_tools.sh bench
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTOLVA_BENCH=ON \
+	  -DTOLVA_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/bench_services
 	$(BUILD)/bench/bench/bench_platform
@@ -44,13 +55,28 @@ bench:
 demo: native
 	sh tools/demo.sh $(BUILD)
 
-install: native
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# The programs as they are installed and packaged: Release, stripped when installed.
+release:
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVA_NO_TESTS=ON \
+	  -DTOLVA_WERROR=$(WERROR) >/dev/null
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+# Stripped programs into PREFIX/bin, manual pages into PREFIX/share/man/man1. Uninstall
+# removes exactly those files and the directories that the install created.
+install: release
+	sh tools/install.sh $(RELEASE_BUILD) $(PREFIX)
+
+uninstall:
+	sh tools/uninstall.sh $(RELEASE_BUILD)
+
+# build/dist/tolva-<version>-dos.zip and build/dist/tolva_<version>_<arch>.deb.
+dist: release dos
+	sh tools/dist.sh $(RELEASE_BUILD) $(BUILD)/dos $(BUILD)/dist
 
 clean:
 	rm -rf $(BUILD)
 
 # The real DOS programs, TOLVA.COM and TOLVACFG.COM, into $(BUILD)/dos/.
 dos:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD) --target dos_programs -j $(JOBS)

@@ -14,7 +14,7 @@ endif
 
 CXX := g++
 LD := ld
-CXXFLAGS := -std=c++20 $(DOS_CXX_FLAGS) -Wall -Wextra -I.
+CXXFLAGS := -std=c++20 $(DOS_CXX_FLAGS) -Wall -Wextra $(if $(filter ON,$(WERROR)),-Werror) -I.
 ASFLAGS := -m16 -march=i386
 LDFLAGS := -m elf_i386 -T dos/com.ld --gc-sections -nostdlib
 

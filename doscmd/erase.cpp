@@ -27,7 +27,7 @@ void split_pattern(const std::string& pattern, std::string* directory, std::stri
     size_t cut = pattern.find_last_of("\\/");
     if (cut == std::string::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
     if (cut == std::string::npos) {
-        *directory = ".";
+        directory->assign(1, '.');  // not = ".": g++ 12 warns falsely (-Wrestrict)
         *name = pattern;
         return;
     }

@@ -15,7 +15,7 @@ if ! command -v "$compiler" >/dev/null 2>&1; then
     exit 0
 fi
 cmake -S "$source_dir/tests/fuzz" -B "$build_dir" -DCMAKE_CXX_COMPILER="$compiler" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_WERROR="${WERROR:-OFF}" >/dev/null
 cmake --build "$build_dir" -j "${JOBS:-2}"
 
 status=0

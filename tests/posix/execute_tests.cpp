@@ -22,11 +22,8 @@ const char* const recording_script =
     "if [ -n \"$OPEN_FD\" ]; then echo from-child >&\"$OPEN_FD\"; fi\n";
 
 std::vector<uint8_t> tail_of(const std::string& text) {
-    std::vector<uint8_t> tail;
-    tail.push_back(static_cast<uint8_t>(text.size()));
-    tail.insert(tail.end(), text.begin(), text.end());
-    tail.push_back('\r');
-    return tail;
+    std::string tail = static_cast<char>(text.size()) + text + '\r';
+    return std::vector<uint8_t>(tail.begin(), tail.end());
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

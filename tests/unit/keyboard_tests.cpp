@@ -2,6 +2,7 @@
 // on the in-memory screen, the bell on standard output, break, redirected input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,7 +238,7 @@ TEST_F(KeyboardLineTest, InsertingInAWrappedLineRedrawsIntoTheNextRow) {
     fake::press_text("<");
     fake::press_keys({key::enter});
     LineRun result = run();
-    EXPECT_EQ(result.line, "<" + std::string(33, 'a'));
+    EXPECT_EQ(result.line, std::string(1, '<') + std::string(33, 'a'));
     EXPECT_EQ(fake::screen_text(1, 48, 2), "<a");
     EXPECT_EQ(fake::screen_text(2, 1, 2), "a ");
     EXPECT_EQ(last_wait().row, 1);
@@ -369,7 +370,7 @@ TEST_F(KeyboardLineTest, CtrlTShowsAndHidesTheFunctionKeyLine) {
     std::string key_line(80, ' ');
     for (int slot = 1; slot <= 10; ++slot) {
         std::string number = std::to_string(slot);
-        key_line.replace((slot - 1) * 8, number.size(), number);
+        std::copy(number.begin(), number.end(), key_line.begin() + (slot - 1) * 8);
     }
     EXPECT_EQ(once.bottom_row_after, key_line) << "1 in column 1, 2 in column 9 ... 10 in 73";
     EXPECT_EQ(once.line, "");
