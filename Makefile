@@ -40,12 +40,19 @@ bench:
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/bench_services
 	$(BUILD)/bench/bench/bench_platform
+	$(BUILD)/bench/bench/bench_runs
 
 demo: native
 	sh tools/demo.sh $(BUILD)
 
-install: native
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# The installed programs come from a Release build of their own, stripped. Packagers who
+# want them linked dynamically add -DTOLVA_STATIC=OFF through INSTALL_CMAKE_FLAGS.
+RELEASE_BUILD = $(BUILD)/release
+install:
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVA_NO_TESTS=ON \
+	  $(INSTALL_CMAKE_FLAGS) >/dev/null
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf $(BUILD)
