@@ -11,7 +11,7 @@
 // A broken standard output must not end the program before its end sequence, as SIGPIPE
 // would: it is ignored from the first call of a run (dos_version) and while the handlers
 // are taken, so a write to it just fails; the disposition found at that first call is
-// given back with the handlers and to a child.
+// given back with the handlers and to a child (as the child's start disposition).
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -88,6 +88,13 @@ void posix::rebuild_environment_block() {
 
 void posix::give_back_broken_pipe() {
     if (pipe_kept) sigaction(SIGPIPE, &pipe_at_first_call, nullptr);
+}
+
+bool posix::broken_pipe_ignored_at_start() {
+    if (pipe_kept) return pipe_at_first_call.sa_handler == SIG_IGN;
+    struct sigaction now {};
+    sigaction(SIGPIPE, nullptr, &now);
+    return now.sa_handler == SIG_IGN;
 }
 
 uint16_t pc::dos_version() {
