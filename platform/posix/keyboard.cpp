@@ -3,6 +3,7 @@
 // arrives as the byte 3. SIGINT received meanwhile stands in for Ctrl-Break and gives
 // the key word 0. end_key_input gives the terminal modes and SIGINT back and may be
 // called any number of times, from the program's exit too.
+// While read_key waits for a key with nothing typed, the run lock is let go (run_lock.h).
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include "platform/pc.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/run_lock.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
@@ -194,7 +196,10 @@ uint16_t pc::read_key(bool enhanced) {
             return ctrl_break;
         }
         bool part_waiting = input.byte_count > 0;
-        switch (wait_for_bytes(fd, part_waiting ? sequence_wait_ms : -1)) {
+        if (!part_waiting) posix::pause_run_lock();   // other runs go on while no key comes
+        Wait waited = wait_for_bytes(fd, part_waiting ? sequence_wait_ms : -1);
+        posix::resume_run_lock();
+        switch (waited) {
         case Wait::input:
             read_available(fd);
             decode_bytes(false);

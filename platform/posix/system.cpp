@@ -12,6 +12,8 @@
 // would: it is ignored from the first call of a run (dos_version) and while the handlers
 // are taken, so a write to it just fails; the disposition found at that first call is
 // given back with the handlers and to a child (as the child's start disposition).
+// The first call also takes the run lock of the drives (run_lock.h); the wait for a key
+// after emptying the type-ahead lets go of it until the key has come.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +26,7 @@
 #include "platform/pc.h"
 #include "platform/posix/display.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/run_lock.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
@@ -99,6 +102,7 @@ bool posix::broken_pipe_ignored_at_start() {
 
 uint16_t pc::dos_version() {
     if (!pipe_kept) ignore_broken_pipe();   // before the first byte a run may write
+    posix::take_run_lock();
     return 0x0500;
 }
 
@@ -159,11 +163,13 @@ void pc::flush_type_ahead_and_wait_key() {
     tcsetattr(fd, TCSAFLUSH, &raw);  // also empties the type-ahead
     char key[16];
     ssize_t got = 0;
+    posix::pause_run_lock();
     // A termination signal ends the wait: the program is on its way out.
     while (!posix::termination_pending() && (got = read(fd, key, 1)) < 0 && errno == EINTR) {
     }
     // The rest of a key's sequence (an arrow sends three bytes) belongs to the same key.
     while (got > 0 && input_within(fd, 30)) got = read(fd, key, sizeof key);
+    posix::resume_run_lock();
     tcsetattr(fd, TCSANOW, &before);
 }
 
