@@ -7,6 +7,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include "platform/posix/dos_paths.h"
+#include "platform/posix/signals.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ LockedRoot roots[drive_count];
 int root_count = 0;
 bool taken = false;
 bool paused = false;
+int input_may_wait = -1;   // standard input is no disk file; -1 before the first look
 
 void lock(int fd) {
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -77,6 +80,21 @@ void resume_run_lock() {
     if (!paused) return;
     paused = false;
     for (int i = 0; i < root_count; ++i) lock(roots[i].fd);
+}
+
+void wait_for_standard_input() {
+    if (!taken) return;
+    if (input_may_wait < 0) {
+        struct stat info;
+        input_may_wait = fstat(0, &info) == 0 && !S_ISREG(info.st_mode) ? 1 : 0;
+    }
+    if (input_may_wait == 0) return;
+    pollfd watched{0, POLLIN, 0};
+    if (poll(&watched, 1, 0) != 0) return;   // a byte, an end, or an error: no wait
+    pause_run_lock();
+    while (poll(&watched, 1, -1) < 0 && errno == EINTR && !termination_pending()) {
+    }
+    resume_run_lock();
 }
 
 }  // namespace posix

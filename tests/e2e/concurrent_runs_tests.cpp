@@ -33,8 +33,10 @@ constexpr int trials = 6;
 std::string node_of(int number) { return "NODE" + std::to_string(number); }
 std::string caller_of(int number) { return "Caller Number" + std::to_string(number); }
 
-// Starts a built program in a directory of the drive, output to /dev/null, not waiting.
-pid_t start(const e2e::Drive& drive, const std::string& program, const std::string& directory) {
+// Starts a built program in a directory of the drive, not waiting: standard input from
+// input_fd (else /dev/null), output into output_path.
+pid_t start(const e2e::Drive& drive, const std::string& program, const std::string& directory,
+            int input_fd = -1, const std::string& output_path = "/dev/null") {
     std::string path = e2e::build_path(program);
     std::string host_directory = drive.host(directory);
     std::vector<std::string> environment;
@@ -50,8 +52,12 @@ pid_t start(const e2e::Drive& drive, const std::string& program, const std::stri
     char* argv[] = {path.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (input_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, host_directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -133,6 +139,44 @@ TEST(ConcurrentRuns, ARootMappedAsSeveralDrivesDoesNotMakeTheDoorWaitForItself) 
     EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
 }
 
+// The door waits for nobody but a run at work: true when it ended within ten seconds.
+bool ends_soon(pid_t door) {
+    int status = 0;
+    for (int waited_ms = 0; waited_ms < 10000; waited_ms += 20) {
+        if (waitpid(door, &status, WNOHANG) == door) return true;
+        usleep(20 * 1000);
+    }
+    kill(door, SIGKILL);
+    waitpid(door, &status, 0);
+    return false;
+}
+
+// The set-up reading its name from a pipe that stays empty for a while.
+TEST(ConcurrentRuns, ASetUpWaitingForRedirectedInputDoesNotHoldUpADoor) {
+    e2e::Drive drive;
+    lay_out_nodes(drive);
+    int name_pipe[2];
+    ASSERT_EQ(pipe2(name_pipe, O_CLOEXEC), 0);
+    std::string output = drive.host("SETUP.OUT");
+    pid_t set_up = start(drive, "tolvacfg", node_of(2), name_pipe[0], output);
+    close(name_pipe[0]);
+    ASSERT_GT(set_up, 0);
+    for (int turn = 0; turn < 500 && drive.read("SETUP.OUT").find(e2e::prompt) == std::string::npos;
+         ++turn)
+        usleep(10 * 1000);
+    ASSERT_NE(drive.read("SETUP.OUT").find(e2e::prompt), std::string::npos);
+
+    pid_t door = start(drive, "tolva", node_of(1));
+    ASSERT_GT(door, 0);
+    EXPECT_TRUE(ends_soon(door)) << "the door waited for the set-up's input";
+    EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
+
+    ASSERT_EQ(write(name_pipe[1], "Sysop Sue\r\n", 11), 11);
+    close(name_pipe[1]);
+    EXPECT_EQ(exit_code_of(set_up), 0);
+    EXPECT_EQ(drive.read(node_of(2) + "/SYSOP.DAT"), "Sysop Sue\r\n");
+}
+
 // A run kept waiting for a key at a terminal, on the same drive as a door started then.
 struct WaitingRun {
     const char* name;
@@ -163,17 +207,7 @@ TEST_P(WaitingForAKey, DoesNotHoldUpADoorOnAnotherNode) {
 
     pid_t door = start(drive, "tolva", node_of(1));
     ASSERT_GT(door, 0);
-    int waited_ms = 0;
-    int status = 0;
-    while (waitpid(door, &status, WNOHANG) == 0 && waited_ms < 10000) {
-        usleep(20 * 1000);
-        waited_ms += 20;
-    }
-    if (waited_ms >= 10000) {
-        kill(door, SIGKILL);
-        waitpid(door, &status, 0);
-    }
-    EXPECT_LT(waited_ms, 10000) << "the door waited for the run at its key";
+    EXPECT_TRUE(ends_soon(door)) << "the door waited for the run at its key";
     EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
 
     pane->send_text(GetParam().keys);
