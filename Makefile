@@ -34,7 +34,9 @@ test: native
 	JOBS=$(JOBS) sh tests/fuzz/run.sh $(BUILD)/fuzz $(FUZZ_SECONDS)
 
 # Benchmarks (Google Benchmark) of the item scanner, the screen and the terminal, and of
-# whole runs of the door against the start of the interpreter alone.
+# whole runs of the door against the start of the interpreter alone; then bench_runs:
+# whole runs as ratios to their floor (a static program spawning a static program doing
+# nothing) measured in the same run, with their peak resident memory.
 bench:
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTOLVA_BENCH=ON >/dev/null
 	cmake --build $(BUILD)/bench -j $(JOBS)
