@@ -43,7 +43,9 @@ check-test-tools:
 	@sh tools/check_tools.sh test
 
 # Benchmarks (Google Benchmark) of the item scanner, the screen and the terminal, and of
-# whole runs of the door against the start of the interpreter alone.
+# whole runs of the door against the start of the interpreter alone; then bench_runs:
+# whole runs as ratios to their floor (a static program spawning a static program doing
+# nothing) measured in the same run, with their peak resident memory.
 bench:
 	@sh tools/check_tools.sh bench
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTOLVA_BENCH=ON \
@@ -51,14 +53,17 @@ bench:
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/bench_services
 	$(BUILD)/bench/bench/bench_platform
+	$(BUILD)/bench/bench/bench_runs
 
 demo: native
 	sh tools/demo.sh $(BUILD)
 
 # The programs as they are installed and packaged: Release, stripped when installed.
+# Packagers who want them linked dynamically add -DTOLVA_STATIC=OFF through
+# INSTALL_CMAKE_FLAGS.
 release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVA_NO_TESTS=ON \
-	  -DTOLVA_WERROR=$(WERROR) >/dev/null
+	  -DTOLVA_WERROR=$(WERROR) $(INSTALL_CMAKE_FLAGS) >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # Stripped programs into PREFIX/bin, manual pages into PREFIX/share/man/man1. Uninstall

@@ -1,12 +1,13 @@
 // Load and execute on Linux: the program file is a DOS path resolved on the drives; the
-// child is started directly (fork and execv, never through a shell) with
+// child is started directly (posix_spawn, never through a shell) with
 // argv = {host path, "/C", command text} taken from the command tail (just {host path}
 // for an empty tail), the same environment, working directory and open descriptors.
 // While it runs the parent ignores SIGINT and SIGQUIT, as system(3) does; the child gets
-// SIGPIPE as the program found it at its start.
+// SIGPIPE as the program found it at its start. The program goes on only once the child
+// has ended.
 #include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +67,38 @@ uint16_t start_error(int error) {
     return pc::dos_access_denied;
 }
 
+// The child's dispositions: SIGINT and SIGQUIT back to default unless the program found
+// them ignored, as system(3) does; SIGPIPE as the program found it at its start.
+void set_child_signals(posix_spawnattr_t* attributes, const struct sigaction& interrupt_before,
+                       const struct sigaction& quit_before) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (interrupt_before.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
+    if (quit_before.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+    if (!posix::broken_pipe_ignored_at_start()) sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(attributes, &defaults);
+    posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSIGDEF);
+}
+
+constexpr int wait_attempts = 100;
+
+// Waits until the child has ended. A wait that fails for another reason than a signal is
+// tried again while the child is still there; ECHILD with the child gone means it was
+// reaped already (SIGCHLD ignored). False when it cannot be waited for: it is killed.
+bool wait_for_child(pid_t child) {
+    for (int attempt = 0; attempt < wait_attempts;) {
+        int status;
+        if (waitpid(child, &status, 0) == child) return true;
+        if (errno == EINTR) continue;
+        if (kill(child, 0) != 0 && errno == ESRCH) return true;
+        ++attempt;
+        usleep(1000);
+    }
+    kill(child, SIGKILL);
+    int status;
+    return waitpid(child, &status, 0) == child;
+}
+
 }  // namespace
 
 pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail) {
@@ -82,46 +115,26 @@ pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail)
         argv[1] = arguments.text.data();
     }
 
-    // The child tells a failed execv through this pipe; it closes on a successful one.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return posix::failure_from_errno(errno);
-
     struct sigaction ignore {}, interrupt_before {}, quit_before {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &interrupt_before);
     sigaction(SIGQUIT, &ignore, &quit_before);
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    set_child_signals(&attributes, interrupt_before, quit_before);
     posix::flush_terminal();
-    pid_t child = fork();
-    if (child == 0) {
-        sigaction(SIGINT, &interrupt_before, nullptr);
-        sigaction(SIGQUIT, &quit_before, nullptr);
-        posix::give_back_broken_pipe();   // an ignored SIGPIPE would outlive execve
-        close(report[0]);
-        execve(argv[0], argv, environ);
-        int error = errno;
-        ssize_t ignored = write(report[1], &error, sizeof error);
-        (void)ignored;
-        _exit(127);
-    }
-    int fork_error = errno;
-    close(report[1]);
+    // posix_spawn answers a failed execve itself, with its errno.
+    pid_t child;
+    int spawn_error = posix_spawn(&child, argv[0], nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
 
     uint16_t result = 0;
-    if (child < 0) {
-        result = start_error(fork_error);
-    } else {
-        int error = 0;
-        ssize_t got;
-        do got = read(report[0], &error, sizeof error);
-        while (got < 0 && errno == EINTR);
-        if (got == static_cast<ssize_t>(sizeof error)) result = start_error(error);
-        int status;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    close(report[0]);
+    if (spawn_error != 0)
+        result = start_error(spawn_error);
+    else if (!wait_for_child(child))
+        result = pc::dos_access_denied;
     sigaction(SIGINT, &interrupt_before, nullptr);
     sigaction(SIGQUIT, &quit_before, nullptr);
     if (result != 0) return posix::failure(result);

@@ -14,6 +14,7 @@
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/display.h"
+#include "platform/posix/run_lock.h"
 #include "platform/posix/terminal.h"
 
 namespace {
@@ -82,6 +83,7 @@ pc::DosResult pc::create_file(const char* path) {
 }
 
 pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {
+    if (handle == 0) posix::wait_for_standard_input();
     ssize_t got;
     do got = read(handle, buffer, count);
     while (got < 0 && errno == EINTR);

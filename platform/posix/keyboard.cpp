@@ -6,6 +6,7 @@
 // A terminal that cannot be put in raw mode is read in the modes it has: whole lines,
 // echoed by the terminal, Ctrl-C as SIGINT, and Enter arriving as LF (ICRNL), which is
 // taken as the CR of Enter, so the line can still end.
+// While read_key waits for a key with nothing typed, the run lock is let go (run_lock.h).
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include "platform/posix/display.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/run_lock.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
@@ -202,7 +204,10 @@ uint16_t pc::read_key(bool enhanced) {
             return ctrl_break;
         }
         bool part_waiting = input.byte_count > 0;
-        switch (wait_for_bytes(fd, part_waiting ? sequence_wait_ms : -1)) {
+        if (!part_waiting) posix::pause_run_lock();   // other runs go on while no key comes
+        Wait waited = wait_for_bytes(fd, part_waiting ? sequence_wait_ms : -1);
+        posix::resume_run_lock();
+        switch (waited) {
         case Wait::input:
             read_available(fd);
             decode_bytes(false);

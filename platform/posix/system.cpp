@@ -11,7 +11,9 @@
 // A broken standard output must not end the program before its end sequence, as SIGPIPE
 // would: it is ignored from the first call of a run (dos_version) and while the handlers
 // are taken, so a write to it just fails; the disposition found at that first call is
-// given back with the handlers and to a child.
+// given back with the handlers and to a child (as the child's start disposition).
+// The first call also takes the run lock of the drives (run_lock.h); the wait for a key
+// after emptying the type-ahead lets go of it until the key has come.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +26,7 @@
 #include "platform/pc.h"
 #include "platform/posix/display.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/run_lock.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
@@ -90,8 +93,16 @@ void posix::give_back_broken_pipe() {
     if (pipe_kept) sigaction(SIGPIPE, &pipe_at_first_call, nullptr);
 }
 
+bool posix::broken_pipe_ignored_at_start() {
+    if (pipe_kept) return pipe_at_first_call.sa_handler == SIG_IGN;
+    struct sigaction now {};
+    sigaction(SIGPIPE, nullptr, &now);
+    return now.sa_handler == SIG_IGN;
+}
+
 uint16_t pc::dos_version() {
     if (!pipe_kept) ignore_broken_pipe();   // before the first byte a run may write
+    posix::take_run_lock();
     return 0x0500;
 }
 
@@ -154,11 +165,13 @@ void pc::flush_type_ahead_and_wait_key() {
     if (line_mode) tcflush(fd, TCIFLUSH);
     char key[16];
     ssize_t got = 0;
+    posix::pause_run_lock();
     // A termination signal ends the wait: the program is on its way out.
     while (!posix::termination_pending() && (got = read(fd, key, 1)) < 0 && errno == EINTR) {
     }
     // The rest of a key's sequence (an arrow sends three bytes) belongs to the same key.
     while (got > 0 && input_within(fd, 30)) got = read(fd, key, sizeof key);
+    posix::resume_run_lock();
     if (line_mode) posix::display_cursor_moved();
     posix::give_back_modes();
 }

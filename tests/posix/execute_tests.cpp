@@ -126,6 +126,60 @@ TEST_F(Execute, TheParentIgnoresInterruptsWhileItWaits) {
     EXPECT_EQ(after.sa_handler, before.sa_handler) << "SIGINT given back after the child";
 }
 
+// The signals a child finds ignored, from its SigIgn mask.
+struct ChildSignals {
+    bool interrupt, quit, broken_pipe;
+};
+
+struct DispositionCase {
+    const char* name;
+    bool ignored_before;   // SIGINT and SIGQUIT ignored before the execute
+};
+
+const DispositionCase disposition_cases[] = {
+    {"default_before", false},
+    {"ignored_before", true},
+};
+
+class ExecuteDispositions : public Execute, public ::testing::WithParamInterface<DispositionCase> {
+protected:
+    void TearDown() override {
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
+        Execute::TearDown();
+    }
+    ChildSignals child_signals() {
+        std::string mask = contents("c/SIGIGN.OUT");
+        unsigned long long bits = std::stoull(mask, nullptr, 16);
+        return {(bits >> (SIGINT - 1) & 1) != 0, (bits >> (SIGQUIT - 1) & 1) != 0,
+                (bits >> (SIGPIPE - 1) & 1) != 0};
+    }
+};
+
+// The parent's own SIGINT/SIGQUIT ignoring while it waits never reaches the child, and
+// SIGPIPE, ignored by the run from its first call on, reaches it as the run found it.
+TEST_P(ExecuteDispositions, TheChildGetsTheSignalsAsTheProgramHadThem) {
+    make_file("c/SIGS.SH",
+              "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > \"$(dirname "
+              "\"$0\")/SIGIGN.OUT\"\n",
+              0755);
+    void (*before)(int) = GetParam().ignored_before ? SIG_IGN : SIG_DFL;
+    signal(SIGINT, before);
+    signal(SIGQUIT, before);
+    pc::dos_version();   // the run's first call: SIGPIPE ignored from here on
+    std::vector<uint8_t> tail = tail_of("");
+
+    ASSERT_EQ(pc::execute("C:\\SIGS.SH", tail.data()).error, 0);
+
+    ChildSignals child = child_signals();
+    EXPECT_EQ(child.interrupt, GetParam().ignored_before);
+    EXPECT_EQ(child.quit, GetParam().ignored_before);
+    EXPECT_FALSE(child.broken_pipe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Execute, ExecuteDispositions, ::testing::ValuesIn(disposition_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct StartFailure {
     const char* name;
     const char* program;

@@ -1,0 +1,225 @@
+// Runs at the same time on one drive: eight doors started together leave the display
+// files as the same doors one after another would (one whole record, both files about
+// the same caller, no stray bytes), and a run waiting for a key does not hold up a door
+// on another node.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/door_files.h"
+#include "e2e/drive.h"
+#include "e2e/tmux_pane.h"
+
+extern char** environ;
+
+namespace {
+
+using e2e::bbs;
+using e2e::clr;
+using e2e::shell_quoted;
+
+constexpr int doors = 8;
+constexpr int trials = 6;
+
+std::string node_of(int number) { return "NODE" + std::to_string(number); }
+std::string caller_of(int number) { return "Caller Number" + std::to_string(number); }
+
+// Starts a built program in a directory of the drive, not waiting: standard input from
+// input_fd (else /dev/null), output into output_path.
+pid_t start(const e2e::Drive& drive, const std::string& program, const std::string& directory,
+            int input_fd = -1, const std::string& output_path = "/dev/null") {
+    std::string path = e2e::build_path(program);
+    std::string host_directory = drive.host(directory);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        if (text.rfind("DOS_DRIVE_", 0) != 0 && text.rfind("COMSPEC=", 0) != 0)
+            environment.push_back(text);
+    }
+    environment.push_back("DOS_DRIVE_C=" + drive.root());
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char* argv[] = {path.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, host_directory.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t child = -1;
+    if (posix_spawn(&child, path.c_str(), &actions, &attributes, argv, envp.data()) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return child;
+}
+
+int exit_code_of(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The caller named by a display file that holds exactly one whole record, else "".
+std::string only_caller(const std::string& file) {
+    std::string line = "      [0-9]{2}:[0-9]{2}:[0-9]{2}  NODE 1:(Caller Number[0-9])   "
+                       "From:Oslo   COM1:38400\r\n";
+    auto literal = [](const std::string& text) {
+        return std::regex_replace(text, std::regex("[\\[\\]]"), "\\$&") + "\r\n";
+    };
+    std::regex record(literal(e2e::box_top) + literal(e2e::box_side) + line +
+                      literal(e2e::box_side) + literal(e2e::box_bottom));
+    std::smatch match;
+    if (!std::regex_match(file, match, record)) return "";
+    return match[1];
+}
+
+void lay_out_nodes(const e2e::Drive& drive) {
+    drive.make_directory("QD/DISPLAY");
+    for (int number = 1; number <= doors; ++number) {
+        drive.make_directory(node_of(number));
+        drive.write(node_of(number) + "/SYSOP.DAT", "Sysop Sam\r\n");
+        drive.write(node_of(number) + "/DOOR.SYS",
+                    e2e::drop_file(caller_of(number), "Oslo", "38400"));
+    }
+}
+
+TEST(ConcurrentRuns, EightDoorsAtOnceLeaveOneWholeRecordAboutOneCaller) {
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        e2e::Drive drive;
+        lay_out_nodes(drive);
+        std::vector<pid_t> children;
+        for (int number = 1; number <= doors; ++number)
+            children.push_back(start(drive, "tolva", node_of(number)));
+        for (pid_t child : children) {
+            ASSERT_GT(child, 0);
+            EXPECT_EQ(exit_code_of(child), 0);
+        }
+        std::string clr_file = drive.read(clr), bbs_file = drive.read(bbs);
+        EXPECT_EQ(clr_file.find('\0'), std::string::npos) << "NUL bytes in QDNOD1.CLR";
+        EXPECT_EQ(bbs_file.find('\0'), std::string::npos) << "NUL bytes in QDNOD1.BBS";
+        std::string clr_caller = only_caller(clr_file), bbs_caller = only_caller(bbs_file);
+        EXPECT_NE(clr_caller, "") << "QDNOD1.CLR:\n" << clr_file;
+        EXPECT_NE(bbs_caller, "") << "QDNOD1.BBS:\n" << bbs_file;
+        EXPECT_EQ(clr_caller, bbs_caller);
+        EXPECT_EQ(drive.list("QD/DISPLAY").size(), 2u);
+    }
+}
+
+// The lock is taken once per directory: a root named by two drive letters, or a drive
+// inside another, never makes a run wait for itself.
+TEST(ConcurrentRuns, ARootMappedAsSeveralDrivesDoesNotMakeTheDoorWaitForItself) {
+    e2e::Drive drive;
+    lay_out_nodes(drive);
+    std::string timeout = e2e::run_shell("command -v timeout");
+    while (!timeout.empty() && timeout.back() == '\n') timeout.pop_back();
+    ASSERT_FALSE(timeout.empty());
+    e2e::ProgramRun result = drive.run(
+        std::filesystem::relative(timeout, BUILD_DIR).string(), node_of(1), "",
+        {"DOS_DRIVE_D=" + drive.root() + "/", "DOS_DRIVE_E=" + drive.host("QD")},
+        {"10", e2e::build_path("tolva")});
+    EXPECT_EQ(result.exit_code, 0) << "124: the door waited for its own lock";
+    EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
+}
+
+// The door waits for nobody but a run at work: true when it ended within ten seconds.
+bool ends_soon(pid_t door) {
+    int status = 0;
+    for (int waited_ms = 0; waited_ms < 10000; waited_ms += 20) {
+        if (waitpid(door, &status, WNOHANG) == door) return true;
+        usleep(20 * 1000);
+    }
+    kill(door, SIGKILL);
+    waitpid(door, &status, 0);
+    return false;
+}
+
+// The set-up reading its name from a pipe that stays empty for a while.
+TEST(ConcurrentRuns, ASetUpWaitingForRedirectedInputDoesNotHoldUpADoor) {
+    e2e::Drive drive;
+    lay_out_nodes(drive);
+    int name_pipe[2];
+    ASSERT_EQ(pipe2(name_pipe, O_CLOEXEC), 0);
+    std::string output = drive.host("SETUP.OUT");
+    pid_t set_up = start(drive, "tolvacfg", node_of(2), name_pipe[0], output);
+    close(name_pipe[0]);
+    ASSERT_GT(set_up, 0);
+    for (int turn = 0; turn < 500 && drive.read("SETUP.OUT").find(e2e::prompt) == std::string::npos;
+         ++turn)
+        usleep(10 * 1000);
+    ASSERT_NE(drive.read("SETUP.OUT").find(e2e::prompt), std::string::npos);
+
+    pid_t door = start(drive, "tolva", node_of(1));
+    ASSERT_GT(door, 0);
+    EXPECT_TRUE(ends_soon(door)) << "the door waited for the set-up's input";
+    EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
+
+    ASSERT_EQ(write(name_pipe[1], "Sysop Sue\r\n", 11), 11);
+    close(name_pipe[1]);
+    EXPECT_EQ(exit_code_of(set_up), 0);
+    EXPECT_EQ(drive.read(node_of(2) + "/SYSOP.DAT"), "Sysop Sue\r\n");
+}
+
+// A run kept waiting for a key at a terminal, on the same drive as a door started then.
+struct WaitingRun {
+    const char* name;
+    const char* program;
+    const char* shown;          // on the terminal when it waits
+    const char* keys;           // what ends the wait
+    const char* left_in_node;   // a file the run writes after its key ("" for none)
+};
+
+const WaitingRun waiting_runs[] = {
+    {"set_up_at_its_name_prompt", "tolvacfg",
+     "Enter YOUR Caller Name [first letter capital] :", "Sysop Sam", "SYSOP.DAT"},
+    {"door_at_its_end_prompt", "tolva", "Hit any key to return to system", "x", ""},
+};
+
+class WaitingForAKey : public ::testing::TestWithParam<WaitingRun> {};
+
+TEST_P(WaitingForAKey, DoesNotHoldUpADoorOnAnotherNode) {
+    if (e2e::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
+    e2e::Drive drive;
+    lay_out_nodes(drive);
+    unlink(drive.host(node_of(2) + "/DOOR.SYS").c_str());   // a door there stops at its end prompt
+    auto pane = std::make_unique<e2e::TmuxPane>(80, 25);
+    pane->type("cd " + shell_quoted(drive.host(node_of(2))) + " && DOS_DRIVE_C=" +
+               shell_quoted(drive.root()) + " " +
+               shell_quoted(e2e::build_path(GetParam().program)));
+    ASSERT_TRUE(pane->wait_for_text(GetParam().shown));
+
+    pid_t door = start(drive, "tolva", node_of(1));
+    ASSERT_GT(door, 0);
+    EXPECT_TRUE(ends_soon(door)) << "the door waited for the run at its key";
+    EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
+
+    pane->send_text(GetParam().keys);
+    pane->send_key("Enter");
+    ASSERT_TRUE(pane->wait_for_end());
+    if (*GetParam().left_in_node != 0) {
+        EXPECT_EQ(drive.read(node_of(2) + "/" + GetParam().left_in_node), "Sysop Sam\r\n")
+            << "the run went on after its key";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ConcurrentRuns, WaitingForAKey, ::testing::ValuesIn(waiting_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
