@@ -23,6 +23,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/display.h"
+#include "platform/posix/host_hints.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/system.h"
@@ -202,5 +203,6 @@ void pc::exit_program(uint8_t code) {
     pc::end_key_input();   // never leave the terminal in raw mode
     posix::flush_terminal();
     posix::end_as_terminated();
+    if (code != 0) posix::write_host_hint();   // a failure the host's set-up caused
     _exit(code);
 }

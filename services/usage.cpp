@@ -1,0 +1,148 @@
+// The usage and version texts of both programs, written straight to a standard handle
+// with the host's line ends. In a line, '@' stands for the program's name: its module
+// name, in lower case on a Linux host, where the programs are "tolva" and "tolvacfg".
+#include "services/usage.h"
+
+#include "platform/pc.h"
+#include "services/version.h"
+
+namespace {
+
+// Which programs and hosts a line is shown for.
+enum Shown : uint8_t {
+    door = 0x01,
+    setup = 0x02,
+    both_programs = door | setup,
+    on_dos = 0x04,
+    on_linux = 0x08,
+    both_hosts = on_dos | on_linux,
+};
+
+struct UsageLine {
+    uint8_t shown;
+    const char* text;
+};
+
+constexpr uint8_t everywhere = both_programs | both_hosts;
+
+constexpr UsageLine usage_lines[] = {
+    {both_programs | on_linux, "Usage: @ [--help | --version]"},
+    {both_programs | on_dos, "Usage: @ [/?]"},
+    {door | both_hosts, "The last-caller door of a DOS BBS, run after each call. It reads the"},
+    {door | both_hosts, "caller from C:DOOR.SYS and the sysop's caller name from C:SYSOP.DAT;"},
+    {door | both_hosts, "for any other caller it erases C:\\QD\\DISPLAY\\QDNOD1.* through the"},
+    {door | both_hosts, "command interpreter and writes a record of the caller into QDNOD1.CLR"},
+    {door | both_hosts, "and QDNOD1.BBS there."},
+    {setup | both_hosts, "The set-up of the TOLVA door: asks for the sysop's caller name, stores"},
+    {setup | both_hosts, "it as the only line of sysop.dat and appends the start line Tolva to"},
+    {setup | both_hosts, "QDINIT.BAT, both in the current directory."},
+    {everywhere, ""},
+    {both_programs | on_linux, "Files are named by DOS paths on DOS drives: C:NAME is NAME in the current"},
+    {both_programs | on_linux, "directory of drive C, which is the working directory when drive C's root"},
+    {both_programs | on_linux, "holds it, else the root. Names are looked up without regard to case."},
+    {everywhere, "Environment:"},
+    {both_programs | on_linux, "  DOS_DRIVE_<L>=DIR  DIR is the root of drive L (A to Z); with no such"},
+    {both_programs | on_linux, "                     entry at all, drive C is /"},
+    {both_programs | on_linux, "  COMSPEC=PATH       the command interpreter as a DOS path; default"},
+    {both_programs | on_linux, "                     \\COMMAND.COM on the current drive, a link to doscmd"},
+    {both_programs | on_dos, "  COMSPEC            the command interpreter"},
+    {everywhere, "Options:"},
+    {both_programs | on_linux, "  -h, --help         show this text"},
+    {both_programs | on_linux, "      --version      show the name and version"},
+    {both_programs | on_dos, "  /?                 show this text"},
+    {everywhere, "Exit code: 0 when done, a run-time error's number after its report,"},
+    {everywhere, "255 when the program could not start."},
+    {both_programs | on_linux, "See @(1)."},
+};
+
+constexpr uint16_t standard_output = 1;
+constexpr uint16_t standard_error = 2;
+constexpr uint8_t wrong_arguments_exit_code = 2;
+
+struct Program {
+    char name[9];       // the module name without its trailing blanks, in the host's case
+    uint8_t shown;      // door or setup, and the host
+    bool linux_host;
+};
+
+Program program_of(const char (&module_name)[9]) {
+    Program program{};
+    program.linux_host = pc::host_conventions() == pc::HostConventions::linux_host;
+    int length = 0;
+    for (; length < 8 && module_name[length] != ' '; ++length) {
+        char c = module_name[length];
+        if (program.linux_host && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        program.name[length] = c;
+    }
+    program.name[length] = 0;
+    bool is_setup = __builtin_memcmp(module_name, "TOLVACFG", 8) == 0;
+    program.shown = static_cast<uint8_t>((is_setup ? setup : door) |
+                                         (program.linux_host ? on_linux : on_dos));
+    return program;
+}
+
+void write_bytes(uint16_t handle, const char* bytes, uint16_t count) {
+    if (count > 0) pc::write_file(handle, bytes, count);
+}
+
+uint16_t length_of(const char* text) {
+    uint16_t length = 0;
+    while (text[length] != 0) ++length;
+    return length;
+}
+
+void write_line_end(uint16_t handle, const Program& program) {
+    if (program.linux_host)
+        write_bytes(handle, "\n", 1);
+    else
+        write_bytes(handle, "\r\n", 2);
+}
+
+// The text with each '@' as the program's name, then the line end.
+void write_line(uint16_t handle, const Program& program, const char* text) {
+    const char* run = text;
+    for (const char* at = text;; ++at) {
+        if (*at != '@' && *at != 0) continue;
+        write_bytes(handle, run, static_cast<uint16_t>(at - run));
+        if (*at == 0) break;
+        write_bytes(handle, program.name, length_of(program.name));
+        run = at + 1;
+    }
+    write_line_end(handle, program);
+}
+
+void write_usage(uint16_t handle, const Program& program) {
+    for (const UsageLine& line : usage_lines) {
+        bool for_program = (line.shown & program.shown & both_programs) != 0;
+        bool for_host = (line.shown & program.shown & both_hosts) != 0;
+        if (for_program && for_host) write_line(handle, program, line.text);
+    }
+}
+
+// The module name as it stands, for either host: "TOLVA v1.03".
+void write_version(uint16_t handle, const Program& program, const char (&module_name)[9]) {
+    int length = 0;
+    while (length < 8 && module_name[length] != ' ') ++length;
+    write_bytes(handle, module_name, static_cast<uint16_t>(length));
+    write_bytes(handle, " v" TOLVA_VERSION, length_of(" v" TOLVA_VERSION));
+    write_line_end(handle, program);
+}
+
+}  // namespace
+
+void answer_command_line(const char (&module_name)[9]) {
+    pc::CommandRequest request = pc::command_request();
+    if (request == pc::CommandRequest::run) return;
+    Program program = program_of(module_name);
+    switch (request) {
+    case pc::CommandRequest::usage:
+        write_usage(standard_output, program);
+        pc::exit_program(0);
+    case pc::CommandRequest::version:
+        write_version(standard_output, program, module_name);
+        pc::exit_program(0);
+    default:
+        write_usage(standard_error, program);
+        pc::exit_program(wrong_arguments_exit_code);
+    }
+}
