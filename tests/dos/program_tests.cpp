@@ -150,20 +150,21 @@ struct DoorFailureCase {
     const char* comspec;          // set for the run, nullptr to keep DOSBox's
     const char* text;
     bool report_only;             // nothing but the report on standard output
+    int exit_code;                // the error's number
 };
 
 void PrintTo(const DoorFailureCase& row, std::ostream* os) { *os << row.name; }
 
 const DoorFailureCase door_failure_cases[] = {
-    {"no_sysop_file", false, true, 17, nullptr, "File not found", true},
-    {"short_drop_file", true, true, 10, nullptr, "Input past end of file", true},
-    {"no_display_directory", true, false, 17, nullptr, "Path not found", false},
-    {"comspec_names_no_file", true, true, 17, "C:\\NONE.COM", "Illegal function call", true},
+    {"no_sysop_file", false, true, 17, nullptr, "File not found", true, 53},
+    {"short_drop_file", true, true, 10, nullptr, "Input past end of file", true, 62},
+    {"no_display_directory", true, false, 17, nullptr, "Path not found", false, 76},
+    {"comspec_names_no_file", true, true, 17, "C:\\NONE.COM", "Illegal function call", true, 5},
 };
 
 class DoorFailure : public ProgramTest, public ::testing::WithParamInterface<DoorFailureCase> {};
 
-TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithZero) {
+TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithItsNumber) {
     const DoorFailureCase& row = GetParam();
     std::string drop = drop_file("John Doe", "Home");
     size_t cut = 0;
@@ -174,8 +175,8 @@ TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithZero) {
     std::vector<std::string> lines;
     if (row.comspec) lines.push_back(std::string("set COMSPEC=") + row.comspec);
     lines.push_back("TOLVA > OUT.TXT");
-    lines.push_back("set COMSPEC=Z:\\COMMAND.COM");
     for (const std::string& line : dosbox::record_exit_code("EL.TXT")) lines.push_back(line);
+    lines.push_back("set COMSPEC=Z:\\COMMAND.COM");
     run(lines);
 
     std::string output = drive.read("OUT.TXT");
@@ -185,7 +186,7 @@ TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithZero) {
         EXPECT_TRUE(std::regex_match(output, std::regex(report))) << output;
     else
         EXPECT_TRUE(std::regex_search(output, std::regex(report + "$"))) << output;
-    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), row.exit_code);
     EXPECT_FALSE(drive.exists(clr));
 }
 
@@ -262,7 +263,7 @@ std::vector<std::string> console_run(const std::vector<std::string>& keys,
 TEST_F(ProgramTest, DoorFailureOnTheConsoleWaitsAtTheEndPromptForAKey) {
     drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
     run(console_run({"KEYS /LATER 1C0D"}, "TOLVA"));
-    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 53);
     std::string screen = drive.read("SCREEN.DAT");
     ASSERT_EQ(screen.size(), 4000u);
     EXPECT_EQ(screen_row(screen, 0), padded(""));
@@ -279,17 +280,18 @@ struct VersionCase {
     const char* name;
     const char* version;   // for "ver set"
     const char* pattern;   // all of standard output
+    int exit_code;         // DOS 1 takes no exit code: 0
 };
 
 void PrintTo(const VersionCase& row, std::ostream* os) { *os << row.name; }
 
 const VersionCase version_cases[] = {
-    {"dos_1", "1 0", ""},
-    {"dos_2_00", "2 0", "\r\nRequires DOS 2\\.10 or later\r\n"},
+    {"dos_1", "1 0", "", 0},
+    {"dos_2_00", "2 0", "\r\nRequires DOS 2\\.10 or later\r\n", 255},
     {"dos_2_10", "2 10",
-     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"},
+     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n", 53},
     {"dos_3_30", "3 30",
-     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"},
+     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n", 53},
 };
 
 class DoorOnDosVersion : public ProgramTest, public ::testing::WithParamInterface<VersionCase> {};
@@ -303,7 +305,7 @@ TEST_P(DoorOnDosVersion, StartsOrStopsAsTheVersionAllows) {
     run(lines);
     std::string output = drive.read("OUT.TXT");
     EXPECT_TRUE(std::regex_match(output, std::regex(row.pattern))) << output;
-    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), row.exit_code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dosbox, DoorOnDosVersion, ::testing::ValuesIn(version_cases),
@@ -404,7 +406,7 @@ TEST_P(StartMemory, RunsOrReportsOutOfMemory) {
         EXPECT_EQ(drive.read(clr), old_record);
         break;
     case StartOutcome::out_of_memory:
-        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 7);
         EXPECT_TRUE(std::regex_match(
             output, std::regex("\r\nOut of memory in module TOLVA    at address "
                                "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))

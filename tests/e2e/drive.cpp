@@ -82,7 +82,9 @@ ProgramRun Drive::run(const std::string& program, const std::string& working_dir
     int out_fd = mkstemp(out_pattern);
     char in_pattern[] = "/tmp/tolva-in-XXXXXX";
     int in_fd = mkstemp(in_pattern);
-    if (out_fd < 0 || in_fd < 0) throw std::runtime_error("mkstemp");
+    char error_pattern[] = "/tmp/tolva-err-XXXXXX";
+    int error_fd = mkstemp(error_pattern);
+    if (out_fd < 0 || in_fd < 0 || error_fd < 0) throw std::runtime_error("mkstemp");
     if (::write(in_fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
         throw std::runtime_error("write");
     lseek(in_fd, 0, SEEK_SET);
@@ -93,7 +95,10 @@ ProgramRun Drive::run(const std::string& program, const std::string& working_dir
         if (text.rfind("DOS_DRIVE_", 0) == 0 || text.rfind("COMSPEC=", 0) == 0) continue;
         environment.push_back(text);
     }
-    environment.push_back("DOS_DRIVE_C=" + root_);
+    bool own_drive_c = false;   // an extra entry for drive C replaces this drive's
+    for (const std::string& entry : extra_environment)
+        own_drive_c = own_drive_c || entry.rfind("DOS_DRIVE_C=", 0) == 0;
+    if (!own_drive_c) environment.push_back("DOS_DRIVE_C=" + root_);
     for (const std::string& entry : extra_environment) environment.push_back(entry);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
@@ -106,8 +111,7 @@ ProgramRun Drive::run(const std::string& program, const std::string& working_dir
         setsid();
         dup2(in_fd, 0);
         dup2(out_fd, 1);
-        int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, 2);
+        dup2(error_fd, 2);
         if (chdir(directory.c_str()) != 0) _exit(126);
         std::vector<std::string> words = arguments;
         std::vector<char*> argv{path.data()};
@@ -121,14 +125,20 @@ ProgramRun Drive::run(const std::string& program, const std::string& working_dir
     ProgramRun result;
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    std::ifstream file(out_pattern, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    result.output = bytes.str();
+    auto contents = [](const char* name) {
+        std::ifstream file(name, std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    };
+    result.output = contents(out_pattern);
+    result.errors = contents(error_pattern);
     close(out_fd);
     close(in_fd);
+    close(error_fd);
     unlink(out_pattern);
     unlink(in_pattern);
+    unlink(error_pattern);
     return result;
 }
 

@@ -9,6 +9,7 @@ namespace e2e {
 struct ProgramRun {
     int exit_code = -1;       // -1 when the program did not exit normally
     std::string output;       // everything on standard output
+    std::string errors;       // everything on standard error
     int signal = 0;           // the signal that ended the program, 0 when it exited
 };
 
@@ -28,9 +29,10 @@ public:
     void make_read_only(const std::string& dos_path) const;
     std::vector<std::string> list(const std::string& dos_directory) const;
 
-    // Runs a built program (a name under the build directory) with drive C mapped here,
-    // the working directory at working_directory on the drive, no controlling terminal;
-    // arguments follow the program's name in its argv.
+    // Runs a built program (a name under the build directory) with drive C mapped here
+    // (unless extra_environment has its own DOS_DRIVE_C entry), the working directory at
+    // working_directory on the drive, no controlling terminal; arguments follow the
+    // program's name in its argv.
     ProgramRun run(const std::string& program, const std::string& working_directory,
                    const std::string& input = "",
                    const std::vector<std::string>& extra_environment = {},
