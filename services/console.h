@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "services/byte_string.h"
+#include "services/line_ends.h"
 
 struct ConsoleState {
     uint8_t columns = 80;          // 40 or 80
@@ -31,6 +32,7 @@ struct ConsoleState {
     bool border_settable = true;   // not on EGA with enhanced monitor, VGA, MCGA, terminal
     bool break_checking_at_start = false;   // DOS Ctrl-C checking to give back at the end
     uint8_t output_column = 1;     // column of text sent to a redirected standard output
+    LineEnds input_line_ends;      // a redirected standard input's, from line to line
 };
 
 ConsoleState& console_state();

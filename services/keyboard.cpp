@@ -18,9 +18,6 @@ constexpr uint8_t bell_byte = 7;
 constexpr uint16_t max_row_cells = 80;
 constexpr uint8_t enter_byte = 0x0D;
 
-// The line ends of a redirected standard input, from one line to the next.
-LineEnds input_line_ends;
-
 // Where the line stands on the screen and what its cells show. The line runs from its
 // first cell over the right edge into the following rows; the cell after its last byte
 // is where the cursor goes at the end of the line.
@@ -196,8 +193,9 @@ void read_from_input(LineEditor& editor, LineView& view) {
         pc::DosResult read = pc::read_file(0, &byte, 1);
         if (read.error != pc::dos_ok || read.value == 0)
             raise_error(RunTimeError::input_past_end_of_file);
-        if (input_line_ends.carriage_return_before(byte)) {
-            input_line_ends.carriage_return_before(byte);   // the line feed, read after it
+        LineEnds& line_ends = console_state().input_line_ends;
+        if (line_ends.carriage_return_before(byte)) {
+            line_ends.carriage_return_before(byte);   // the line feed, read after it
             byte = enter_byte;
         }
         uint16_t key = byte == 0 ? key_ctrl_2 : byte;
