@@ -4,10 +4,14 @@
 
 #include "services/run_time_error.h"
 
-// Before the main routine: version checks, handlers, console, memory, string space.
+// Before the main routine: version checks, the command line (a request for the usage or
+// the version ends the program here), handlers, console, memory, string space.
 // module_name is the eight bytes that error reports name.
 void start_program(const char (&module_name)[9]);
 
+// Each ends with the end sequence and an exit code: 0 for end_program and the break stop,
+// the error's number after a report, 255 for a number beyond a byte (start-up failures,
+// internal errors).
 [[noreturn]] void raise_error(RunTimeError code);
 [[noreturn]] void end_program();
 [[noreturn]] void stop_on_break();

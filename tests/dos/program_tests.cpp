@@ -607,3 +607,62 @@ TEST_F(ProgramTest, BothProgramsRunTwiceInOneSessionAlike) {
 }
 
 }  // namespace
+
+// ---- the host's conventions on DOS ----------------------------------------------------
+
+// DOS keeps its line ends: an LF-only drop file is one run-together item.
+TEST_F(ProgramTest, AnLfOnlyDropFileGives62) {
+    std::string drop = std::regex_replace(drop_file("John Doe", "Home"), std::regex("\r\n"), "\n");
+    drive.write("DOOR.SYS", drop);
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory("QD\\DISPLAY");
+    drive.write(clr, "old\r\n");
+    run(dosbox::command_with_exit_code("TOLVA > OUT.TXT", "EL.TXT"));
+    EXPECT_TRUE(std::regex_match(drive.read("OUT.TXT"),
+                                 std::regex("\r\nInput past end of file in module TOLVA    at "
+                                            "address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << drive.read("OUT.TXT");
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 62);
+    EXPECT_EQ(drive.read(clr), "old\r\n");
+}
+
+// A tail of "/?" shows the usage and touches nothing; any other tail is ignored.
+TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageAndTouchesNothing) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"DOOR.SYS", drop_file("John Doe", "Home")}, {"SYSOP.dat", "Sysop Name\r\n"},
+        {"QDINIT.BAT", "qd\r\n"}, {clr, "old clr\r\n"}, {bbs, "old bbs\r\n"}};
+    drive.make_directory("QD\\DISPLAY");
+    for (const auto& [path, bytes] : files) drive.write(path, bytes);
+    std::vector<std::string> lines;
+    dosbox::add_command_with_exit_code(lines, "TOLVA /? > U1.TXT", "EL1.TXT");
+    dosbox::add_command_with_exit_code(lines, "TOLVACFG /? > U2.TXT", "EL2.TXT");
+    dosbox::add_command_with_exit_code(lines, "TOLVA    /?   > U3.TXT", "EL3.TXT");
+    run(lines);
+    for (const auto& [path, bytes] : files) EXPECT_EQ(drive.read(path), bytes) << path;
+    struct Expected {
+        const char* output;
+        const char* exit_file;
+        const char* first_line;
+    };
+    for (const Expected& e : {Expected{"U1.TXT", "EL1.TXT", "Usage: TOLVA [/?]\r\n"},
+                              Expected{"U2.TXT", "EL2.TXT", "Usage: TOLVACFG [/?]\r\n"},
+                              Expected{"U3.TXT", "EL3.TXT", "Usage: TOLVA [/?]\r\n"}}) {
+        std::string usage = drive.read(e.output);
+        EXPECT_EQ(usage.rfind(e.first_line, 0), 0u) << usage;
+        EXPECT_NE(usage.find("COMSPEC"), std::string::npos) << usage;
+        EXPECT_EQ(usage.find("DOS_DRIVE_"), std::string::npos) << usage;
+        EXPECT_EQ(dosbox::exit_code(drive, e.exit_file), 0) << e.output;
+    }
+}
+
+TEST_F(ProgramTest, AnyOtherTailIsIgnored) {
+    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory("QD\\DISPLAY");
+    drive.write(clr, "old\r\n");
+    drive.write(bbs, "old\r\n");
+    run(dosbox::command_with_exit_code("TOLVA --help > OUT.TXT", "EL.TXT"));
+    EXPECT_EQ(drive.read("OUT.TXT"), "\xFE" + added + "\r\n");
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos) << drive.read(clr);
+}
