@@ -81,8 +81,25 @@ Program program_of(const char (&module_name)[9]) {
     return program;
 }
 
-void write_bytes(uint16_t handle, const char* bytes, uint16_t count) {
-    if (count > 0) pc::write_file(handle, bytes, count);
+// The text is gathered here and written in as few writes as its length allows.
+struct Output {
+    uint16_t handle;
+    uint16_t count;
+    char bytes[1024];
+};
+
+Output output;
+
+void flush(Output& out) {
+    if (out.count > 0) pc::write_file(out.handle, out.bytes, out.count);
+    out.count = 0;
+}
+
+void put(Output& out, const char* bytes, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) {
+        if (out.count == sizeof out.bytes) flush(out);
+        out.bytes[out.count++] = bytes[i];
+    }
 }
 
 uint16_t length_of(const char* text) {
@@ -91,41 +108,47 @@ uint16_t length_of(const char* text) {
     return length;
 }
 
-void write_line_end(uint16_t handle, const Program& program) {
+void put_line_end(Output& out, const Program& program) {
     if (program.linux_host)
-        write_bytes(handle, "\n", 1);
+        put(out, "\n", 1);
     else
-        write_bytes(handle, "\r\n", 2);
+        put(out, "\r\n", 2);
 }
 
 // The text with each '@' as the program's name, then the line end.
-void write_line(uint16_t handle, const Program& program, const char* text) {
+void put_line(Output& out, const Program& program, const char* text) {
     const char* run = text;
     for (const char* at = text;; ++at) {
         if (*at != '@' && *at != 0) continue;
-        write_bytes(handle, run, static_cast<uint16_t>(at - run));
+        put(out, run, static_cast<uint16_t>(at - run));
         if (*at == 0) break;
-        write_bytes(handle, program.name, length_of(program.name));
+        put(out, program.name, length_of(program.name));
         run = at + 1;
     }
-    write_line_end(handle, program);
+    put_line_end(out, program);
 }
 
 void write_usage(uint16_t handle, const Program& program) {
+    output.handle = handle;
+    output.count = 0;
     for (const UsageLine& line : usage_lines) {
         bool for_program = (line.shown & program.shown & both_programs) != 0;
         bool for_host = (line.shown & program.shown & both_hosts) != 0;
-        if (for_program && for_host) write_line(handle, program, line.text);
+        if (for_program && for_host) put_line(output, program, line.text);
     }
+    flush(output);
 }
 
 // The module name as it stands, for either host: "TOLVA v1.03".
 void write_version(uint16_t handle, const Program& program, const char (&module_name)[9]) {
     int length = 0;
     while (length < 8 && module_name[length] != ' ') ++length;
-    write_bytes(handle, module_name, static_cast<uint16_t>(length));
-    write_bytes(handle, " v" TOLVA_VERSION, length_of(" v" TOLVA_VERSION));
-    write_line_end(handle, program);
+    output.handle = handle;
+    output.count = 0;
+    put(output, module_name, static_cast<uint16_t>(length));
+    put(output, " v" TOLVA_VERSION, length_of(" v" TOLVA_VERSION));
+    put_line_end(output, program);
+    flush(output);
 }
 
 }  // namespace
