@@ -24,10 +24,12 @@ struct UsageLine {
 };
 
 constexpr uint8_t everywhere = both_programs | both_hosts;
+constexpr uint8_t linux_only = both_programs | on_linux;
+constexpr uint8_t dos_only = both_programs | on_dos;
 
 constexpr UsageLine usage_lines[] = {
-    {both_programs | on_linux, "Usage: @ [--help | --version]"},
-    {both_programs | on_dos, "Usage: @ [/?]"},
+    {linux_only, "Usage: @ [--help | --version]"},
+    {dos_only, "Usage: @ [/?]"},
     {door | both_hosts, "The last-caller door of a DOS BBS, run after each call. It reads the"},
     {door | both_hosts, "caller from C:DOOR.SYS and the sysop's caller name from C:SYSOP.DAT;"},
     {door | both_hosts, "for any other caller it erases C:\\QD\\DISPLAY\\QDNOD1.* through the"},
@@ -37,22 +39,23 @@ constexpr UsageLine usage_lines[] = {
     {setup | both_hosts, "it as the only line of sysop.dat and appends the start line Tolva to"},
     {setup | both_hosts, "QDINIT.BAT, both in the current directory."},
     {everywhere, ""},
-    {both_programs | on_linux, "Files are named by DOS paths on DOS drives: C:NAME is NAME in the current"},
-    {both_programs | on_linux, "directory of drive C, which is the working directory when drive C's root"},
-    {both_programs | on_linux, "holds it, else the root. Names are looked up without regard to case."},
+    {linux_only, "Files are named by DOS paths on DOS drives: C:NAME is NAME in the current"},
+    {linux_only, "directory of drive C, which is the working directory when drive C's root"},
+    {linux_only, "holds it, else the root. Names are looked up without regard to case."},
     {everywhere, "Environment:"},
-    {both_programs | on_linux, "  DOS_DRIVE_<L>=DIR  DIR is the root of drive L (A to Z); with no such"},
-    {both_programs | on_linux, "                     entry at all, drive C is /"},
-    {both_programs | on_linux, "  COMSPEC=PATH       the command interpreter as a DOS path; default"},
-    {both_programs | on_linux, "                     \\COMMAND.COM on the current drive, a link to doscmd"},
-    {both_programs | on_dos, "  COMSPEC            the command interpreter"},
+    {linux_only, "  DOS_DRIVE_<L>=DIR  DIR is the root of drive L (A to Z); with no such"},
+    {linux_only, "                     entry at all, drive C is /"},
+    {linux_only, "  COMSPEC=PATH       the command interpreter as a DOS path; default"},
+    {linux_only, "                     \\COMMAND.COM on the current drive, a link to doscmd"},
+    {dos_only, "  COMSPEC            the command interpreter"},
     {everywhere, "Options:"},
-    {both_programs | on_linux, "  -h, --help         show this text"},
-    {both_programs | on_linux, "      --version      show the name and version"},
-    {both_programs | on_dos, "  /?                 show this text"},
-    {everywhere, "Exit code: 0 when done, a run-time error's number after its report,"},
-    {everywhere, "255 when the program could not start."},
-    {both_programs | on_linux, "See @(1)."},
+    {linux_only, "  -h, --help         show this text"},
+    {linux_only, "      --version      show the name and version"},
+    {dos_only, "  /?                 show this text"},
+    {everywhere, "Exit code: 0 when done or stopped by a break, a run-time error's number"},
+    {everywhere, "after its report (53 File not found, 62 Input past end of file ...), 255"},
+    {everywhere, "for a start-up failure or an internal error."},
+    {linux_only, "See @(1)."},
 };
 
 constexpr uint16_t standard_output = 1;
