@@ -4,6 +4,7 @@
 #include "door/door.h"
 #include "services/clock.h"
 #include "services/channels.h"
+#include "services/version.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr BoxLine make_box_line(uint8_t left, uint8_t fill, uint8_t right, const
 
 constexpr BoxLine box_top = make_box_line(0xC9, 0xCD, 0xBB, "[ Registered - I made it! ]", 7);
 constexpr BoxLine box_side = make_box_line(0xB3, ' ', 0xB3, "", 0);
-constexpr BoxLine box_bottom = make_box_line(0xC8, 0xCD, 0xBC, "[ TOLVA v1.03 ]", 46);
+constexpr BoxLine box_bottom = make_box_line(0xC8, 0xCD, 0xBC, "[ TOLVA v" TOLVA_VERSION " ]", 46);
 
 ByteString box(const BoxLine& line) { return ByteString(line.bytes, box_width); }
 

@@ -2,6 +2,9 @@
 // command on the DOS drives (see platform/posix/dos_paths.h) and always ends with exit
 // code 0. It knows ERASE and its twin DEL; any other command is a bad command.
 // The command line is split here into words and never reaches a shell.
+// "doscmd --help" (or -h) says what it is.
+
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -52,9 +55,17 @@ void carry_out(const std::string& line) {
         doscmd::say(doscmd::Message::bad_command);
 }
 
+bool asks_for_help(int argc, char** argv) {
+    return argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (asks_for_help(argc, argv)) {
+        doscmd::show_help();
+        return 0;
+    }
     std::string line;
     if (command_line(argc, argv, &line)) carry_out(line);
     return 0;

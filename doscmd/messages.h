@@ -18,4 +18,7 @@ enum class Message {
 // standard output.
 void say(Message message, const char* detail = nullptr);
 
+// What doscmd is and how it is reached, for "doscmd --help" (LF line ends).
+void show_help();
+
 }  // namespace doscmd

@@ -110,6 +110,20 @@ DosResult execute(const char* program_path, const uint8_t* command_tail);
 
 [[noreturn]] void exit_program(uint8_t code);   // 4Ch
 
+// ---- the host's conventions and the command line ------------------------------------
+
+// dos: text lines end in CR LF. linux_host: a line feed that does not follow a carriage
+// return ends a text line too (Linux files and pipes), the host's own texts (usage) end
+// their lines with LF, and drives are seen through DOS_DRIVE_<L> entries.
+enum class HostConventions : uint8_t { dos, linux_host };
+HostConventions host_conventions();
+
+// What the command line asks of a program that takes no arguments. DOS: a tail of "/?"
+// asks for the usage, any other tail is ignored. Linux: "--help" or "-h" asks for the
+// usage, "--version" for the version, anything else is wrong.
+enum class CommandRequest : uint8_t { run, usage, version, wrong_arguments };
+CommandRequest command_request();
+
 // ---- video BIOS and text memory (int 10h, B800h/B000h) ------------------------------
 
 // terminal: a terminal standing in for the display (Linux); whatever height it has is

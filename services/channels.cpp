@@ -11,6 +11,7 @@
 #include "services/channel_path.h"
 #include "services/console.h"
 #include "services/dos_errors.h"
+#include "services/line_ends.h"
 #include "services/program_frame.h"
 #include "services/statement.h"
 
@@ -42,6 +43,7 @@ struct Channel {
     uint16_t count;                // Input: valid bytes in buffer; Append: bytes waiting
     uint16_t next;                 // Input: index of the next byte to hand out
     bool end_of_data;              // Input: no more bytes, never cleared again
+    LineEnds line_ends;            // Input: the host's line ends
 };
 
 Channel channels[channel_pool_size];
@@ -90,9 +92,11 @@ void reset_buffer(Channel& channel) {
     channel.count = 0;
     channel.next = 0;
     channel.end_of_data = false;
+    channel.line_ends = LineEnds();
 }
 
 // The next byte into byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
+// An Input channel reads a line end of the host's text as CR LF.
 // Returns the DOS error of a failed read, 0 otherwise.
 uint16_t read_byte(Channel& channel, int& byte) {
     byte = end_of_data;
@@ -112,6 +116,10 @@ uint16_t read_byte(Channel& channel, int& byte) {
         channel.end_of_data = true;
         return 0;
     }
+    if (channel.mode == ChannelMode::input && channel.line_ends.carriage_return_before(next)) {
+        byte = carriage_return;
+        return 0;
+    }
     ++channel.next;
     byte = next;
     return 0;
@@ -124,8 +132,12 @@ int next_byte(Channel& channel) {
     return byte;
 }
 
-// The last byte handed out goes back once; it is still in the buffer.
-void push_back(Channel& channel) { --channel.next; }
+// The last byte handed out goes back once; it is still in the buffer. It is never a
+// carriage return that the line ends put in: the line feed after it is always read.
+void push_back(Channel& channel) {
+    --channel.next;
+    channel.line_ends.step_back();
+}
 
 // ---- opening --------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "platform/pc.h"
 #include "services/console.h"
 #include "services/line_editor.h"
+#include "services/line_ends.h"
 #include "services/program_frame.h"
 #include "services/statement.h"
 
@@ -14,6 +15,10 @@ namespace {
 // word 0 itself is Ctrl-Break.
 constexpr uint16_t key_ctrl_2 = 0x0300;
 constexpr uint8_t bell_byte = 7;
+constexpr uint8_t enter_byte = 0x0D;
+
+// A redirected standard input's line ends, from one line to the next.
+LineEnds input_line_ends;
 
 // Where the line stands on the screen and what its cells show. The line runs from its
 // first cell over the right edge into the following rows; the cell after its last byte
@@ -169,13 +174,19 @@ void read_from_keyboard(LineEditor& editor, LineView& view) {
     pc::end_key_input();
 }
 
-// Standard input redirected: each byte is the key with that code.
+// Standard input redirected: each byte is the key with that code. A line end of the
+// host's text is Enter; its line feed goes with it (after a CR it would be the next
+// line's first key, Ctrl-J, which does nothing there).
 void read_from_input(LineEditor& editor, LineView& view) {
     while (!editor.done) {
         uint8_t byte = 0;
         pc::DosResult read = pc::read_file(0, &byte, 1);
         if (read.error != pc::dos_ok || read.value == 0)
             raise_error(RunTimeError::input_past_end_of_file);
+        if (input_line_ends.carriage_return_before(byte)) {
+            input_line_ends.carriage_return_before(byte);   // the line feed, read after it
+            byte = enter_byte;
+        }
         uint16_t key = byte == 0 ? key_ctrl_2 : byte;
         act_on_key(editor, view, key, key_meaning(key, false), false);
         redraw(view, editor);

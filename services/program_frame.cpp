@@ -9,6 +9,7 @@
 #include "services/messages.h"
 #include "services/statement.h"
 #include "services/string_space.h"
+#include "services/usage.h"
 
 namespace {
 
@@ -28,6 +29,17 @@ constexpr uint16_t version_2_10 = 0x020A;
 constexpr uint32_t pause_turns = 200u * 1000u;
 
 uint16_t code_of(RunTimeError error) { return static_cast<uint16_t>(error); }
+
+// The exit code a run ends with: 0 for the normal end and the break stop, a run-time
+// error's own number, 255 for the start-up failures and the internal errors (their
+// numbers do not fit a byte).
+constexpr uint8_t exit_code_beyond_byte = 255;
+
+uint8_t exit_code_of(RunTimeError error) {
+    if (error == RunTimeError::break_stop) return 0;
+    uint16_t code = code_of(error);
+    return code <= 0xFF ? static_cast<uint8_t>(code) : exit_code_beyond_byte;
+}
 
 void write_dos_byte(uint8_t byte) { pc::direct_console_out(byte); }
 
@@ -109,7 +121,7 @@ void show_end_prompt() {
         give_back_break_checking();
     }
     if (frame.handlers_taken) pc::give_back_handlers();
-    pc::exit_program(0);
+    pc::exit_program(exit_code_of(frame.error));
 }
 
 // NO87=text: floating point is emulated, and the text is shown before anything else.
@@ -134,6 +146,7 @@ void start_program(const char (&module_name)[9]) {
     start_statements(__builtin_return_address(0));
     uint16_t version = pc::dos_version();
     if (version < version_2_00) pc::exit_program(0);
+    answer_command_line(module_name);
     announce_no87();
     if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);
     pc::take_handlers();

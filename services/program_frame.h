@@ -7,13 +7,14 @@
 // stop_on_break), and the end sequence then calls down into channels and console and
 // never returns. tests/check_service_calls.sh holds the includes to this.
 //
-//   door:           program_frame channels command console clock
+//   door:           program_frame channels command console clock version
 //   setup:          program_frame channels command console keyboard
-//   program_frame:  channels console string_space messages environment dos_errors statement
+//   program_frame:  channels console string_space messages environment dos_errors statement usage
 //   command:        console environment dos_errors statement
-//   keyboard:       console line_editor statement
-//   channels:       console channel_path dos_errors statement
+//   keyboard:       console line_editor line_ends statement
+//   channels:       console channel_path dos_errors line_ends statement
 //   console:        statement
+//   usage:          version
 //   byte_string:    string_space
 //   channel_path:   -
 //   string_space:   -
@@ -23,15 +24,21 @@
 //   dos_errors:     -
 //   line_editor:    -
 //   clock:          -
+//   line_ends:      -
+//   version:        -
 #pragma once
 #include <stdint.h>
 
 #include "services/run_time_error.h"
 
-// Before the main routine: version checks, handlers, console, memory, string space.
+// Before the main routine: version checks, the command line (a request for the usage or
+// the version ends the program here), handlers, console, memory, string space.
 // module_name is the eight bytes that error reports name.
 void start_program(const char (&module_name)[9]);
 
+// Each ends with the end sequence and an exit code: 0 for end_program and the break stop,
+// the error's number after a report, 255 for a number beyond a byte (start-up failures,
+// internal errors).
 [[noreturn]] void raise_error(RunTimeError code);
 [[noreturn]] void end_program();
 [[noreturn]] void stop_on_break();

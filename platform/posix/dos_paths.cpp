@@ -24,6 +24,7 @@ struct Drives {
     std::string root[drive_count];        // absolute host directory, no trailing '/'
     uint8_t current = drive_c;
     std::vector<std::string> current_dir;  // host names below the current drive's root
+    bool outside = false;                  // no mapped root holds the working directory
 };
 
 Drives& drives() {
@@ -123,6 +124,7 @@ void load() {
     if (!found) {
         state.current = drive_c;
         state.current_dir.clear();
+        state.outside = true;
     }
 }
 
@@ -171,6 +173,8 @@ const char* drive_root(uint8_t drive) {
 }
 
 uint8_t current_drive_index() { return loaded_drives().current; }
+
+bool working_directory_outside_drives() { return loaded_drives().outside; }
 
 const std::vector<std::string>& current_components(uint8_t drive) {
     static const std::vector<std::string> root;

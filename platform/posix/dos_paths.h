@@ -28,6 +28,9 @@ void reload_drives();
 const char* drive_root(uint8_t drive);
 // The current drive, 0 = A.
 uint8_t current_drive_index();
+// True when no mapped drive's root holds the working directory (drive C is then current
+// at its root).
+bool working_directory_outside_drives();
 // The current directory of a mapped drive as host names below its root (empty = root).
 const std::vector<std::string>& current_components(uint8_t drive);
 

@@ -17,6 +17,7 @@
 #include "platform/pc.h"
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/host_hints.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
 
@@ -103,7 +104,9 @@ bool wait_for_child(pid_t child) {
 
 pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail) {
     posix::HostPath entry = posix::resolve_dos_path(program_path);
-    if (uint16_t error = check_program(entry)) return posix::failure(error);
+    uint16_t unusable = check_program(entry);
+    posix::note_interpreter(program_path, entry, unusable);
+    if (unusable != 0) return posix::failure(unusable);
 
     TailArguments arguments = arguments_of(command_tail);
     std::string slash_c = "/C";

@@ -13,6 +13,7 @@
 #include "platform/pc.h"
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_errors.h"
+#include "platform/posix/host_hints.h"
 #include "platform/posix/display.h"
 #include "platform/posix/run_lock.h"
 #include "platform/posix/terminal.h"
@@ -49,6 +50,7 @@ pc::DosResult open_host(const std::string& host, int flags) {
 
 pc::DosResult pc::open_file(const char* path, Access access) {
     posix::HostPath entry = posix::resolve_dos_path(path);
+    posix::note_lookup(path, entry, posix::Lookup::must_exist);
     if (entry.error != 0) return posix::failure(entry.error);
     if (!entry.exists) return posix::failure(dos_file_not_found);
     struct stat info;
@@ -63,6 +65,7 @@ pc::DosResult pc::open_file(const char* path, Access access) {
 
 pc::DosResult pc::create_file(const char* path) {
     posix::HostPath entry = posix::resolve_dos_path(path);
+    posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
     if (entry.error != 0) return posix::failure(entry.error);
     if (entry.is_root) return posix::failure(dos_access_denied);
     struct stat info;
@@ -147,7 +150,10 @@ uint8_t pc::current_drive() { return posix::current_drive_index(); }
 pc::DosResult pc::current_directory(uint8_t drive, char* buffer) {
     // 0 stands for the current drive, as for DOS.
     uint8_t index = drive == 0 ? posix::current_drive_index() : static_cast<uint8_t>(drive - 1);
-    if (posix::drive_root(index) == nullptr) return posix::failure(dos_invalid_drive);
+    if (posix::drive_root(index) == nullptr) {
+        posix::note_unmapped_drive(index);
+        return posix::failure(dos_invalid_drive);
+    }
     std::string directory;
     for (const std::string& component : posix::current_components(index)) {
         if (!directory.empty()) directory += '\\';

@@ -25,6 +25,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/display.h"
+#include "platform/posix/host_hints.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/run_lock.h"
 #include "platform/posix/signals.h"
@@ -220,5 +221,6 @@ void pc::exit_program(uint8_t code) {
     posix::flush_terminal();
     posix::give_back_modes();   // a give-back that failed before
     posix::end_as_terminated();
+    if (code != 0) posix::write_host_hint();   // a failure the host's set-up caused
     _exit(code);
 }

@@ -150,20 +150,21 @@ struct DoorFailureCase {
     const char* comspec;          // set for the run, nullptr to keep DOSBox's
     const char* text;
     bool report_only;             // nothing but the report on standard output
+    int exit_code;                // the error's number
 };
 
 void PrintTo(const DoorFailureCase& row, std::ostream* os) { *os << row.name; }
 
 const DoorFailureCase door_failure_cases[] = {
-    {"no_sysop_file", false, true, 17, nullptr, "File not found", true},
-    {"short_drop_file", true, true, 10, nullptr, "Input past end of file", true},
-    {"no_display_directory", true, false, 17, nullptr, "Path not found", false},
-    {"comspec_names_no_file", true, true, 17, "C:\\NONE.COM", "Illegal function call", true},
+    {"no_sysop_file", false, true, 17, nullptr, "File not found", true, 53},
+    {"short_drop_file", true, true, 10, nullptr, "Input past end of file", true, 62},
+    {"no_display_directory", true, false, 17, nullptr, "Path not found", false, 76},
+    {"comspec_names_no_file", true, true, 17, "C:\\NONE.COM", "Illegal function call", true, 5},
 };
 
 class DoorFailure : public ProgramTest, public ::testing::WithParamInterface<DoorFailureCase> {};
 
-TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithZero) {
+TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithItsNumber) {
     const DoorFailureCase& row = GetParam();
     std::string drop = drop_file("John Doe", "Home");
     size_t cut = 0;
@@ -174,8 +175,8 @@ TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithZero) {
     std::vector<std::string> lines;
     if (row.comspec) lines.push_back(std::string("set COMSPEC=") + row.comspec);
     lines.push_back("TOLVA > OUT.TXT");
-    lines.push_back("set COMSPEC=Z:\\COMMAND.COM");
     for (const std::string& line : dosbox::record_exit_code("EL.TXT")) lines.push_back(line);
+    lines.push_back("set COMSPEC=Z:\\COMMAND.COM");
     run(lines);
 
     std::string output = drive.read("OUT.TXT");
@@ -185,7 +186,7 @@ TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithZero) {
         EXPECT_TRUE(std::regex_match(output, std::regex(report))) << output;
     else
         EXPECT_TRUE(std::regex_search(output, std::regex(report + "$"))) << output;
-    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), row.exit_code);
     EXPECT_FALSE(drive.exists(clr));
 }
 
@@ -262,7 +263,7 @@ std::vector<std::string> console_run(const std::vector<std::string>& keys,
 TEST_F(ProgramTest, DoorFailureOnTheConsoleWaitsAtTheEndPromptForAKey) {
     drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
     run(console_run({"KEYS /LATER 1C0D"}, "TOLVA"));
-    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 53);
     std::string screen = drive.read("SCREEN.DAT");
     ASSERT_EQ(screen.size(), 4000u);
     EXPECT_EQ(screen_row(screen, 0), padded(""));
@@ -279,17 +280,18 @@ struct VersionCase {
     const char* name;
     const char* version;   // for "ver set"
     const char* pattern;   // all of standard output
+    int exit_code;         // DOS 1 takes no exit code: 0
 };
 
 void PrintTo(const VersionCase& row, std::ostream* os) { *os << row.name; }
 
 const VersionCase version_cases[] = {
-    {"dos_1", "1 0", ""},
-    {"dos_2_00", "2 0", "\r\nRequires DOS 2\\.10 or later\r\n"},
+    {"dos_1", "1 0", "", 0},
+    {"dos_2_00", "2 0", "\r\nRequires DOS 2\\.10 or later\r\n", 255},
     {"dos_2_10", "2 10",
-     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"},
+     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n", 53},
     {"dos_3_30", "3 30",
-     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"},
+     "\r\nFile not found in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n", 53},
 };
 
 class DoorOnDosVersion : public ProgramTest, public ::testing::WithParamInterface<VersionCase> {};
@@ -303,7 +305,7 @@ TEST_P(DoorOnDosVersion, StartsOrStopsAsTheVersionAllows) {
     run(lines);
     std::string output = drive.read("OUT.TXT");
     EXPECT_TRUE(std::regex_match(output, std::regex(row.pattern))) << output;
-    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), row.exit_code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dosbox, DoorOnDosVersion, ::testing::ValuesIn(version_cases),
@@ -404,7 +406,7 @@ TEST_P(StartMemory, RunsOrReportsOutOfMemory) {
         EXPECT_EQ(drive.read(clr), old_record);
         break;
     case StartOutcome::out_of_memory:
-        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 7);
         EXPECT_TRUE(std::regex_match(
             output, std::regex("\r\nOut of memory in module TOLVA    at address "
                                "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
@@ -660,3 +662,62 @@ TEST_F(ProgramTest, BothProgramsRunTwiceInOneSessionAlike) {
 }
 
 }  // namespace
+
+// ---- the host's conventions on DOS ----------------------------------------------------
+
+// DOS keeps its line ends: an LF-only drop file is one run-together item.
+TEST_F(ProgramTest, AnLfOnlyDropFileGives62) {
+    std::string drop = std::regex_replace(drop_file("John Doe", "Home"), std::regex("\r\n"), "\n");
+    drive.write("DOOR.SYS", drop);
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory("QD\\DISPLAY");
+    drive.write(clr, "old\r\n");
+    run(dosbox::command_with_exit_code("TOLVA > OUT.TXT", "EL.TXT"));
+    EXPECT_TRUE(std::regex_match(drive.read("OUT.TXT"),
+                                 std::regex("\r\nInput past end of file in module TOLVA    at "
+                                            "address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << drive.read("OUT.TXT");
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 62);
+    EXPECT_EQ(drive.read(clr), "old\r\n");
+}
+
+// A tail of "/?" shows the usage and touches nothing; any other tail is ignored.
+TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageAndTouchesNothing) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"DOOR.SYS", drop_file("John Doe", "Home")}, {"SYSOP.dat", "Sysop Name\r\n"},
+        {"QDINIT.BAT", "qd\r\n"}, {clr, "old clr\r\n"}, {bbs, "old bbs\r\n"}};
+    drive.make_directory("QD\\DISPLAY");
+    for (const auto& [path, bytes] : files) drive.write(path, bytes);
+    std::vector<std::string> lines;
+    dosbox::add_command_with_exit_code(lines, "TOLVA /? > U1.TXT", "EL1.TXT");
+    dosbox::add_command_with_exit_code(lines, "TOLVACFG /? > U2.TXT", "EL2.TXT");
+    dosbox::add_command_with_exit_code(lines, "TOLVA    /?   > U3.TXT", "EL3.TXT");
+    run(lines);
+    for (const auto& [path, bytes] : files) EXPECT_EQ(drive.read(path), bytes) << path;
+    struct Expected {
+        const char* output;
+        const char* exit_file;
+        const char* first_line;
+    };
+    for (const Expected& e : {Expected{"U1.TXT", "EL1.TXT", "Usage: TOLVA [/?]\r\n"},
+                              Expected{"U2.TXT", "EL2.TXT", "Usage: TOLVACFG [/?]\r\n"},
+                              Expected{"U3.TXT", "EL3.TXT", "Usage: TOLVA [/?]\r\n"}}) {
+        std::string usage = drive.read(e.output);
+        EXPECT_EQ(usage.rfind(e.first_line, 0), 0u) << usage;
+        EXPECT_NE(usage.find("COMSPEC"), std::string::npos) << usage;
+        EXPECT_EQ(usage.find("DOS_DRIVE_"), std::string::npos) << usage;
+        EXPECT_EQ(dosbox::exit_code(drive, e.exit_file), 0) << e.output;
+    }
+}
+
+TEST_F(ProgramTest, AnyOtherTailIsIgnored) {
+    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory("QD\\DISPLAY");
+    drive.write(clr, "old\r\n");
+    drive.write(bbs, "old\r\n");
+    run(dosbox::command_with_exit_code("TOLVA --help > OUT.TXT", "EL.TXT"));
+    EXPECT_EQ(drive.read("OUT.TXT"), "\xFE" + added + "\r\n");
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos) << drive.read(clr);
+}

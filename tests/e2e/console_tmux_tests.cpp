@@ -84,7 +84,7 @@ TEST(ConsoleTmuxTest, AStartOnTheBottomRowScrollsTheShellsTextAndLeavesTheBottom
 TEST(ConsoleTmuxTest, ManyLinesScrollTheTextAreaOnly) {
     if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
     Tmux terminal(80, 25);
-    ASSERT_TRUE(terminal.type_and_wait(clear_then + probe + " 40"));
+    ASSERT_TRUE(terminal.type_and_wait(clear_then + "PROBE_LINES=40 " + probe));
     EXPECT_EQ(terminal.last_status(), 0);
     std::vector<std::string> rows = terminal.rows();
     // 43 lines from row 3 on: the last line end scrolls, the cursor stays on row 24.
@@ -101,7 +101,7 @@ TEST(ConsoleTmuxTest, ManyLinesScrollTheTextAreaOnly) {
 TEST(ConsoleTmuxTest, NarrowTerminalsAndAResizeBetweenRunsAreSurvived) {
     if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
     Tmux terminal(30, 10);
-    ASSERT_TRUE(terminal.type_and_wait(clear_then + probe + " 12")) << "the probe hangs";
+    ASSERT_TRUE(terminal.type_and_wait(clear_then + "PROBE_LINES=12 " + probe)) << "the probe hangs";
     EXPECT_EQ(terminal.last_status(), 0);
     std::vector<std::string> rows = terminal.rows();
     EXPECT_EQ(row(rows, 5), "■ probe yellow");

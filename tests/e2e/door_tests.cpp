@@ -209,19 +209,22 @@ struct Failure {
     bool sysop_file, door_file;
     std::string door_text;
     const char* error;
+    int exit_code;   // the error's number
     std::vector<std::string> environment;
 };
 
 TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
     const Failure cases[] = {
-        {"SYSOP.dat missing", false, true, drop_file(full_drop_file("A", "B")), "File not found", {}},
-        {"both missing: the sysop file is opened first", false, false, "", "File not found", {}},
-        {"DOOR.SYS missing", true, false, "", "File not found", {}},
+        {"SYSOP.dat missing", false, true, drop_file(full_drop_file("A", "B")), "File not found",
+         53, {}},
+        {"both missing: the sysop file is opened first", false, false, "", "File not found", 53,
+         {}},
+        {"DOOR.SYS missing", true, false, "", "File not found", 53, {}},
         {"ten lines", true, true, drop_file({"COM1:", "1", "2", "3", "4", "5", "6", "7", "8", "X"}),
-         "Input past end of file", {}},
-        {"an empty drop file", true, true, "", "Input past end of file", {}},
+         "Input past end of file", 62, {}},
+        {"an empty drop file", true, true, "", "Input past end of file", 62, {}},
         {"COMSPEC names a missing file", true, true, drop_file(full_drop_file("A", "B")),
-         "Illegal function call", {"COMSPEC=C:\\NOSUCH.COM"}},
+         "Illegal function call", 5, {"COMSPEC=C:\\NOSUCH.COM"}},
     };
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +235,7 @@ TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
         if (c.sysop_file) drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         if (c.door_file) drive.write(node + "/DOOR.SYS", c.door_text);
         e2e::ProgramRun result = run(c.environment);
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, c.exit_code);
         std::regex report("\r\n" + std::string(c.error) +
                           " in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
         EXPECT_TRUE(std::regex_match(result.output, report)) << result.output;
@@ -245,7 +248,7 @@ TEST_F(DoorTest, MissingDisplayDirectoryFailsAfterTheInterpreterRan) {
     std::remove(drive.host("QD/DISPLAY").c_str());
     given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
     e2e::ProgramRun result = run();
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 76);
     std::regex report("(.|\r|\n)+\r\nPath not found in module TOLVA    at address "
                       "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
     EXPECT_TRUE(std::regex_match(result.output, report)) << result.output;
@@ -257,7 +260,7 @@ TEST_F(DoorTest, ReadOnlyDisplayFileSurvivingTheErase) {
     drive.make_read_only(clr);
     given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
     e2e::ProgramRun result = run();
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 75);
     EXPECT_NE(result.output.find("\r\nPath/File access error in module TOLVA "), std::string::npos)
         << result.output;
     EXPECT_EQ(drive.read(clr), "old clr\r\n");

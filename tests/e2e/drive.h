@@ -16,9 +16,10 @@ class Drive : public toolkit::TempDrive {
 public:
     Drive();   // an empty drive C with the stand-in interpreter as \COMMAND.COM
 
-    // Runs a built program (a name under the build directory) with drive C mapped here,
-    // the working directory at working_directory on the drive, no controlling terminal;
-    // arguments follow the program's name in its argv.
+    // Runs a built program (a name under the build directory) with drive C mapped here
+    // (unless extra_environment has its own DOS_DRIVE_C entry), the working directory at
+    // working_directory on the drive, no controlling terminal; arguments follow the
+    // program's name in its argv.
     ProgramRun run(const std::string& program, const std::string& working_directory,
                    const std::string& input = "",
                    const std::vector<std::string>& extra_environment = {},

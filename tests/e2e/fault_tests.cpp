@@ -161,7 +161,7 @@ TEST_F(DoorFault, DiskFullWhileTheRecordsAreWritten) {
         SmallDisk disk(disk_drive.host("QD/DISPLAY"), "size=4k");
         if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
         e2e::ProgramRun result = disk_drive.run("tolva", node);
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, 61);
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_TRUE(matches(disk_drive.read(clr), record_pattern(c.caller, "Oslo")))
             << "the first file holds its whole record: " << disk_drive.read(clr).size();
@@ -192,7 +192,7 @@ TEST_F(DoorFault, WriteProtectedDisplayDirectory) {
         WriteProtected protection(protected_drive.host("QD/DISPLAY"));
         if (!protection.in_effect()) GTEST_SKIP() << "cannot write-protect a directory here";
         e2e::ProgramRun result = protected_drive.run("tolva", node);
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, 75);
         EXPECT_TRUE(matches(result.output, "(.|\r|\n)*" + report("Path/File access error",
                                                                   "TOLVA   ")))
             << result.output;
@@ -209,7 +209,7 @@ TEST_F(DoorFault, WriteProtectedDisplayDirectory) {
 TEST_F(DoorFault, DisplayDirectoryVanishingDuringTheEraseGives76AndCreatesNothing) {
     interpreter_script(drive, "RMCMD.SH", "rm -rf '" + drive.host("QD") + "'");
     e2e::ProgramRun result = run({"COMSPEC=C:\\RMCMD.SH"});
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 76);
     EXPECT_TRUE(matches(result.output, "(.|\r|\n)*" + report("Path not found", "TOLVA   ")))
         << result.output;
     EXPECT_FALSE(drive.exists("QD"));
@@ -225,7 +225,7 @@ TEST_F(DoorFault, NoInterpreterAtTheDefaultPlaceGives5AndLeavesTheDisplayFiles) 
     drive.write(bbs, "old bbs\r\n");
     ASSERT_EQ(unlink(drive.host("COMMAND.COM").c_str()), 0);
     e2e::ProgramRun result = run();
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 5);
     EXPECT_TRUE(matches(result.output, report("Illegal function call", "TOLVA   ")))
         << result.output;
     EXPECT_EQ(drive.read(clr), "old clr\r\n");
@@ -271,7 +271,7 @@ TEST(SetupFault, DiskFullWhileTheEndSequenceWritesTheNameLine) {
     drive.write("BBS/QDINIT.BAT", batch);
     drive.make_read_only("BBS/QDINIT.BAT");
     e2e::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop Sam\r");
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 61);   // the last report's number
     EXPECT_TRUE(matches(result.output, "File not found\r\n" + std::regex_replace(prompt,
                                            std::regex("[\\[\\]]"), "\\$&") +
                                            "\r\n" + report("Path/File access error", "TOLVACFG") +
@@ -287,10 +287,11 @@ TEST(SetupFault, WriteProtectedOrVanishedDirectory) {
         const char* name;
         bool vanish;          // else write-protected
         const char* error;
+        int exit_code;
     };
     Case cases[] = {
-        {"write-protected current directory", false, "Path/File access error"},
-        {"current directory removed by the interpreter", true, "Path not found"},
+        {"write-protected current directory", false, "Path/File access error", 75},
+        {"current directory removed by the interpreter", true, "Path not found", 76},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,7 +308,7 @@ TEST(SetupFault, WriteProtectedOrVanishedDirectory) {
             if (!protection->in_effect()) GTEST_SKIP() << "cannot write-protect a directory";
         }
         e2e::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop Sam\r", environment);
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_TRUE(matches(result.output, "(.|\r|\n)*" + report(c.error, "TOLVACFG")))
             << result.output;
         if (c.vanish) {

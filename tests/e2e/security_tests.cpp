@@ -89,7 +89,7 @@ TEST_F(ComspecSecurity, OnlyAnExistingExecutableRegularFileIsRunAndNeverThroughA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::ProgramRun result = drive.run("tolva", node, "", {"COMSPEC=" + c.comspec});
-        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.exit_code, 5);
         EXPECT_NE(result.output.find("\r\nIllegal function call in module TOLVA "),
                   std::string::npos)
             << result.output;

@@ -92,7 +92,7 @@ TEST_F(SetupRun, AnOldSysopFileInLowerCaseIsReplaced) {
 TEST_F(SetupRun, InputEndingBeforeACrGives62AnEmptySysopFileAndAnUnchangedBatchFile) {
     drive.write(batch_file, "@echo off\r\n");
     e2e::ProgramRun run = set_up("Sysop");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 62);
     EXPECT_NE(run.output.find(prompt + "\r\nInput past end of file in module TOLVACFG at address "),
               std::string::npos)
         << run.output;
@@ -103,7 +103,7 @@ TEST_F(SetupRun, InputEndingBeforeACrGives62AnEmptySysopFileAndAnUnchangedBatchF
 
 TEST_F(SetupRun, EmptyInputGives62AndCreatesNoBatchFile) {
     e2e::ProgramRun run = set_up("");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 62);
     EXPECT_NE(run.output.find("Input past end of file"), std::string::npos) << run.output;
     EXPECT_EQ(drive.read(sysop_file), "");
     EXPECT_FALSE(drive.exists(batch_file));
@@ -122,7 +122,7 @@ TEST_F(SetupRun, AReadOnlyBatchFileGives75AndTheNameIsStillStored) {
     drive.write(batch_file, "qd\r\n");
     drive.make_read_only(batch_file);
     e2e::ProgramRun run = set_up("Sysop\r");
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 75);
     EXPECT_NE(run.output.find("\r\nPath/File access error in module TOLVACFG at address "),
               std::string::npos)
         << run.output;

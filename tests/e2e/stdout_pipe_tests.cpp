@@ -48,8 +48,9 @@ protected:
     e2e::Drive drive;
 };
 
-// The door without a sysop file, whatever it writes first.
-TEST_F(BrokenStandardOutput, TheDoorWithoutASysopFileEndsWithZero) {
+// The door without a sysop file, whatever it writes first: ended by its error, not by
+// SIGPIPE.
+TEST_F(BrokenStandardOutput, TheDoorWithoutASysopFileEndsWith53) {
     struct Case {
         const char* name;
         std::vector<std::string> environment;
@@ -63,7 +64,7 @@ TEST_F(BrokenStandardOutput, TheDoorWithoutASysopFileEndsWithZero) {
     for (const Case& c : cases) {
         BrokenPipeRun run = run_with_broken_stdout(drive, "tolva", "", c.environment);
         EXPECT_EQ(run.signal, 0) << c.name;
-        EXPECT_EQ(run.exit_code, 0) << c.name;
+        EXPECT_EQ(run.exit_code, 53) << c.name;
     }
 }
 
@@ -87,12 +88,13 @@ TEST_F(BrokenStandardOutput, TheSetUpStoresTheName) {
         const char* name;
         bool batch_read_only;
         std::string batch_after;
+        int exit_code;
     };
     const Case cases[] = {
-        {"and the start line", false, "qd\r\nTolva\r\n"},
+        {"and the start line", false, "qd\r\nTolva\r\n", 0},
         // 75 on the batch file while the name waits in sysop.dat's buffer: the report
         // fails to reach anybody, and the end sequence still writes the name out.
-        {"though the read-only batch file fails", true, "qd\r\n"},
+        {"though the read-only batch file fails", true, "qd\r\n", 75},
     };
     for (const Case& c : cases) {
         e2e::Drive fresh;
@@ -101,7 +103,7 @@ TEST_F(BrokenStandardOutput, TheSetUpStoresTheName) {
         if (c.batch_read_only) fresh.make_read_only(directory + "/QDINIT.BAT");
         BrokenPipeRun run = run_with_broken_stdout(fresh, "tolvacfg", "Sysop\r");
         EXPECT_EQ(run.signal, 0) << c.name;
-        EXPECT_EQ(run.exit_code, 0) << c.name;
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.name;
         EXPECT_EQ(fresh.read(directory + "/SYSOP.DAT"), "Sysop\r\n") << c.name;
         EXPECT_EQ(fresh.read(directory + "/QDINIT.BAT"), c.batch_after) << c.name;
     }

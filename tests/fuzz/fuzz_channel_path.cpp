@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         close_all();
         end_program();
     });
-    FUZZ_CHECK(code == 0);
+    FUZZ_CHECK(code == exit_code_of(current_error()));
     FUZZ_CHECK(is_open_error(current_error()));
     for (const fake::DosCall& call : fake::calls()) {
         if (call.kind == fake::Call::open || call.kind == fake::Call::create)

@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(console.cursor_column >= 1 && console.cursor_column <= start.columns + 1);
         end_program();
     });
-    FUZZ_CHECK(code == 0);
     RunTimeError error = current_error();
+    FUZZ_CHECK(code == exit_code_of(error));
     FUZZ_CHECK(error == RunTimeError::none || error == RunTimeError::break_stop ||
                (input_redirected && error == RunTimeError::input_past_end_of_file));
     return 0;

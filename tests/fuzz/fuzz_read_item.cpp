@@ -2,12 +2,15 @@
 // until the run ends, then one line appended to the same file.
 //
 // Properties: the run always ends (62 at the end of the items, or 5 for an item beyond
-// 32767 bytes); no value holds a NUL or a Ctrl-Z; the appended text lands over the first
-// Ctrl-Z of the last 128 bytes, else after the last byte, and nothing else changes.
+// 32767 bytes) with that error's exit code; no value holds a NUL or a Ctrl-Z; a Linux host
+// reads the items that DOS reads from the bytes with CR LF for each lone LF; the appended
+// text lands over the first Ctrl-Z of the last 128 bytes, else after the last byte, and
+// nothing else changes.
 #include <stddef.h>
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "services/byte_string.h"
@@ -43,35 +46,69 @@ std::string appended(const std::string& old, const std::string& text) {
     return result;
 }
 
-}  // namespace
+// Each line feed that does not follow a carriage return as CR LF.
+std::string with_cr_lf(const std::string& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) text += '\r';
+        text += bytes[i];
+    }
+    return text;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string bytes(reinterpret_cast<const char*>(data), size);
+struct ItemsRead {
+    std::vector<std::string> items;
+    RunTimeError error;
+};
+
+// Every item of a file of these bytes on the host given, until the run ends.
+ItemsRead read_items(const std::string& bytes, pc::HostConventions host) {
     fake::reset_machine();
+    fake::set_host_conventions(host);
     fake::redirect_output(true);
     fake::add_file(file_path, bytes);
     fake::set_current_directory('C', "NODE1");
-
-    size_t items = 0;
-    int code = fake::run_program([&] {
+    static ItemsRead read;
+    read.items.clear();
+    static size_t size;
+    size = bytes.size();
+    int code = fake::run_program([] {
         start_program("TOLVA   ");
         open_channel("C:DOOR.SYS", 1, ChannelMode::input);
         for (;;) {
             ByteString item;
             read_item(1, item);
             check_value(item);
-            ++items;
+            read.items.emplace_back(reinterpret_cast<const char*>(item.bytes()),
+                                    static_cast<size_t>(item.length()));
             // Every item takes at least one byte of the file.
-            FUZZ_CHECK(items <= size + 1);
+            FUZZ_CHECK(read.items.size() <= size + 1);
         }
     });
-    FUZZ_CHECK(code == 0);
-    RunTimeError error = current_error();
-    FUZZ_CHECK(error == RunTimeError::input_past_end_of_file ||
-               error == RunTimeError::illegal_function_call);
+    read.error = current_error();
+    FUZZ_CHECK(code == exit_code_of(read.error));
+    FUZZ_CHECK(read.error == RunTimeError::input_past_end_of_file ||
+               read.error == RunTimeError::illegal_function_call);
     FUZZ_CHECK(fake::open_handles() == 0);
+    return read;
+}
 
-    code = fake::run_program([&] {
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    read_items(bytes, pc::HostConventions::dos);
+    // A Linux host reads the bytes as DOS reads them with CR LF for each lone LF.
+    ItemsRead on_linux = read_items(bytes, pc::HostConventions::linux_host);
+    ItemsRead as_cr_lf = read_items(with_cr_lf(bytes), pc::HostConventions::dos);
+    FUZZ_CHECK(on_linux.items == as_cr_lf.items);
+    FUZZ_CHECK(on_linux.error == as_cr_lf.error);
+
+    fake::reset_machine();
+    fake::redirect_output(true);
+    fake::add_file(file_path, bytes);
+    fake::set_current_directory('C', "NODE1");
+    int code = fake::run_program([&] {
         start_program("TOLVA   ");
         open_channel("C:DOOR.SYS", 2, ChannelMode::append);
         select_output(2);

@@ -1,6 +1,7 @@
 // A small program on the services for the terminal tests: a blinking square, a yellow
 // text, a white-on-blue box in code page 437 line characters, then a grey line, as the
-// door writes its report. An argument n first prints n numbered lines, to scroll.
+// door writes its report. PROBE_LINES=n first prints n numbered lines, to scroll (an
+// argument would be refused, as by the programs).
 #include <stdlib.h>
 
 #include "services/byte_string.h"
@@ -8,9 +9,10 @@
 #include "services/console.h"
 #include "services/program_frame.h"
 
-int main(int argc, char** argv) {
+int main() {
     start_program("CPROBE  ");
-    int lines = argc > 1 ? atoi(argv[1]) : 0;
+    const char* count = getenv("PROBE_LINES");
+    int lines = count != nullptr ? atoi(count) : 0;
     for (int i = 1; i <= lines; ++i) {
         uint8_t number[3] = {'L', static_cast<uint8_t>('0' + i / 10 % 10),
                              static_cast<uint8_t>('0' + i % 10)};

@@ -23,7 +23,10 @@ struct SystemState {
     uint16_t device_info[3] = {0x80 | pc::device_console_in, 0x80 | pc::device_console_out,
                                0x80 | pc::device_console_out};
     std::string standard_output;
+    std::string standard_error;
     std::string standard_input;
+    pc::HostConventions conventions = pc::HostConventions::dos;
+    pc::CommandRequest command_request = pc::CommandRequest::run;
     size_t input_position = 0;
     bool break_checking = true;
     bool handlers_taken = false;
@@ -93,8 +96,13 @@ pc::DosResult standard_read(uint16_t handle, void* buffer, uint16_t count) {
 pc::DosResult standard_write(uint16_t handle, const void* buffer, uint16_t count) {
     if (handle == 0) return {pc::dos_access_denied, 0};
     if (handle == 1) state.standard_output.append(static_cast<const char*>(buffer), count);
+    if (handle == 2) state.standard_error.append(static_cast<const char*>(buffer), count);
     return {0, count};
 }
+
+std::string& standard_error() { return state.standard_error; }
+void set_host_conventions(pc::HostConventions conventions) { state.conventions = conventions; }
+void set_command_request(pc::CommandRequest request) { state.command_request = request; }
 
 bool break_checking_now() { return state.break_checking; }
 bool handlers_taken() { return state.handlers_taken; }
@@ -166,6 +174,9 @@ DosResult execute(const char* program_path, const uint8_t* command_tail) {
     if (state.child) state.child();
     return {0, 0};
 }
+
+HostConventions host_conventions() { return state.conventions; }
+CommandRequest command_request() { return state.command_request; }
 
 void exit_program(uint8_t code) {
     if (program_end == nullptr) std::abort();

@@ -26,6 +26,11 @@ void redirect_output(bool redirected);   // handle 1 a file instead of the conso
 
 // Standard output: every byte of direct console output and of writes to handle 1, in order.
 std::string& standard_output();
+// Every byte written to handle 2.
+std::string& standard_error();
+// The host's conventions (DOS on a fresh machine) and what the command line asks (a run).
+void set_host_conventions(pc::HostConventions conventions);
+void set_command_request(pc::CommandRequest request);
 // Standard input bytes that reads of handle 0 return (when redirected).
 void set_standard_input(const std::string& bytes);
 // The handle side of fake_files forwards handles 0 to 2 here.

@@ -28,7 +28,10 @@ std::vector<std::string> environment_of(const ProgramStart& start) {
             continue;
         environment.push_back(text);
     }
-    environment.push_back("DOS_DRIVE_C=" + start.drive_c);
+    bool own_drive_c = false;
+    for (const std::string& entry : start.extra_environment)
+        own_drive_c = own_drive_c || starts_with(entry, "DOS_DRIVE_C=");
+    if (!own_drive_c) environment.push_back("DOS_DRIVE_C=" + start.drive_c);
     for (const std::string& entry : start.extra_environment) environment.push_back(entry);
     return environment;
 }
@@ -64,7 +67,9 @@ std::string rest_of(int fd) {
 struct StreamEnds {
     int input = -1;
     int output = -1;
-    int captured = -1;   // the output file, read back by the parent (Streams::files)
+    int errors = -1;
+    int captured = -1;          // the output file, read back by the parent (Streams::files)
+    int captured_errors = -1;   // the same for standard error
 };
 
 StreamEnds open_streams(const ProgramStart& start) {
@@ -72,14 +77,16 @@ StreamEnds open_streams(const ProgramStart& start) {
     if (start.streams == Streams::null_device) {
         ends.input = open("/dev/null", O_RDONLY);
         ends.output = open("/dev/null", O_WRONLY);
+        ends.errors = open("/dev/null", O_WRONLY);
         return ends;
     }
     ends.input = file_of(start.input);
     if (start.streams == Streams::files) {
-        ends.output = file_of("");
-        ends.captured = ends.output;
+        ends.output = ends.captured = file_of("");
+        ends.errors = ends.captured_errors = file_of("");
         return ends;
     }
+    ends.errors = open("/dev/null", O_WRONLY);
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe");
     close(pipe_ends[0]);   // nobody will ever read what the program writes
@@ -126,7 +133,7 @@ ProgramRun run_program(const ProgramStart& start) {
         signal(SIGPIPE, SIG_DFL);
         dup2(ends.input, 0);
         dup2(ends.output, 1);
-        dup2(open("/dev/null", O_WRONLY), 2);
+        dup2(ends.errors, 2);
         if (chdir(start.working_directory.c_str()) != 0) _exit(126);
         execve(start.program.c_str(), argv.data(), envp.data());
         _exit(127);
@@ -141,9 +148,12 @@ ProgramRun run_program(const ProgramStart& start) {
     if (ends.captured >= 0) {
         lseek(ends.captured, 0, SEEK_SET);
         result.output = rest_of(ends.captured);
+        lseek(ends.captured_errors, 0, SEEK_SET);
+        result.errors = rest_of(ends.captured_errors);
     }
     close(ends.input);
     close(ends.output);
+    close(ends.errors);
     return result;
 }
 

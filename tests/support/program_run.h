@@ -15,7 +15,8 @@ std::string build_path(const std::string& name);
 // Links the build's stand-in interpreter (doscmd) as COMMAND.COM in a drive's root.
 void link_interpreter(const std::string& drive_root);
 
-// What the program's standard input and output are; standard error is /dev/null.
+// What the program's standard input and output are; standard error is a file read back
+// with Streams::files, else /dev/null.
 enum class Streams {
     files,         // input: a file of the given bytes; output: a file, read back afterwards
     null_device,   // both /dev/null
@@ -28,7 +29,8 @@ struct ProgramStart {
     std::string drive_c;                         // host directory mapped as drive C
     std::string working_directory;               // host path
     std::string input;                           // standard input (Streams::files, broken_pipe)
-    std::vector<std::string> extra_environment;  // "NAME=value" after the usual entries
+    std::vector<std::string> extra_environment;  // "NAME=value" after the usual entries;
+                                                 // its own DOS_DRIVE_C replaces drive_c
     Streams streams = Streams::files;
     int time_limit_seconds = 0;                  // killed after that long; 0: no limit
 };
@@ -36,6 +38,7 @@ struct ProgramStart {
 struct ProgramRun {
     int exit_code = -1;       // -1 when the program did not exit normally
     std::string output;       // everything on standard output (Streams::files)
+    std::string errors;       // everything on standard error (Streams::files)
     int signal = 0;           // the signal that ended the program, 0 when it exited
 };
 

@@ -33,10 +33,32 @@ inline Outcome run_door(const std::function<void()>& body) {
 using toolkit::bytes_of;
 using toolkit::text_of;
 
-// The error text that ended the run, "" after a normal end.
+// The number of a run-time error by its text, as the reports name them; -1 for another.
+inline int error_number(const std::string& error) {
+    static const struct {
+        const char* text;
+        int number;
+    } numbers[] = {
+        {"Illegal function call", 5}, {"Out of memory", 7},        {"Out of string space", 14},
+        {"Device timeout", 24},       {"Device fault", 25},        {"Out of paper", 27},
+        {"Bad file name or number", 52}, {"File not found", 53},   {"Bad file mode", 54},
+        {"File already open", 55},    {"Device I/O error", 57},    {"Disk full", 61},
+        {"Input past end of file", 62}, {"Bad file name", 64},     {"Too many files", 67},
+        {"Device unavailable", 68},   {"Permission denied", 70},   {"Disk not ready", 71},
+        {"Disk-media error", 72},     {"Path/File access error", 75}, {"Path not found", 76},
+    };
+    for (const auto& entry : numbers)
+        if (error == entry.text) return entry.number;
+    return -1;
+}
+
+// The error text that ended the run, "" after a normal end; the exit code is the
+// error's number (0 after a normal end).
 inline ::testing::AssertionResult ended_with(const Outcome& outcome, const std::string& error) {
-    if (outcome.exit_code != 0) {
-        return ::testing::AssertionFailure() << "exit code " << outcome.exit_code;
+    int expected_code = error.empty() ? 0 : error_number(error);
+    if (outcome.exit_code != expected_code) {
+        return ::testing::AssertionFailure()
+               << "exit code " << outcome.exit_code << ", expected " << expected_code;
     }
     if (error.empty()) {
         if (outcome.output.empty()) return ::testing::AssertionSuccess();

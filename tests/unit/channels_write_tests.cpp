@@ -415,7 +415,7 @@ TEST_F(WriteTest, ASecondErrorInTheEndSequenceOnTheConsole) {
         print_line("D text");
         open_channel("C:\\MISSING.TXT", 4, ChannelMode::input);
     });
-    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.exit_code, 61);   // the number of the last report, which ends the run
     const std::string location = "[0-9A-F]{4}:[0-9A-F]{4}";
     EXPECT_TRUE(std::regex_match(outcome.output,
         std::regex("\r\nFile not found in module TOLVA    at address " + location + "\r\n"

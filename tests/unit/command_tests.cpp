@@ -50,7 +50,7 @@ TEST_F(CommandTest, BuildsTheCommandTail) {
 }
 
 TEST_F(CommandTest, A125ByteCommandRaises5BeforeAnythingStarts) {
-    EXPECT_EQ(run_command_program(std::string(125, 'x')), 0);
+    EXPECT_EQ(run_command_program(std::string(125, 'x')), 5);
     EXPECT_TRUE(fake::executions().empty());
     EXPECT_NE(fake::standard_output().find("Illegal function call"), std::string::npos);
 }
@@ -99,18 +99,19 @@ TEST_F(CommandTest, StartFailuresAreRaisedAfterTheTakeBack) {
         const char* name;
         uint16_t dos_error;
         const char* text;
+        int exit_code;
     };
     const Case cases[] = {
-        {"file not found", 2, "Illegal function call"},
-        {"path not found", 3, "Illegal function call"},
-        {"access denied", 5, "Illegal function call"},
-        {"bad format", 11, "Illegal function call"},
-        {"not enough memory", 8, "Out of memory"},
+        {"file not found", 2, "Illegal function call", 5},
+        {"path not found", 3, "Illegal function call", 5},
+        {"access denied", 5, "Illegal function call", 5},
+        {"bad format", 11, "Illegal function call", 5},
+        {"not enough memory", 8, "Out of memory", 7},
     };
     for (const Case& c : cases) {
         fake::reset_machine();
         fake::set_execute_result(c.dos_error);
-        EXPECT_EQ(run_command_program("ERASE X"), 0) << c.name;
+        EXPECT_EQ(run_command_program("ERASE X"), c.exit_code) << c.name;
         EXPECT_NE(fake::standard_output().find(c.text), std::string::npos)
             << c.name << ": " << fake::standard_output();
         EXPECT_FALSE(fake::handlers_taken()) << c.name;   // given back by the end
@@ -167,19 +168,20 @@ TEST_F(CommandTest, MemoryFailuresAroundTheChild) {
         uint16_t lend_error, take_back_error;
         const char* text;
         size_t executions;
+        int exit_code;      // the error's number; 255 for the memory failures without one
     };
     const Case cases[] = {
-        {"arena damaged before", 7, 0, "\r\nDOS memory-arena error\r\n", 0},
-        {"other failure before", 9, 0, "\r\nFar heap corrupt\r\n", 0},
-        {"not enough memory before", 8, 0, "\r\nFar heap corrupt\r\n", 0},
-        {"cannot grow back", 0, 8, "Out of memory", 1},
-        {"arena damaged after", 0, 7, "\r\nDOS memory-arena error\r\n", 1},
-        {"other failure after", 0, 9, "\r\nFar heap corrupt\r\n", 1},
+        {"arena damaged before", 7, 0, "\r\nDOS memory-arena error\r\n", 0, 255},
+        {"other failure before", 9, 0, "\r\nFar heap corrupt\r\n", 0, 255},
+        {"not enough memory before", 8, 0, "\r\nFar heap corrupt\r\n", 0, 255},
+        {"cannot grow back", 0, 8, "Out of memory", 1, 7},
+        {"arena damaged after", 0, 7, "\r\nDOS memory-arena error\r\n", 1, 255},
+        {"other failure after", 0, 9, "\r\nFar heap corrupt\r\n", 1, 255},
     };
     for (const Case& c : cases) {
         fake::reset_machine();
         fake::set_memory_results(c.lend_error, c.take_back_error);
-        EXPECT_EQ(run_command_program("ERASE X"), 0) << c.name;
+        EXPECT_EQ(run_command_program("ERASE X"), c.exit_code) << c.name;
         EXPECT_NE(fake::standard_output().find(c.text), std::string::npos)
             << c.name << ": " << fake::standard_output();
         EXPECT_EQ(fake::executions().size(), c.executions) << c.name;

@@ -107,7 +107,7 @@ TEST_F(ConsoleTest, SetColorOutOfRangeRaisesIllegalFunctionCallAndChangesNothing
             set_color(14, 1);
             set_color(current.foreground, current.background, current.border);
         });
-        EXPECT_EQ(code, 0) << c.name;
+        EXPECT_EQ(code, 5) << c.name;
         EXPECT_EQ(current_error(), RunTimeError::illegal_function_call) << c.name;
         EXPECT_EQ(console().foreground, 14) << c.name;
         EXPECT_EQ(console().background, 1) << c.name;

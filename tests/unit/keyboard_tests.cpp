@@ -447,7 +447,7 @@ TEST_F(KeyboardLineTest, RedirectedInputEndingBeforeACrRaises62) {
         fake::redirect_input(true);
         fake::set_standard_input(input);
         LineRun result = run();
-        EXPECT_EQ(result.exit_code, 0) << input;
+        EXPECT_EQ(result.exit_code, 62) << input;
         EXPECT_FALSE(result.returned) << input;
         EXPECT_FALSE(result.target_assigned) << input;
         EXPECT_EQ(result.output.rfind("\r\nInput past end of file in module TOLVACFG at address ", 0), 0u)

@@ -46,20 +46,25 @@ TEST_F(ProgramFrameTest, ReportsAnOrdinaryErrorWithModuleAndLocation) {
         const char* name;
         RunTimeError error;
         std::string expected;   // a regular expression over the whole output
+        int exit_code;          // the error's number; 255 for numbers beyond a byte
     };
     const Case cases[] = {
         {"file not found in the door", RunTimeError::file_not_found,
-         "\r\nFile not found in module TOLVA    at address " + location + "\r\n"},
+         "\r\nFile not found in module TOLVA    at address " + location + "\r\n", 53},
         {"a code without an entry", static_cast<RunTimeError>(1),
-         "\r\nUnprintable error in module TOLVA    at address " + location + "\r\n"},
+         "\r\nUnprintable error in module TOLVA    at address " + location + "\r\n", 1},
         {"code 100", static_cast<RunTimeError>(100),
-         "\r\nUnprintable error in module TOLVA    at address " + location + "\r\n"},
+         "\r\nUnprintable error in module TOLVA    at address " + location + "\r\n", 100},
+        {"code 255", static_cast<RunTimeError>(255),
+         "\r\nUnprintable error in module TOLVA    at address " + location + "\r\n", 255},
+        {"code 256", static_cast<RunTimeError>(256),
+         "\r\nUnprintable error in module TOLVA    at address " + location + "\r\n", 255},
         {"an internal error", RunTimeError::string_space_corrupt,
-         "\r\nString space corrupt in module TOLVA    at address " + location + "\r\n"},
+         "\r\nString space corrupt in module TOLVA    at address " + location + "\r\n", 255},
         {"a report piece id has no in", static_cast<RunTimeError>(0x9400),
-         "\r\nUnprintable errormodule TOLVA    at address " + location + "\r\n"},
+         "\r\nUnprintable errormodule TOLVA    at address " + location + "\r\n", 255},
         {"a start-up failure has no location", RunTimeError::far_heap_corrupt,
-         "\r\nFar heap corrupt\r\n"},
+         "\r\nFar heap corrupt\r\n", 255},
     };
     for (const Case& c : cases) {
         fake::reset_machine();
@@ -67,7 +72,7 @@ TEST_F(ProgramFrameTest, ReportsAnOrdinaryErrorWithModuleAndLocation) {
         static RunTimeError error;
         error = c.error;
         Outcome result = run("TOLVA   ", [] { raise_error(error); });
-        EXPECT_EQ(result.exit_code, 0) << c.name;
+        EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
         EXPECT_TRUE(std::regex_match(result.output, std::regex(c.expected)))
             << c.name << ": " << result.output;
     }
@@ -148,7 +153,7 @@ TEST_F(ProgramFrameTest, EndPromptOnlyAfterAFailureWithNeitherHandleRedirected) 
             if (fail) raise_error(RunTimeError::file_not_found);
             end_program();
         });
-        EXPECT_EQ(result.exit_code, 0) << c.name;
+        EXPECT_EQ(result.exit_code, c.fail ? 53 : 0) << c.name;
         bool prompted = result.output.find(prompt) != std::string::npos;
         EXPECT_EQ(prompted, c.prompt) << c.name << ": " << result.output;
         EXPECT_EQ(fake::keys_waited_at_end(), c.prompt ? 1 : 0) << c.name;
@@ -179,19 +184,20 @@ TEST_F(ProgramFrameTest, DosVersionChecks) {
         uint16_t version;
         std::string output;
         bool main_routine_runs;
+        int exit_code;   // DOS 1 has no exit code to give; 0 stands for none
     };
     const Case cases[] = {
-        {"DOS 1.25 ends silently", 0x0119, "", false},
-        {"DOS 2.00 needs 2.10", 0x0200, "\r\nRequires DOS 2.10 or later\r\n", false},
-        {"DOS 2.10 runs", 0x020A, "", true},
-        {"DOS 5.00 runs", 0x0500, "", true},
+        {"DOS 1.25 ends silently", 0x0119, "", false, 0},
+        {"DOS 2.00 needs 2.10", 0x0200, "\r\nRequires DOS 2.10 or later\r\n", false, 255},
+        {"DOS 2.10 runs", 0x020A, "", true, 0},
+        {"DOS 5.00 runs", 0x0500, "", true, 0},
     };
     for (const Case& c : cases) {
         fake::reset_machine();
         fake::set_dos_version(c.version);
         Outcome result;
         bool ran = main_routine_runs(result);
-        EXPECT_EQ(result.exit_code, 0) << c.name;
+        EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
         EXPECT_EQ(result.output, c.output) << c.name;
         EXPECT_EQ(ran, c.main_routine_runs) << c.name;
         EXPECT_EQ(fake::keys_waited_at_end(), 0) << c.name;
@@ -217,7 +223,7 @@ TEST_F(ProgramFrameTest, MemoryFailureAtStart) {
         fake::set_grow_memory_result(c.dos_error);
         Outcome result;
         bool ran = main_routine_runs(result);
-        EXPECT_EQ(result.exit_code, 0) << c.name;
+        EXPECT_EQ(result.exit_code, 255) << c.name;   // a start-up failure
         EXPECT_EQ(result.output, c.output) << c.name;
         EXPECT_FALSE(ran) << c.name;
         EXPECT_EQ(fake::keys_waited_at_end(), 0) << c.name;

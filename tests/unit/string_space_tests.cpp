@@ -52,7 +52,7 @@ TEST_F(StringSpaceTest, JoinsUpTo32767BytesAndRaises5Beyond) {
         EXPECT_EQ(value.length(), 32767);
         value.append(block, 1);
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 5);
     EXPECT_NE(fake::standard_output().find("Illegal function call"), std::string::npos);
 }
 
@@ -84,7 +84,7 @@ TEST_F(StringSpaceTest, RunningOutRaises14) {
     int code = fake::run_program([&] {
         for (ByteString& value : values) value.append(bytes, sizeof bytes);
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 14);
     EXPECT_NE(fake::standard_output().find("Out of string space"), std::string::npos);
 }
 
@@ -140,7 +140,7 @@ TEST_F(StringSpaceTest, BuildingTheLongestTextNeedsItsLengthOnce) {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(value.bytes()), 32767),
                       std::string(32767, 'p')) << c.name;
         } else {
-            EXPECT_EQ(code, 0) << c.name;
+            EXPECT_EQ(code, 14) << c.name;
             EXPECT_NE(fake::standard_output().find("Out of string space"), std::string::npos)
                 << c.name;
         }

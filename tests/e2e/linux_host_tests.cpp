@@ -1,0 +1,429 @@
+// The programs on a Linux BBS host: text files and input with LF line ends, a command
+// line that touches nothing, and the one-line hints on standard error for a host set-up
+// that needs fixing.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/door_files.h"
+#include "e2e/drive.h"
+
+namespace {
+
+using e2e::added;
+using e2e::bbs;
+using e2e::clr;
+using e2e::node;
+
+const std::string location = "at address [0-9A-F]{4}:[0-9A-F]{4}";
+
+std::string report(const std::string& error, const std::string& module) {
+    return "\r\n" + error + " in module " + module + " " + location + "\r\n";
+}
+
+bool matches(const std::string& text, const std::string& pattern) {
+    return std::regex_match(text, std::regex(pattern));
+}
+
+std::string joined(const std::vector<std::string>& lines, const std::string& line_end,
+                   bool last_line_end = true) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size() || last_line_end) text += line_end;
+    }
+    return text;
+}
+
+// A 52-line drop file: the eleven lines the door reads, then the rest as a BBS writes it.
+std::vector<std::string> drop_lines(const std::string& name, const std::string& from) {
+    std::vector<std::string> lines = {"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y",
+                                      name, from};
+    const char* rest[] = {"555-1212", "555-3434", "SECRET", "30", "12", "12/22/26", "3600", "60",
+                          "GR", "24", "Y", "", "", "", "", "0", "0", "0", "0", "9999", "1",
+                          "0", "0", "0", "12/22/26", "", "", "", "", "0", "", "", "Y", "N",
+                          "Y", "7", "0", "12/22/26", "", "Y", "N"};
+    for (const char* line : rest) lines.push_back(line);
+    return lines;
+}
+
+std::string without_time(const std::string& record) {
+    return std::regex_replace(record, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"), "hh:mm:ss");
+}
+
+// Every file under a host directory with its bytes; directories as "name/".
+void snapshot_into(const std::string& directory, const std::string& prefix,
+                   std::map<std::string, std::string>& files) {
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) return;
+    while (dirent* entry = readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::string host = directory + "/" + name;
+        struct stat info;
+        if (lstat(host.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            files[prefix + name + "/"] = "";
+            snapshot_into(host, prefix + name + "/", files);
+        } else if (S_ISLNK(info.st_mode)) {
+            files[prefix + name] = "link";
+        } else {
+            FILE* file = fopen(host.c_str(), "rb");
+            std::string bytes;
+            for (int c; file != nullptr && (c = fgetc(file)) != EOF;) bytes += static_cast<char>(c);
+            if (file != nullptr) fclose(file);
+            files[prefix + name] = bytes;
+        }
+    }
+    closedir(listing);
+}
+
+std::map<std::string, std::string> snapshot(const e2e::Drive& drive) {
+    std::map<std::string, std::string> files;
+    snapshot_into(drive.root(), "", files);
+    return files;
+}
+
+// ---- line ends --------------------------------------------------------------------------
+
+class LinuxLineEnds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive.make_directory(node);
+        drive.make_directory("QD/DISPLAY");
+    }
+    // The door's record and report for the drop file and sysop file given.
+    struct Outcome {
+        int exit_code;
+        std::string output, clr, bbs;
+    };
+    Outcome door(const std::string& drop_file, const std::string& sysop_file) {
+        drive.write(node + "/DOOR.SYS", drop_file);
+        drive.write(node + "/SYSOP.DAT", sysop_file);
+        drive.write(clr, "old\r\n");   // so that the ERASE finds files and says nothing
+        drive.write(bbs, "old\r\n");
+        e2e::ProgramRun run = drive.run("tolva", node);
+        Outcome outcome{run.exit_code, run.output, "", ""};
+        if (drive.exists(clr)) outcome.clr = without_time(drive.read(clr));
+        if (drive.exists(bbs)) outcome.bbs = without_time(drive.read(bbs));
+        return outcome;
+    }
+    e2e::Drive drive;
+};
+
+TEST_F(LinuxLineEnds, AnLfOnlyDropFileGivesTheRecordOfTheSameFileWithCrLf) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool last_line_end;
+        std::string data;   // the record's data line after the time
+    };
+    std::vector<std::string> items = drop_lines("Kari Nordmann", "Bergen");
+    std::vector<std::string> quoted = items;
+    quoted[9] = "  \"Doe, John\"  ";          // a quoted name with a comma, blanks around
+    quoted[10] = "Oslo, Norway   ";           // only the city before the comma
+    std::vector<std::string> blank_line = items;
+    blank_line[2] = "";                       // an empty item among the skipped ones
+    std::vector<std::string> eleven(items.begin(), items.begin() + 11);
+    const Case cases[] = {
+        {"a 52-line drop file", items, true, "NODE 1:Kari Nordmann   From:Bergen   COM1:38400"},
+        {"an empty line 11", [&] { auto l = items; l[10] = ""; return l; }(), true,
+         "NODE 1:Kari Nordmann   From:   COM1:38400"},
+        {"quotes, commas and trailing blanks", quoted, true,
+         "NODE 1:Doe, John   From:Oslo   COM1:38400"},
+        {"an empty line among the first ten", blank_line, true,
+         "NODE 1:Kari Nordmann   From:Bergen   COM1:38400"},
+        {"eleven lines without the last line end", eleven, false,
+         "NODE 1:Kari Nordmann   From:Bergen   COM1:38400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome with_cr_lf = door(joined(c.lines, "\r\n", c.last_line_end), "Sysop Sam\r\n");
+        Outcome with_lf = door(joined(c.lines, "\n", c.last_line_end), "Sysop Sam\n");
+        EXPECT_EQ(with_cr_lf.exit_code, 0) << with_cr_lf.output;
+        EXPECT_EQ(with_cr_lf.output, added);
+        EXPECT_NE(with_cr_lf.clr.find("      hh:mm:ss  " + c.data + "\r\n"), std::string::npos)
+            << with_cr_lf.clr;
+        EXPECT_EQ(with_lf.exit_code, with_cr_lf.exit_code);
+        EXPECT_EQ(with_lf.output, with_cr_lf.output);
+        EXPECT_EQ(with_lf.clr, with_cr_lf.clr);
+        EXPECT_EQ(with_lf.bbs, with_cr_lf.bbs);
+    }
+}
+
+TEST_F(LinuxLineEnds, AnLfOnlySysopFileStillRecognisesTheSysop) {
+    Outcome outcome = door(joined(drop_lines("Sysop Sam", "Home"), "\n"), "Sysop Sam\n");
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.output, "\xFE SYSOP Called Local...No Addition\r\n");
+    EXPECT_EQ(outcome.clr, "old\r\n") << "no record for the sysop";
+}
+
+// The set-up with its name piped in, as a shell script would give it.
+TEST(LinuxLineEndsSetup, ANamePipedWithAnLfIsTakenAsTyped) {
+    struct Case {
+        const char* name;
+        const char* printf_text;   // printf's format, as typed in a shell
+        std::string sysop_after;
+    };
+    const Case cases[] = {
+        {"printf 'Sam Sysop\\n'", "Sam Sysop\\n", "Sam Sysop\r\n"},
+        {"CR LF as before", "Sam Sysop\\r\\n", "Sam Sysop\r\n"},
+        {"an empty line", "\\n", "\r\n"},
+        {"the first of two lines", "Sam Sysop\\nSomeone Else\\n", "Sam Sysop\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Drive drive;
+        drive.make_directory("BBS");
+        std::string command = "cd '" + drive.host("BBS") + "' && printf '" + c.printf_text +
+                              "' | env -u COMSPEC DOS_DRIVE_C='" + drive.root() + "' '" +
+                              e2e::build_path("tolvacfg") + "' > '" + drive.host("OUT") + "'";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << drive.read("OUT");
+        EXPECT_EQ(drive.read("BBS/SYSOP.DAT"), c.sysop_after);
+        EXPECT_EQ(drive.read("BBS/QDINIT.BAT"), "Tolva\r\n");
+    }
+}
+
+// ---- the command line ---------------------------------------------------------------------
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive.make_directory(node);
+        drive.make_directory("QD/DISPLAY");
+        drive.write(node + "/DOOR.SYS", joined(drop_lines("John Doe", "Oslo"), "\r\n"));
+        drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+        drive.write(node + "/QDINIT.BAT", "qd\r\n");
+        drive.write(clr, "old clr\r\n");
+        drive.write(bbs, "old bbs\r\n");
+        drive.write("MARK.SH", "#!/bin/sh\ntouch '" + drive.host("RAN") + "'\n");
+        chmod(drive.host("MARK.SH").c_str(), 0755);
+    }
+    e2e::ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) {
+        return drive.run(program, node, "Typed Name\r", {"COMSPEC=C:\\MARK.SH"}, arguments);
+    }
+    e2e::Drive drive;
+};
+
+TEST_F(CommandLine, HelpVersionAndAnyOtherArgumentTouchNothing) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> arguments;
+        int exit_code;
+        const char* on;   // "stdout": usage or version there; "stderr": the usage there
+        std::string first_line;
+    };
+    const Case cases[] = {
+        {"tolva", {"--help"}, 0, "stdout", "Usage: tolva [--help | --version]"},
+        {"tolva", {"-h"}, 0, "stdout", "Usage: tolva [--help | --version]"},
+        {"tolva", {"--version"}, 0, "stdout", "TOLVA v1.03"},
+        {"tolvacfg", {"--help"}, 0, "stdout", "Usage: tolvacfg [--help | --version]"},
+        {"tolvacfg", {"-h"}, 0, "stdout", "Usage: tolvacfg [--help | --version]"},
+        {"tolvacfg", {"--version"}, 0, "stdout", "TOLVACFG v1.03"},
+        {"tolva", {"/?"}, 2, "stderr", "Usage: tolva [--help | --version]"},
+        {"tolva", {"-v"}, 2, "stderr", "Usage: tolva [--help | --version]"},
+        {"tolva", {""}, 2, "stderr", "Usage: tolva [--help | --version]"},
+        {"tolva", {"--help", "--version"}, 2, "stderr", "Usage: tolva [--help | --version]"},
+        {"tolva", {"--HELP"}, 2, "stderr", "Usage: tolva [--help | --version]"},
+        {"tolvacfg", {"Sysop"}, 2, "stderr", "Usage: tolvacfg [--help | --version]"},
+        {"tolvacfg", {"--versions"}, 2, "stderr", "Usage: tolvacfg [--help | --version]"},
+    };
+    for (const Case& c : cases) {
+        std::string name = std::string(c.program) + " '" + c.arguments[0] + "'";
+        SCOPED_TRACE(name);
+        std::map<std::string, std::string> before = snapshot(drive);
+        e2e::ProgramRun result = run(c.program, c.arguments);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        const std::string& text = std::string(c.on) == "stdout" ? result.output : result.errors;
+        const std::string& other = std::string(c.on) == "stdout" ? result.errors : result.output;
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.first_line) << text;
+        EXPECT_EQ(other, "");
+        EXPECT_EQ(text.find('\r'), std::string::npos) << "Linux text: lines end with LF";
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_EQ(snapshot(drive), before) << "a file changed";
+        EXPECT_FALSE(drive.exists("RAN")) << "the interpreter ran";
+    }
+}
+
+TEST_F(CommandLine, TheUsageSaysWhatTheProgramDoesAndWhatItReads) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> facts;
+    };
+    const Case cases[] = {
+        {"tolva", {"C:DOOR.SYS", "C:SYSOP.DAT", "QDNOD1.CLR", "DOS_DRIVE_<L>", "COMSPEC",
+                   "\\COMMAND.COM", "doscmd", "--version", "\nSee tolva(1).\n"}},
+        {"tolvacfg", {"sysop.dat", "QDINIT.BAT", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM",
+                      "doscmd", "--version", "\nSee tolvacfg(1).\n"}},
+    };
+    for (const Case& c : cases) {
+        e2e::ProgramRun help = run(c.program, {"--help"});
+        for (const std::string& fact : c.facts)
+            EXPECT_NE(help.output.find(fact), std::string::npos) << c.program << ": " << fact;
+        EXPECT_EQ(help.output.substr(help.output.size() - 5), "(1).\n") << help.output;
+        e2e::ProgramRun wrong = run(c.program, {"--bad"});
+        EXPECT_EQ(wrong.errors, help.output) << "the same usage on standard error";
+    }
+}
+
+TEST_F(CommandLine, WithoutArgumentsTheDoorStillRuns) {
+    e2e::ProgramRun result = run("tolva", {});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(drive.exists("RAN")) << "the interpreter ran for the ERASE";
+}
+
+TEST_F(CommandLine, DoscmdSaysWhatItIs) {
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        std::map<std::string, std::string> before = snapshot(drive);
+        e2e::ProgramRun result = drive.run("doscmd", node, "", {}, {option});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.output.rfind("Usage: doscmd /C COMMAND\n", 0), 0u) << result.output;
+        for (const char* fact : {"command interpreter", "COMSPEC", "ERASE", "DEL", "tolva"})
+            EXPECT_NE(result.output.find(fact), std::string::npos) << fact;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(snapshot(drive), before);
+    }
+}
+
+// ---- host hints ---------------------------------------------------------------------------
+
+class HostHints : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive.make_directory(node);
+        drive.make_directory("QD/DISPLAY");
+        drive.write(node + "/DOOR.SYS", joined(drop_lines("John Doe", "Oslo"), "\r\n"));
+        drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+    }
+    e2e::Drive drive;
+};
+
+TEST_F(HostHints, OneLineOnStandardErrorSaysWhatToFix) {
+    const std::string root = drive.root();
+    const std::string doscmd = e2e::build_path("doscmd");
+    drive.write("PLAIN.COM", "#!/bin/sh\n");
+    chmod(drive.host("PLAIN.COM").c_str(), 0644);
+    drive.make_directory("BBS");
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        const char* remove;          // a file taken away first, or nullptr
+        std::string output;          // pattern of standard output, which keeps its bytes
+        int exit_code;
+        std::string hint;            // all of standard error
+    };
+    const Case cases[] = {
+        {"the drive asked for has no mapping", {"DOS_DRIVE_C=", "DOS_DRIVE_D=" + root}, nullptr,
+         report("Device unavailable", "TOLVA   "), 68,
+         "tolva: drive C: not mapped to a host directory; set DOS_DRIVE_C to the directory "
+         "that is its root\n"},
+        {"the working directory lies outside every drive", {"DOS_DRIVE_C=" + root + "/BBS"},
+         nullptr, report("File not found", "TOLVA   "), 53,
+         "tolva: C:\\SYSOP.DAT (" + root + "/BBS/SYSOP.DAT): no file SYSOP.DAT in " + root +
+             "/BBS; the working directory " + root + "/" + node +
+             " lies outside every mapped drive, so drive C stands at its root: run the program "
+             "in a directory under a drive's root\n"},
+        {"no interpreter at the default place", {}, "COMMAND.COM",
+         report("Illegal function call", "TOLVA   "), 5,
+         "tolva: command interpreter \\COMMAND.COM (" + root +
+             "/COMMAND.COM, the default when COMSPEC is not set): no such file; link doscmd "
+             "there (ln -s " + doscmd + " " + root +
+             "/COMMAND.COM), or set COMSPEC to the DOS path of doscmd\n"},
+        {"COMSPEC names a missing file", {"COMSPEC=C:\\NOSUCH.COM"}, nullptr,
+         report("Illegal function call", "TOLVA   "), 5,
+         "tolva: command interpreter C:\\NOSUCH.COM (" + root +
+             "/NOSUCH.COM, from COMSPEC): no such file; set COMSPEC to the DOS path of doscmd, "
+             "or link doscmd there (ln -s " + doscmd + " " + root + "/NOSUCH.COM)\n"},
+        {"COMSPEC names a file that is no program", {"COMSPEC=C:\\PLAIN.COM"}, nullptr,
+         report("Illegal function call", "TOLVA   "), 5,
+         "tolva: command interpreter C:\\PLAIN.COM (" + root +
+             "/PLAIN.COM, from COMSPEC): not an executable file; set COMSPEC to the DOS path "
+             "of doscmd, or link doscmd there (ln -s " + doscmd + " " + root +
+             "/PLAIN.COM)\n"},
+        {"COMSPEC names a missing directory", {"COMSPEC=C:\\BIN\\DOSCMD"}, nullptr,
+         report("Illegal function call", "TOLVA   "), 5,
+         "tolva: command interpreter C:\\BIN\\DOSCMD (" + root +
+             "/BIN/DOSCMD, from COMSPEC): no directory BIN in " + root +
+             "; set COMSPEC to the DOS path of doscmd\n"},
+        {"the drop file is missing", {}, "NODE1/DOOR.SYS", report("File not found", "TOLVA   "),
+         53,
+         "tolva: C:\\NODE1\\DOOR.SYS (" + root + "/NODE1/DOOR.SYS): no file DOOR.SYS in " +
+             root + "/NODE1; run the program in the directory that holds it\n"},
+        {"the sysop file is missing", {}, "NODE1/SYSOP.DAT", report("File not found", "TOLVA   "),
+         53,
+         "tolva: C:\\NODE1\\SYSOP.DAT (" + root + "/NODE1/SYSOP.DAT): no file SYSOP.DAT in " +
+             root + "/NODE1; run the program in the directory that holds it\n"},
+        {"the display directory is missing", {}, "QD/DISPLAY",
+         "(.|\r|\n)*" + report("Path not found", "TOLVA   "), 76,
+         "tolva: C:\\QD\\DISPLAY\\QDNOD1.CLR (" + root +
+             "/QD/DISPLAY/QDNOD1.CLR): no directory DISPLAY in " + root +
+             "/QD; create it, or set DOS_DRIVE_C to the directory that holds it\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.remove != nullptr) ASSERT_EQ(std::remove(drive.host(c.remove).c_str()), 0);
+        e2e::ProgramRun result = drive.run("tolva", node, "", c.environment);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_TRUE(matches(result.output, c.output)) << result.output;
+        EXPECT_EQ(result.errors, c.hint);
+        SetUp();   // the files back
+        if (std::string(c.remove ? c.remove : "") == "COMMAND.COM")
+            ASSERT_EQ(symlink(doscmd.c_str(), drive.host("COMMAND.COM").c_str()), 0);
+    }
+}
+
+TEST_F(HostHints, TheSetUpNamesAMissingInterpreter) {
+    drive.make_directory("BBS");
+    ASSERT_EQ(std::remove(drive.host("COMMAND.COM").c_str()), 0);
+    e2e::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop\r");
+    EXPECT_EQ(result.exit_code, 5);
+    EXPECT_TRUE(matches(result.output, report("Illegal function call", "TOLVACFG")))
+        << result.output;
+    EXPECT_EQ(result.errors, "tolvacfg: command interpreter \\COMMAND.COM (" + drive.root() +
+                                 "/COMMAND.COM, the default when COMSPEC is not set): no such "
+                                 "file; link doscmd there (ln -s " + e2e::build_path("doscmd") +
+                                 " " + drive.root() +
+                                 "/COMMAND.COM), or set COMSPEC to the DOS path of doscmd\n");
+}
+
+// Failures that are not the host's, and missing files that the program creates, say
+// nothing on standard error.
+TEST_F(HostHints, NoHintWithoutAHostCause) {
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* directory;
+        std::string input;
+        std::string drop_file;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"a record written into new display files", "tolva", "NODE1", "",
+         joined(drop_lines("John Doe", "Oslo"), "\r\n"), 0},
+        {"a drop file too short", "tolva", "NODE1", "", "COM1:\r\n38400\r\n", 62},
+        {"the set-up creating sysop.dat and QDINIT.BAT", "tolvacfg", "BBS", "Sysop\r", "", 0},
+        {"the set-up's input ending early", "tolvacfg", "BBS", "Sys", "", 62},
+    };
+    drive.make_directory("BBS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.drop_file.empty()) drive.write(node + "/DOOR.SYS", c.drop_file);
+        std::remove(drive.host("BBS/SYSOP.DAT").c_str());
+        e2e::ProgramRun result = drive.run(c.program, c.directory, c.input);
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.output;
+        EXPECT_EQ(result.errors, "");
+    }
+}
+
+}  // namespace
