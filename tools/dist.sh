@@ -3,7 +3,7 @@
 #   DIST_DIR/tolva-<version>-dos.zip      TOLVA.COM, TOLVACFG.COM, TOLVA.TXT (code page
 #                                         437, CR LF) for DOS sysops
 #   DIST_DIR/tolva_<version>_<arch>.deb   the programs, stripped, and the manual pages
-# The version is the CMake project's (CMakeLists.txt, project(... VERSION ...)).
+# The version is the CMake project's, which it takes from services/version.h.
 #   sh tools/dist.sh BUILD_DIR DOS_DIR DIST_DIR
 set -eu
 for tool in zip iconv gzip dpkg-deb readelf; do
