@@ -1,8 +1,8 @@
 // DOS drives and names on a Linux host (see dos_paths.h).
 #include "platform/posix/dos_paths.h"
 
-#include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,6 +24,9 @@ struct Drives {
     std::string root[drive_count];        // absolute host directory, no trailing '/'
     uint8_t current = drive_c;
     std::vector<std::string> current_dir;  // host names below the current drive's root
+    bool working_known = true;             // false: the working directory cannot be told
+    bool working_inside = false;           // the working directory is current_dir
+    DirectoryHandle root_handle[drive_count];   // opened on first use, kept for the run
 };
 
 Drives& drives() {
@@ -47,7 +50,11 @@ std::string root_from_entry(const char* value) {
     char resolved[PATH_MAX];
     if (realpath(value, resolved) != nullptr) return resolved;
     std::string path = value;
-    if (path[0] != '/') path = join_host_path(working_directory(), path);
+    if (path[0] != '/') {
+        std::string base = working_directory();
+        if (base.empty()) return std::string();   // relative to a directory nobody knows
+        path = join_host_path(base, path);
+    }
     return without_trailing_slashes(path);
 }
 
@@ -95,19 +102,25 @@ void load() {
         name[10] = static_cast<char>('A' + drive);
         const char* value = getenv(name);
         if (value == nullptr || value[0] == '\0') continue;
-        state.mapped[drive] = true;
-        state.root[drive] = root_from_entry(value);
         any = true;
+        state.root[drive] = root_from_entry(value);
+        state.mapped[drive] = !state.root[drive].empty();
     }
     if (!any) {
         state.mapped[drive_c] = true;
-        state.root[drive_c] = "/";
+        state.root[drive_c] = std::string("/");   // moved in: g++ 12 warns (-Wrestrict) on assigning a literal here
     }
-    const std::string candidates[] = {logical_working_directory(), working_directory()};
     size_t deepest = 0;
     bool found = false;
-    for (const std::string& cwd : candidates) {
-        if (cwd.empty()) continue;
+    // getcwd only when the shell's directory does not answer.
+    std::string cwd = logical_working_directory();
+    for (int attempt = 0; attempt < 2 && !found; ++attempt) {
+        if (attempt == 1) cwd = working_directory();
+        if (cwd.empty()) {
+            state.working_known = attempt == 0;
+            continue;
+        }
+        state.working_known = true;
         for (int drive = 0; drive < drive_count; ++drive) {
             std::vector<std::string> components;
             if (!state.mapped[drive]) continue;
@@ -117,8 +130,8 @@ void load() {
             deepest = state.root[drive].size();
             state.current = static_cast<uint8_t>(drive);
             state.current_dir = components;
+            state.working_inside = true;
         }
-        if (found) break;
     }
     if (!found) {
         state.current = drive_c;
@@ -131,33 +144,232 @@ Drives& loaded_drives() {
     return drives();
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool is_directory(const std::string& host) {
-    struct stat info;
-    return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string host_of(const std::string& root, const std::vector<std::string>& components) {
+std::string host_of(const std::string& root, const std::vector<std::string>& components,
+                    size_t count) {
     std::string host = root;
-    for (const std::string& component : components) host = join_host_path(host, component);
+    for (size_t i = 0; i < count; ++i) host = join_host_path(host, components[i]);
     return host;
 }
 
-// Where a path runs along the working directory, its names are the working directory's
-// own: of two spellings of a directory (Bbs and bbs) the one the program runs in.
-bool along_working_directory(const std::vector<std::string>& resolved,
-                             const std::vector<std::string>& working, const std::string& name,
-                             const std::string& directory, std::string* found) {
-    if (resolved.size() >= working.size()) return false;
-    for (size_t i = 0; i < resolved.size(); ++i)
-        if (resolved[i] != working[i]) return false;
-    const std::string& own = working[resolved.size()];
-    if (!equal_ignoring_case(own, name)) return false;
-    struct stat info;
-    if (lstat(join_host_path(directory, own).c_str(), &info) != 0) return false;
-    *found = own;
+// The errno of a directory that cannot be opened or read as a DOS error: one that is not
+// there (or is no directory) is a missing path.
+uint16_t directory_error(int error) {
+    if (error == ENOENT || error == ENOTDIR) return pc::dos_path_not_found;
+    return dos_error_from_errno(error);
+}
+
+// How a component is looked up: as a directory that the next name is looked up in, or
+// as an entry whose status is wanted (the last one, or one that ".." takes back).
+enum class Lookup : uint8_t { directory, status };
+
+// Which try of a name this is: the spelling asked for (when it is not there, the listing
+// is read), a host spelling from the listing, or the working directory's own name.
+enum class Try : uint8_t { spelled, listed, own };
+
+// One resolution's walk down a drive: the host names taken so far and, for each prefix
+// of them, its directory once opened (opened_[i] holds names_[0 .. i)).
+class Walk {
+public:
+    Walk(Drives& state, uint8_t drive)
+        : state_(state), drive_(drive), on_current_drive_(drive == state.current),
+          opened_(1) {}
+
+    const std::vector<std::string>& names() const { return names_; }
+    void start_in(const std::vector<std::string>& names) {
+        names_ = names;
+        opened_.clear();
+        opened_.resize(names_.size() + 1);
+    }
+    void up();
+    // The directory that the first count names lead to, opened when not yet; 0 or the
+    // DOS error.
+    uint16_t directory(size_t count, int* fd);
+    // Looks name up where the names lead and takes it: 0, the DOS error, or
+    // pc::dos_file_not_found when no entry has that name.
+    uint16_t take(const std::string& name, Lookup how);
+    // The status of the last name when the walk has none yet; false when it is missing.
+    void complete_status();
+    DirectoryHandle release(size_t count) { return std::move(opened_[count]); }
+
+    bool has_status() const { return has_status_; }
+    const struct stat& status() const { return status_; }
+
+private:
+    bool is_working(size_t count) const;
+    const std::string* own_name(const std::string& name) const;
+    void push(const std::string& name, DirectoryHandle handle, bool has_status);
+    uint16_t take_directory(int parent, const std::string& name, Try attempt);
+    uint16_t take_entry(int parent, const std::string& name, Try attempt);
+
+    Drives& state_;
+    uint8_t drive_;
+    bool on_current_drive_;
+    std::vector<std::string> names_;
+    std::vector<DirectoryHandle> opened_;
+    bool has_status_ = false;
+    struct stat status_ {};
+};
+
+void Walk::up() {
+    if (names_.empty()) return;
+    names_.pop_back();
+    opened_.resize(names_.size() + 1);
+    has_status_ = false;
+}
+
+void Walk::push(const std::string& name, DirectoryHandle handle, bool has_status) {
+    names_.push_back(name);
+    opened_.resize(names_.size());
+    opened_.push_back(std::move(handle));
+    has_status_ = has_status;
+}
+
+// The names lead to the working directory: its own descriptor serves.
+bool Walk::is_working(size_t count) const {
+    if (!on_current_drive_ || !state_.working_inside) return false;
+    const std::vector<std::string>& working = state_.current_dir;
+    if (count != working.size() || count > names_.size()) return false;
+    for (size_t i = 0; i < count; ++i)
+        if (names_[i] != working[i]) return false;
     return true;
+}
+
+// Where the path runs along the working directory, its names are the working directory's
+// own: of two spellings of a directory (Bbs and bbs) the one the program runs in.
+const std::string* Walk::own_name(const std::string& name) const {
+    if (!on_current_drive_ || !state_.working_inside) return nullptr;
+    const std::vector<std::string>& working = state_.current_dir;
+    if (names_.size() >= working.size()) return nullptr;
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] != working[i]) return nullptr;
+    const std::string& own = working[names_.size()];
+    return equal_ignoring_case(own, name) ? &own : nullptr;
+}
+
+uint16_t Walk::directory(size_t count, int* fd) {
+    DirectoryHandle& slot = opened_[count];
+    if (!slot.is_open()) {
+        int error = 0;
+        if (is_working(count)) {
+            slot = DirectoryHandle::borrowed(AT_FDCWD);
+        } else if (count == 0) {
+            DirectoryHandle& root = state_.root_handle[drive_];
+            if (!root.is_open())
+                root = open_directory_at(AT_FDCWD, state_.root[drive_].c_str(), &error);
+            if (error != 0) return directory_error(error);
+            slot = DirectoryHandle::borrowed(root.fd());
+        } else {
+            int above;
+            if (uint16_t failed = directory(count - 1, &above)) return failed;
+            slot = open_directory_at(above, names_[count - 1].c_str(), &error);
+            if (error != 0) return directory_error(error);
+        }
+    }
+    *fd = slot.fd();
+    return 0;
+}
+
+// Of the names in the directory that match name in any letter case, the first in byte
+// order, so that the choice never depends on the order of the directory. A directory
+// that cannot be read is that failure, never a missing name.
+uint16_t listed_name(int directory, const std::string& name, std::string* found) {
+    std::vector<std::string> names;
+    if (int error = list_names(directory, &names)) return directory_error(error);
+    bool matched = false;
+    for (const std::string& candidate : names) {
+        if (!equal_ignoring_case(candidate, name)) continue;
+        if (!matched || candidate < *found) *found = candidate;
+        matched = true;
+    }
+    return matched ? 0 : pc::dos_file_not_found;
+}
+
+// A directory is opened under the spelling asked for, else under the listing's.
+uint16_t Walk::take_directory(int parent, const std::string& name, Try attempt) {
+    int error = 0;
+    DirectoryHandle handle = open_directory_at(parent, name.c_str(), &error);
+    if (error == ENOENT && attempt == Try::own) return pc::dos_file_not_found;
+    if (error == ENOENT && attempt == Try::spelled) {
+        std::string found;
+        if (uint16_t failed = listed_name(parent, name, &found)) return failed;
+        return take_directory(parent, found, Try::listed);
+    }
+    if (error != 0) return directory_error(error);
+    push(name, std::move(handle), false);
+    return 0;
+}
+
+// An entry is found by its status under the spelling asked for, else by the listing.
+uint16_t Walk::take_entry(int parent, const std::string& name, Try attempt) {
+    bool dangling_link = false;
+    int error = 0;
+    if (attempt == Try::listed) {
+        error = entry_status(parent, name, &status_, &dangling_link);
+    } else if (fstatat(parent, name.c_str(), &status_, 0) != 0) {
+        error = errno;   // a link whose target is missing is found by the listing
+    }
+    if (error == ENOENT && !dangling_link && attempt == Try::own) return pc::dos_file_not_found;
+    if (error == ENOENT && !dangling_link && attempt == Try::spelled) {
+        std::string found;
+        if (uint16_t failed = listed_name(parent, name, &found)) return failed;
+        return take_entry(parent, found, Try::listed);
+    }
+    // Listed, but without a status: a link whose target is missing, or gone since. It is
+    // there by name; opening it tells the rest.
+    if (error != 0 && error != ENOENT) return dos_error_from_errno(error);
+    push(name, DirectoryHandle(), error == 0);
+    return 0;
+}
+
+uint16_t Walk::take(const std::string& name, Lookup how) {
+    int parent;
+    if (uint16_t failed = directory(names_.size(), &parent)) return failed;
+    if (const std::string* own = own_name(name)) {
+        std::string own_spelling = *own;
+        if (how == Lookup::directory && names_.size() + 1 == state_.current_dir.size()) {
+            push(own_spelling, DirectoryHandle(), false);   // the working directory itself
+            return 0;
+        }
+        uint16_t failed = how == Lookup::directory
+                              ? take_directory(parent, own_spelling, Try::own)
+                              : take_entry(parent, own_spelling, Try::own);
+        if (failed != pc::dos_file_not_found) return failed;
+    }
+    return how == Lookup::directory ? take_directory(parent, name, Try::spelled)
+                                    : take_entry(parent, name, Try::spelled);
+}
+
+void Walk::complete_status() {
+    if (has_status_ || names_.empty()) return;
+    int parent;
+    if (directory(names_.size() - 1, &parent) != 0) return;
+    bool dangling_link;
+    has_status_ = entry_status(parent, names_.back(), &status_, &dangling_link) == 0;
+}
+
+// The spelled components of a DOS path after its drive, separators dropped.
+std::vector<std::string> spelled_components(const char* rest) {
+    std::vector<std::string> spelled;
+    std::string part;
+    for (const char* p = rest;; ++p) {
+        if (*p != '\0' && !is_separator(*p)) {
+            part += *p;
+            continue;
+        }
+        if (!part.empty()) spelled.push_back(part);
+        part.clear();
+        if (*p == '\0') break;
+    }
+    return spelled;
+}
+
+// How component i is looked up: as a directory when a name (not "..") follows it.
+Lookup lookup_of(const std::vector<std::string>& spelled, size_t i) {
+    for (size_t next = i + 1; next < spelled.size(); ++next) {
+        if (spelled[next] == ".") continue;
+        return spelled[next] == ".." ? Lookup::status : Lookup::directory;
+    }
+    return Lookup::status;
 }
 
 }  // namespace
@@ -190,40 +402,16 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
     return true;
 }
 
-bool find_entry(const std::string& directory, const std::string& name, std::string* found,
-                int* error) {
-    if (error != nullptr) *error = 0;
-    struct stat info;
-    if (lstat(join_host_path(directory, name).c_str(), &info) == 0) {
-        *found = name;
-        return true;
-    }
-    DIR* listing = opendir(directory.c_str());
-    if (listing == nullptr) {
-        if (error != nullptr) *error = errno;
-        return false;
-    }
-    bool matched = false;
-    while (const dirent* entry = readdir(listing)) {
-        std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..") continue;
-        if (!equal_ignoring_case(candidate, name)) continue;
-        // Of several spellings the first in byte order, so the choice never depends on
-        // the order of the directory.
-        if (!matched || candidate < *found) *found = candidate;
-        matched = true;
-    }
-    closedir(listing);
-    return matched;
-}
+bool working_directory_known() { return loaded_drives().working_known; }
 
 HostPath resolve_dos_path(const char* dos_path) {
     Drives& state = loaded_drives();
     HostPath result{pc::dos_path_not_found, false, false, std::string(), std::string(),
-                    std::string()};
+                    std::string(), DirectoryHandle(), false, {}};
     const char* rest = dos_path;
     uint8_t drive = state.current;
-    if (rest[0] != '\0' && rest[1] == ':') {
+    bool drive_named = rest[0] != '\0' && rest[1] == ':';
+    if (drive_named) {
         char letter = upper_ascii(rest[0]);
         if (letter < 'A' || letter > 'Z') return result;
         drive = static_cast<uint8_t>(letter - 'A');
@@ -231,71 +419,58 @@ HostPath resolve_dos_path(const char* dos_path) {
     }
     if (!state.mapped[drive]) return result;
     if (rest[0] == '\0' && rest == dos_path) return result;  // an empty path names nothing
-
-    // The components, taken lexically: ".." drops one and stops at the root.
-    std::vector<std::string> components;
-    if (!is_separator(rest[0])) components = current_components(drive);
-    std::vector<std::string> spelled;
-    std::string part;
-    for (const char* p = rest;; ++p) {
-        if (*p != '\0' && !is_separator(*p)) {
-            part += *p;
-            continue;
-        }
-        if (!part.empty()) spelled.push_back(part);
-        part.clear();
-        if (*p == '\0') break;
+    bool relative = !is_separator(rest[0]);
+    if (!state.working_known && (relative || !drive_named)) {
+        result.error = current_directory_unknown;
+        return result;
     }
 
+    // Each spelled component is looked up where the ones before it lead, ".." taking one
+    // back (never above the root); the current directory's names are the host's own.
     const std::string& root = state.root[drive];
-    const std::vector<std::string>& working = current_components(drive);
-    // Each spelled component is looked up where the ones before it lead; names that are
-    // already resolved (the current directory) are the host's own.
-    std::vector<std::string> resolved = components;
+    Walk walk(state, drive);
+    if (relative) walk.start_in(current_components(drive));
+    std::vector<std::string> spelled = spelled_components(rest);
     for (size_t i = 0; i < spelled.size(); ++i) {
         const std::string& name = spelled[i];
-        bool last = i + 1 == spelled.size();
         if (name == ".") continue;
         if (name == "..") {
-            if (!resolved.empty()) resolved.pop_back();
+            walk.up();
             continue;
         }
-        std::string directory = host_of(root, resolved);
-        if (!is_directory(directory)) return result;
-        std::string found;
-        if (along_working_directory(resolved, working, name, directory, &found)) {
-            resolved.push_back(found);
-            continue;
-        }
-        int unreadable = 0;
-        if (!find_entry(directory, name, &found, &unreadable)) {
-            if (unreadable != 0 && unreadable != ENOENT && unreadable != ENOTDIR) {
-                result.error = dos_error_from_errno(unreadable);
-                return result;
-            }
-            if (!last) return result;
+        uint16_t failed = walk.take(name, lookup_of(spelled, i));
+        if (failed == pc::dos_file_not_found && i + 1 == spelled.size()) {
+            size_t count = walk.names().size();
             result.error = 0;
-            result.exists = false;
-            result.parent = directory;
+            result.parent = host_of(root, walk.names(), count);
             result.name = name;
-            result.host = join_host_path(directory, name);
+            result.host = join_host_path(result.parent, name);
+            result.directory = walk.release(count);
             return result;
         }
-        resolved.push_back(found);
+        if (failed != 0) {
+            result.error = failed == pc::dos_file_not_found ? uint16_t(pc::dos_path_not_found) : failed;
+            return result;
+        }
     }
-    std::string host = host_of(root, resolved);
-    if (resolved.empty()) {
-        result.is_root = true;
-        result.parent = root;
-    } else {
-        result.name = resolved.back();
-        std::vector<std::string> above(resolved.begin(), resolved.end() - 1);
-        result.parent = host_of(root, above);
-        if (!is_directory(result.parent)) return result;
+
+    const std::vector<std::string>& names = walk.names();
+    size_t above = names.empty() ? 0 : names.size() - 1;
+    int parent;
+    if (uint16_t failed = walk.directory(above, &parent)) {
+        result.error = failed;
+        return result;
     }
+    walk.complete_status();
     result.error = 0;
     result.exists = true;
-    result.host = host;
+    result.is_root = names.empty();
+    result.host = host_of(root, names, names.size());
+    result.parent = host_of(root, names, above);
+    if (!names.empty()) result.name = names.back();
+    result.has_status = walk.has_status();
+    result.status = walk.status();
+    result.directory = walk.release(above);
     return result;
 }
 

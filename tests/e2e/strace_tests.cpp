@@ -57,7 +57,8 @@ std::vector<Call> calls_of_program(const std::string& log) {
     std::istringstream in(log);
     std::string line;
     std::string program_pid;
-    std::regex open_re(R"re(^(\d+)\s+openat\(AT_FDCWD, "([^"]*)", [^)]*\)\s+= (-?\d+))re");
+    // A file is opened in the directory that its lookup walked to: by its name alone.
+    std::regex open_re(R"re(^(\d+)\s+openat\((?:AT_FDCWD|\d+), "([^"]*)", [^)]*\)\s+= (-?\d+))re");
     std::regex io_re(R"re(^(\d+)\s+(read|write)\((\d+), .*, (\d+)\)\s+= (-?\d+))re");
     std::regex seek_re(R"re(^(\d+)\s+lseek\((\d+), (-?\d+), (SEEK_\w+)\)\s+= (-?\d+))re");
     std::regex close_re(R"re(^(\d+)\s+close\((\d+)\)\s+= (-?\d+))re");
@@ -70,6 +71,7 @@ std::vector<Call> calls_of_program(const std::string& log) {
         if (std::regex_search(line, m, open_re)) {
             call.name = "openat";
             call.path = m[2];
+            if (call.path.empty() || call.path[0] != '/') call.path = "/" + call.path;
             call.fd = std::stoi(m[3]);
         } else if (std::regex_search(line, m, io_re)) {
             call.name = m[2];
