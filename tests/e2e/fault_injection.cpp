@@ -34,11 +34,12 @@ std::string untraced_leak_checks() {
 
 ProgramRun traced_run(const Drive& drive, const FaultRow& row,
                       const std::vector<std::string>& strace_options) {
-    std::string strace = std::filesystem::relative(strace_path(), BUILD_DIR).string();
-    std::vector<std::string> arguments = {"-f", "-qq"};
+    // A run that hangs is ended after a while and shows as one that did not exit normally.
+    std::string timeout = std::filesystem::relative("/usr/bin/timeout", BUILD_DIR).string();
+    std::vector<std::string> arguments = {"-k", "2", "20", strace_path(), "-f", "-qq"};
     arguments.insert(arguments.end(), strace_options.begin(), strace_options.end());
     arguments.insert(arguments.end(), {"-E", untraced_leak_checks(), build_path(row.program)});
-    return drive.run(strace, row.directory, row.input, {}, arguments);
+    return drive.run(timeout, row.directory, row.input, {}, arguments);
 }
 
 std::string contents_of(const std::string& path) {
@@ -81,13 +82,20 @@ std::vector<FaultRun> run_fault_row(const FaultRow& row) {
         numbers.push_back(row.when);
     } else {
         std::vector<std::vector<std::string>> calls = calls_of_clean_run(row);
+        std::regex wanted(row.calls_matching.empty() ? "." : row.calls_matching);
         size_t most = 0;
         for (const auto& process : calls) most = std::max(most, process.size());
+        // The count is kept per process: call n fails in each of them, so each one's
+        // call n must be one the row is about (or the loader's, or none).
         for (size_t n = 1; n <= most; ++n) {
-            bool own = false;
-            for (const auto& process : calls)
-                own = own || (n <= process.size() && !std::regex_search(process[n - 1], loader_call));
-            if (own) numbers.push_back(static_cast<int>(n));
+            bool any = false, all = true;
+            for (const auto& process : calls) {
+                if (n > process.size() || std::regex_search(process[n - 1], loader_call)) continue;
+                bool wanted_call = std::regex_search(process[n - 1], wanted);
+                any = any || wanted_call;
+                all = all && wanted_call;
+            }
+            if (any && all) numbers.push_back(static_cast<int>(n));
         }
     }
     std::vector<FaultRun> runs;

@@ -18,6 +18,8 @@ struct FaultRow {
     int when;                 // which of its calls fails, in every process (1 = the first);
                               // 0: each call in turn that the program makes on its own
                               // (the dynamic loader's calls left out)
+    std::string calls_matching;   // with when 0: only the calls whose strace line (with
+                                  // the descriptors' paths, -y) matches this pattern
     std::string program;      // "tolva", "tolvacfg"
     std::string directory;    // the working directory on the drive
     std::string input;        // standard input

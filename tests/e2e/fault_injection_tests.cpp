@@ -67,7 +67,8 @@ void lay_out_setup(const Drive& drive) {
 }
 
 // What a set-up run may leave: the batch file whole or with the start line appended,
-// the name line only with it, nothing else anywhere; no report: both done.
+// sysop.dat missing, empty or holding the name line, nothing else anywhere; no report:
+// both done. (After a report the end sequence still closes the other channel.)
 std::string check_setup(const Drive& drive, const ProgramRun& run,
                         const std::vector<std::string>& errors) {
     std::string error = reported_error(run, "TOLVACFG");
@@ -83,7 +84,6 @@ std::string check_setup(const Drive& drive, const ProgramRun& run,
     if (batch != old_batch && !appended) return "the batch file changed: " + batch;
     std::string sysop = with_sysop ? drive.read(node + "/SYSOP.DAT") : "";
     if (sysop != "" && sysop != sysop_line) return "sysop.dat holds " + sysop;
-    if (appended && sysop != sysop_line) return "the start line without the name line";
     if (error.empty() && !appended) return "no report, but the start line is missing";
     return "";
 }
@@ -122,51 +122,58 @@ std::string check_door(const Drive& drive, const ProgramRun& run,
     return "";
 }
 
+// The calls on the drive's files and directories: descriptors below the drive's root.
+// (Standard handles and the interpreter's start have tables of their own.)
+const char drive_calls[] = "tolva-drive-";
+
 struct Row {
     const char* name;
     const char* call;
     const char* error;
     int when;
+    const char* calls_matching;         // "": every call of the program's own
     const char* program;                // "tolva" or "tolvacfg"
     std::vector<std::string> reports;   // the error texts the row may end with
 };
 
 const Row rows[] = {
     // A directory that cannot be read is a device error, never a missing name.
-    {"setup_directory_read_fails", "getdents64", "EIO", 0, "tolvacfg", {"Device I/O error"}},
-    {"door_directory_read_fails", "getdents64", "EIO", 0, "tolva", {"Device I/O error"}},
+    {"setup_directory_read_fails", "getdents64", "EIO", 0, "", "tolvacfg", {"Device I/O error"}},
+    {"door_directory_read_fails", "getdents64", "EIO", 0, "", "tolva", {"Device I/O error"}},
     // An interrupted directory read is read again: the normal outcome.
-    {"setup_directory_read_interrupted", "getdents64", "EINTR", 0, "tolvacfg", {}},
-    {"door_directory_read_interrupted", "getdents64", "EINTR", 0, "tolva", {}},
-    // A name that seems to vanish for one call is never created anew or reported missing.
-    {"setup_open_misses_a_name", "openat", "ENOENT", 0, "tolvacfg",
-     {"Path not found", "Illegal function call"}},
-    {"door_open_misses_a_name", "openat", "ENOENT", 0, "tolva",
-     {"Path not found", "Illegal function call"}},
-    {"setup_status_misses_a_name", "newfstatat", "ENOENT", 0, "tolvacfg",
+    {"setup_directory_read_interrupted", "getdents64", "EINTR", 0, "", "tolvacfg", {}},
+    {"door_directory_read_interrupted", "getdents64", "EINTR", 0, "", "tolva", {}},
+    // A name that seems to vanish for one call is never created anew or reported missing;
+    // a directory that vanishes from under its listing is a missing path, and a create
+    // that fails is 75.
+    {"setup_open_misses_a_name", "openat", "ENOENT", 0, drive_calls, "tolvacfg",
+     {"Path not found", "Path/File access error", "Illegal function call"}},
+    {"door_open_misses_a_name", "openat", "ENOENT", 0, drive_calls, "tolva",
+     {"Path not found", "Path/File access error", "Illegal function call"}},
+    {"setup_status_misses_a_name", "newfstatat", "ENOENT", 0, "", "tolvacfg",
      {"Illegal function call"}},
-    {"door_status_misses_a_name", "newfstatat", "ENOENT", 0, "tolva", {"Illegal function call"}},
+    {"door_status_misses_a_name", "newfstatat", "ENOENT", 0, "", "tolva", {"Illegal function call"}},
     // Device errors of every open, status, read, write and close.
-    {"setup_open_device_error", "openat", "EIO", 0, "tolvacfg",
+    {"setup_open_device_error", "openat", "EIO", 0, drive_calls, "tolvacfg",
      {"Device I/O error", "Illegal function call"}},
-    {"door_open_device_error", "openat", "EIO", 0, "tolva",
+    {"door_open_device_error", "openat", "EIO", 0, drive_calls, "tolva",
      {"Device I/O error", "Illegal function call"}},
-    {"setup_status_device_error", "newfstatat", "EIO", 0, "tolvacfg",
+    {"setup_status_device_error", "newfstatat", "EIO", 0, "", "tolvacfg",
      {"Device I/O error", "Illegal function call"}},
-    {"door_status_device_error", "newfstatat", "EIO", 0, "tolva",
+    {"door_status_device_error", "newfstatat", "EIO", 0, "", "tolva",
      {"Device I/O error", "Illegal function call"}},
-    {"setup_read_device_error", "read", "EIO", 0, "tolvacfg", {"Device I/O error"}},
-    {"door_read_device_error", "read", "EIO", 0, "tolva", {"Device I/O error"}},
-    {"setup_write_device_error", "write", "EIO", 0, "tolvacfg", {"Device I/O error"}},
-    {"door_write_device_error", "write", "EIO", 0, "tolva", {"Device I/O error"}},
-    {"setup_disk_full", "write", "ENOSPC", 0, "tolvacfg", {"Disk full"}},
-    {"door_disk_full", "write", "ENOSPC", 0, "tolva", {"Disk full"}},
-    {"setup_close_device_error", "close", "EIO", 0, "tolvacfg", {"Device I/O error"}},
-    {"door_close_device_error", "close", "EIO", 0, "tolva", {"Device I/O error"}},
+    {"setup_read_device_error", "read", "EIO", 0, drive_calls, "tolvacfg", {"Device I/O error"}},
+    {"door_read_device_error", "read", "EIO", 0, drive_calls, "tolva", {"Device I/O error"}},
+    {"setup_write_device_error", "write", "EIO", 0, drive_calls, "tolvacfg", {"Device I/O error"}},
+    {"door_write_device_error", "write", "EIO", 0, drive_calls, "tolva", {"Device I/O error"}},
+    {"setup_disk_full", "write", "ENOSPC", 0, drive_calls, "tolvacfg", {"Disk full"}},
+    {"door_disk_full", "write", "ENOSPC", 0, drive_calls, "tolva", {"Disk full"}},
+    {"setup_close_device_error", "close", "EIO", 0, drive_calls, "tolvacfg", {"Device I/O error"}},
+    {"door_close_device_error", "close", "EIO", 0, drive_calls, "tolva", {"Device I/O error"}},
     // A working directory that cannot be told: 68 for the paths that depend on it.
-    {"setup_working_directory_unknown", "getcwd", "ENOENT", 0, "tolvacfg",
+    {"setup_working_directory_unknown", "getcwd", "ENOENT", 0, "", "tolvacfg",
      {"Device unavailable"}},
-    {"door_working_directory_unknown", "getcwd", "ENOENT", 0, "tolva", {"Device unavailable"}},
+    {"door_working_directory_unknown", "getcwd", "ENOENT", 0, "", "tolva", {"Device unavailable"}},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -178,7 +185,8 @@ TEST_P(FaultInjection, EndsCleanlyAndKeepsTheFiles) {
     const Row& row = GetParam();
     bool setup = std::string(row.program) == "tolvacfg";
     std::vector<std::string> reports = row.reports;
-    e2e::FaultRow fault{row.name, row.call, row.error, row.when, row.program, node,
+    e2e::FaultRow fault{row.name, row.call, row.error, row.when, row.calls_matching,
+                        row.program, node,
                         setup ? "Sysop Sam\r" : "",
                         setup ? lay_out_setup : lay_out_door,
                         [setup, reports](const Drive& drive, const ProgramRun& run) {
@@ -187,9 +195,11 @@ TEST_P(FaultInjection, EndsCleanlyAndKeepsTheFiles) {
                         }};
     std::vector<e2e::FaultRun> runs = e2e::run_fault_row(fault);
     ASSERT_FALSE(runs.empty()) << "the program makes no " << row.call << " call";
-    for (const e2e::FaultRun& run : runs)
-        EXPECT_EQ(run.problem, "") << row.call << " call " << run.when << " failing with "
-                                   << row.error << "; standard output:\n" << run.result.output;
+    for (const e2e::FaultRun& run : runs) {
+        std::string problem = run.result.exit_code == 124 ? "it hung" : run.problem;
+        EXPECT_EQ(problem, "") << row.call << " call " << run.when << " failing with "
+                               << row.error << "; standard output:\n" << run.result.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, FaultInjection, ::testing::ValuesIn(rows),
