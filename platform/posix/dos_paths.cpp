@@ -322,14 +322,16 @@ uint16_t Walk::take_entry(int parent, const std::string& name, Try attempt) {
 }
 
 uint16_t Walk::take(const std::string& name, Lookup how) {
+    const std::string* own = own_name(name);
+    if (own != nullptr && how == Lookup::directory &&
+        names_.size() + 1 == state_.current_dir.size()) {
+        push(*own, DirectoryHandle(), false);   // the working directory: nothing to open
+        return 0;
+    }
     int parent;
     if (uint16_t failed = directory(names_.size(), &parent)) return failed;
-    if (const std::string* own = own_name(name)) {
+    if (own != nullptr) {
         std::string own_spelling = *own;
-        if (how == Lookup::directory && names_.size() + 1 == state_.current_dir.size()) {
-            push(own_spelling, DirectoryHandle(), false);   // the working directory itself
-            return 0;
-        }
         uint16_t failed = how == Lookup::directory
                               ? take_directory(parent, own_spelling, Try::own)
                               : take_entry(parent, own_spelling, Try::own);
@@ -400,6 +402,12 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
     return true;
+}
+
+DirectoryHandle open_named_directory(const HostPath& path, int* error) {
+    *error = 0;
+    if (path.is_root) return DirectoryHandle::borrowed(path.directory.fd());
+    return open_directory_at(path.directory.fd(), path.name.c_str(), error);
 }
 
 bool working_directory_known() { return loaded_drives().working_known; }

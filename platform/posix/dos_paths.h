@@ -67,6 +67,11 @@ constexpr uint16_t current_directory_unknown = pc::device_error_flag | 0x01;
 // drive's root or from the working directory where the path runs along it.
 HostPath resolve_dos_path(const char* dos_path);
 
+// The directory that a resolved, existing path names, opened for walking on (O_PATH):
+// for its entries' status, their listing (list_names) or their removal. *error is the
+// errno when it cannot be opened (ENOTDIR: the path names a file).
+DirectoryHandle open_named_directory(const HostPath& path, int* error);
+
 // '\' and '/' both separate DOS path components.
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }
 
