@@ -218,6 +218,8 @@ const RemovedCase removed_cases[] = {
     {"door", "tolva", "TOLVA   "},
 };
 
+void PrintTo(const RemovedCase& c, std::ostream* out) { *out << c.name; }
+
 class RemovedWorkingDirectory : public ::testing::TestWithParam<RemovedCase> {};
 
 // A shell in the node directory removes it and then becomes the program.
@@ -226,12 +228,14 @@ TEST_P(RemovedWorkingDirectory, Is68AndWritesNothingInTheRoot) {
     Drive drive;
     lay_out_door(drive);
     drive.write(node + "/QDINIT.BAT", old_batch);
-    std::vector<std::string> root_after = {"COMMAND.COM", "QD"};   // the node directory gone
+    drive.write("SYSOP.DAT", "the root's own\r\n");   // what a fall back to the root would take
+    std::vector<std::string> root_after = {"COMMAND.COM", "QD", "SYSOP.DAT"};   // node gone
     std::string shell = std::filesystem::relative("/bin/sh", BUILD_DIR).string();
     ProgramRun run = drive.run(shell, node, "Sysop Sam\r", {},
                                {"-c", "rm -r \"$PWD\" && exec '" + e2e::build_path(c.program) + "'"});
     EXPECT_EQ(reported_error(run, c.module), "Device unavailable") << run.output;
     EXPECT_EQ(sorted_list(drive, ""), root_after) << "nothing written in the root";
+    EXPECT_EQ(drive.read("SYSOP.DAT"), "the root's own\r\n");
     EXPECT_EQ(drive.read(clr), old_display);
     EXPECT_EQ(drive.read(bbs), old_display);
 }
