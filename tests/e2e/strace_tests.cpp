@@ -247,6 +247,42 @@ TEST_F(StraceTest, TheSetUpWritesEachFileOnceAtClosing) {
     EXPECT_LE(bytes_read, 128) << "only the last 128 bytes are looked at";
 }
 
+// Each DOS path is one walk: the directories on the way are opened relative to the one
+// above them, from the drive's root (opened once for the run) or the working directory,
+// never looked up again as host paths from "/".
+TEST_F(StraceTest, TheDoorWalksEachPathFromTheDrivesRoot) {
+    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
+    std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
+    e2e::ProgramRun result = drive.run(
+        relative, node, "", {},
+        {"-f", "-qq", "-o", log, "-e", "trace=openat,newfstatat", "-E", untraced_leak_checks(),
+         e2e::build_path("tolva")});
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+
+    std::istringstream in(read_file(log));
+    std::regex path_call(R"re(^(\d+)\s+(openat|newfstatat)\((?:AT_FDCWD|\d+), "([^"]*)")re");
+    std::smatch m;
+    std::string program_pid, line;
+    int root_opens = 0, lookups = 0;
+    std::vector<std::string> host_walks;
+    while (std::getline(in, line)) {
+        if (!std::regex_search(line, m, path_call)) continue;
+        if (program_pid.empty()) program_pid = m[1];
+        if (m[1] != program_pid) continue;
+        std::string path = m[3];
+        if (path == drive.root()) ++root_opens;
+        if (path.rfind(drive.root() + "/", 0) == 0 && path != drive.host("COMMAND.COM"))
+            host_walks.push_back(path);   // the interpreter's own check aside
+        if (path == "QD" || path == "DISPLAY") ++lookups;
+    }
+    EXPECT_EQ(root_opens, 1);
+    EXPECT_TRUE(host_walks.empty()) << host_walks.size() << " host paths, the first "
+                                    << (host_walks.empty() ? "" : host_walks[0]);
+    EXPECT_GT(lookups, 0) << "the display directory is reached from the root";
+    EXPECT_EQ(lookups % 2, 0) << "QD and DISPLAY once each per lookup";
+}
+
 // Writes of the traced program to the terminal (standard output in a tmux pane).
 int terminal_writes(const std::string& log) {
     int count = 0;
