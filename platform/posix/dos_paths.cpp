@@ -187,7 +187,7 @@ public:
     // Looks name up where the names lead and takes it: 0, the DOS error, or
     // pc::dos_file_not_found when no entry has that name.
     uint16_t take(const std::string& name, Lookup how);
-    // The status of the last name when the walk has none yet; false when it is missing.
+    // Asks for the status of the last name when the walk has none yet.
     void complete_status();
     DirectoryHandle release(size_t count) { return std::move(opened_[count]); }
 
@@ -374,6 +374,46 @@ Lookup lookup_of(const std::vector<std::string>& spelled, size_t i) {
     return Lookup::status;
 }
 
+HostPath no_such_path() {
+    return HostPath{pc::dos_path_not_found, false, false, std::string(), std::string(),
+                    std::string(), DirectoryHandle(), false, {}};
+}
+
+// A last component that is not there: where it would go, as spelled.
+HostPath missing_entry(Walk& walk, const std::string& root, const std::string& name) {
+    HostPath result = no_such_path();
+    size_t count = walk.names().size();
+    result.error = 0;
+    result.parent = host_of(root, walk.names(), count);
+    result.name = name;
+    result.host = join_host_path(result.parent, name);
+    result.directory = walk.release(count);
+    return result;
+}
+
+// The entry the walk ended at (the root when no name is left), with its directory open.
+HostPath existing_entry(Walk& walk, const std::string& root) {
+    HostPath result = no_such_path();
+    const std::vector<std::string>& names = walk.names();
+    size_t above = names.empty() ? 0 : names.size() - 1;
+    int parent;
+    if (uint16_t failed = walk.directory(above, &parent)) {
+        result.error = failed;
+        return result;
+    }
+    walk.complete_status();
+    result.error = 0;
+    result.exists = true;
+    result.is_root = names.empty();
+    result.host = host_of(root, names, names.size());
+    result.parent = host_of(root, names, above);
+    if (!names.empty()) result.name = names.back();
+    result.has_status = walk.has_status();
+    result.status = walk.status();
+    result.directory = walk.release(above);
+    return result;
+}
+
 }  // namespace
 
 void reload_drives() { load(); }
@@ -414,8 +454,7 @@ bool working_directory_known() { return loaded_drives().working_known; }
 
 HostPath resolve_dos_path(const char* dos_path) {
     Drives& state = loaded_drives();
-    HostPath result{pc::dos_path_not_found, false, false, std::string(), std::string(),
-                    std::string(), DirectoryHandle(), false, {}};
+    HostPath result = no_such_path();
     const char* rest = dos_path;
     uint8_t drive = state.current;
     bool drive_named = rest[0] != '\0' && rest[1] == ':';
@@ -435,7 +474,6 @@ HostPath resolve_dos_path(const char* dos_path) {
 
     // Each spelled component is looked up where the ones before it lead, ".." taking one
     // back (never above the root); the current directory's names are the host's own.
-    const std::string& root = state.root[drive];
     Walk walk(state, drive);
     if (relative) walk.start_in(current_components(drive));
     std::vector<std::string> spelled = spelled_components(rest);
@@ -447,39 +485,15 @@ HostPath resolve_dos_path(const char* dos_path) {
             continue;
         }
         uint16_t failed = walk.take(name, lookup_of(spelled, i));
-        if (failed == pc::dos_file_not_found && i + 1 == spelled.size()) {
-            size_t count = walk.names().size();
-            result.error = 0;
-            result.parent = host_of(root, walk.names(), count);
-            result.name = name;
-            result.host = join_host_path(result.parent, name);
-            result.directory = walk.release(count);
-            return result;
-        }
+        if (failed == pc::dos_file_not_found && i + 1 == spelled.size())
+            return missing_entry(walk, state.root[drive], name);
         if (failed != 0) {
-            result.error = failed == pc::dos_file_not_found ? uint16_t(pc::dos_path_not_found) : failed;
+            result.error = failed == pc::dos_file_not_found ? uint16_t(pc::dos_path_not_found)
+                                                            : failed;
             return result;
         }
     }
-
-    const std::vector<std::string>& names = walk.names();
-    size_t above = names.empty() ? 0 : names.size() - 1;
-    int parent;
-    if (uint16_t failed = walk.directory(above, &parent)) {
-        result.error = failed;
-        return result;
-    }
-    walk.complete_status();
-    result.error = 0;
-    result.exists = true;
-    result.is_root = names.empty();
-    result.host = host_of(root, names, names.size());
-    result.parent = host_of(root, names, above);
-    if (!names.empty()) result.name = names.back();
-    result.has_status = walk.has_status();
-    result.status = walk.status();
-    result.directory = walk.release(above);
-    return result;
+    return existing_entry(walk, state.root[drive]);
 }
 
 }  // namespace posix

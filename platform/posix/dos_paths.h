@@ -11,7 +11,9 @@
 // directory its components are the working directory's own names, so that of two
 // directories that differ only in case the current one is meant; "." and ".." are taken
 // by DOS rules and never leave the drive's root. Host symbolic links inside a drive are
-// followed wherever they point. A working directory that cannot be told makes every path
+// followed wherever they point. A directory on the way that cannot be opened or read
+// fails the lookup with its own DOS error (EIO: a device error), never as a missing
+// name; EINTR is tried again. A working directory that cannot be told makes every path
 // that depends on it (no drive letter, or relative) fail with current_directory_unknown.
 #pragma once
 #include <stdint.h>
