@@ -187,6 +187,9 @@ public:
     // Looks name up where the names lead and takes it: 0, the DOS error, or
     // pc::dos_file_not_found when no entry has that name.
     uint16_t take(const std::string& name, Lookup how);
+    // Directories in a row under the spellings asked for, in one open; false when that
+    // does not work (a spelling differs, say) and they are to be taken one at a time.
+    bool take_at_once(const std::vector<std::string>& run);
     // Asks for the status of the last name when the walk has none yet.
     void complete_status();
     DirectoryHandle release(size_t count) { return std::move(opened_[count]); }
@@ -341,6 +344,20 @@ uint16_t Walk::take(const std::string& name, Lookup how) {
                                     : take_entry(parent, name, Try::spelled);
 }
 
+bool Walk::take_at_once(const std::vector<std::string>& run) {
+    if (run.size() < 2 || own_name(run[0]) != nullptr) return false;
+    int parent;
+    if (directory(names_.size(), &parent) != 0) return false;
+    std::string joined = run[0];
+    for (size_t i = 1; i < run.size(); ++i) joined += "/" + run[i];
+    int error = 0;
+    DirectoryHandle handle = open_directory_at(parent, joined.c_str(), &error);
+    if (error != 0) return false;
+    for (size_t i = 0; i + 1 < run.size(); ++i) push(run[i], DirectoryHandle(), false);
+    push(run.back(), std::move(handle), false);
+    return true;
+}
+
 void Walk::complete_status() {
     if (has_status_ || names_.empty()) return;
     int parent;
@@ -363,6 +380,18 @@ std::vector<std::string> spelled_components(const char* rest) {
         if (*p == '\0') break;
     }
     return spelled;
+}
+
+// The components from i on that are directories with a name directly after them.
+std::vector<std::string> directory_run(const std::vector<std::string>& spelled, size_t i) {
+    std::vector<std::string> run;
+    for (; i + 1 < spelled.size(); ++i) {
+        const std::string& name = spelled[i];
+        const std::string& next = spelled[i + 1];
+        if (name == "." || name == ".." || next == "." || next == "..") break;
+        run.push_back(name);
+    }
+    return run;
 }
 
 // How component i is looked up: as a directory when a name (not "..") follows it.
@@ -482,6 +511,11 @@ HostPath resolve_dos_path(const char* dos_path) {
         if (name == ".") continue;
         if (name == "..") {
             walk.up();
+            continue;
+        }
+        std::vector<std::string> run = directory_run(spelled, i);
+        if (walk.take_at_once(run)) {
+            i += run.size() - 1;
             continue;
         }
         uint16_t failed = walk.take(name, lookup_of(spelled, i));

@@ -274,13 +274,12 @@ TEST_F(StraceTest, TheDoorWalksEachPathFromTheDrivesRoot) {
         if (path == drive.root()) ++root_opens;
         if (path.rfind(drive.root() + "/", 0) == 0 && path != drive.host("COMMAND.COM"))
             host_walks.push_back(path);   // the interpreter's own check aside
-        if (path == "QD" || path == "DISPLAY") ++lookups;
+        if (path == "QD/DISPLAY" || path == "DISPLAY") ++lookups;
     }
     EXPECT_EQ(root_opens, 1);
     EXPECT_TRUE(host_walks.empty()) << host_walks.size() << " host paths, the first "
                                     << (host_walks.empty() ? "" : host_walks[0]);
     EXPECT_GT(lookups, 0) << "the display directory is reached from the root";
-    EXPECT_EQ(lookups % 2, 0) << "QD and DISPLAY once each per lookup";
 }
 
 // Writes of the traced program to the terminal (standard output in a tmux pane).
