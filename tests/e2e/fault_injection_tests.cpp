@@ -244,3 +244,17 @@ INSTANTIATE_TEST_SUITE_P(Programs, RemovedWorkingDirectory, ::testing::ValuesIn(
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The interpreter alike: a name relative to a working directory that is gone names
+// nothing, and the root's file of that name stays.
+TEST(RemovedWorkingDirectoryInterpreter, ErasesNothingInTheRoot) {
+    Drive drive;
+    drive.make_directory(node);
+    drive.write("SYSOP.DAT", "the root's own\r\n");
+    std::string shell = std::filesystem::relative("/bin/sh", BUILD_DIR).string();
+    ProgramRun run = drive.run(shell, node, "", {},
+                               {"-c", "rm -r \"$PWD\" && exec '" + e2e::build_path("doscmd") +
+                                          "' /C ERASE sysop.dat"});
+    EXPECT_EQ(run.output, "Path not found\r\n");
+    EXPECT_EQ(drive.read("SYSOP.DAT"), "the root's own\r\n");
+}
