@@ -22,8 +22,8 @@ struct Drives {
     bool loaded = false;
     bool mapped[drive_count] = {};
     std::string root[drive_count];        // absolute host directory, no trailing '/'
-    uint8_t current = drive_c;
-    std::vector<std::string> current_dir;  // host names below the current drive's root
+    uint8_t current = drive_c;             // C at its root when no mapped root holds the
+    std::vector<std::string> current_dir;  // working directory; else host names below it
     bool working_known = true;             // false: the working directory cannot be told
     bool working_inside = false;           // the working directory is current_dir
     DirectoryHandle root_handle[drive_count];   // opened on first use, kept for the run
@@ -92,6 +92,35 @@ std::string logical_working_directory() {
     return without_trailing_slashes(pwd);
 }
 
+// Makes the mapped drive whose root holds cwd (the deepest root wins) current, with the
+// rest of cwd as its directory; false when no root holds it.
+bool take_working_directory(Drives& state, const std::string& cwd) {
+    size_t deepest = 0;
+    bool found = false;
+    for (int drive = 0; drive < drive_count; ++drive) {
+        std::vector<std::string> components;
+        if (!state.mapped[drive]) continue;
+        if (!below_root(state.root[drive], cwd, &components)) continue;
+        if (found && state.root[drive].size() <= deepest) continue;
+        found = true;
+        deepest = state.root[drive].size();
+        state.current = static_cast<uint8_t>(drive);
+        state.current_dir = components;
+        state.working_inside = true;
+    }
+    return found;
+}
+
+// The current drive and directory from the shell's logical working directory, when it
+// names the real one; else from getcwd, asked only then.
+void place_working_directory(Drives& state) {
+    std::string logical = logical_working_directory();
+    if (!logical.empty() && take_working_directory(state, logical)) return;
+    std::string real = working_directory();
+    state.working_known = !logical.empty() || !real.empty();
+    if (!real.empty()) take_working_directory(state, real);
+}
+
 void load() {
     Drives& state = drives();
     state = Drives();
@@ -108,35 +137,10 @@ void load() {
     }
     if (!any) {
         state.mapped[drive_c] = true;
-        state.root[drive_c] = std::string("/");   // moved in: g++ 12 warns (-Wrestrict) on assigning a literal here
+        // Moved in: g++ 12 warns (-Wrestrict) on assigning the literal itself here.
+        state.root[drive_c] = std::string("/");
     }
-    size_t deepest = 0;
-    bool found = false;
-    // getcwd only when the shell's directory does not answer.
-    std::string cwd = logical_working_directory();
-    for (int attempt = 0; attempt < 2 && !found; ++attempt) {
-        if (attempt == 1) cwd = working_directory();
-        if (cwd.empty()) {
-            state.working_known = attempt == 0;
-            continue;
-        }
-        state.working_known = true;
-        for (int drive = 0; drive < drive_count; ++drive) {
-            std::vector<std::string> components;
-            if (!state.mapped[drive]) continue;
-            if (!below_root(state.root[drive], cwd, &components)) continue;
-            if (found && state.root[drive].size() <= deepest) continue;
-            found = true;
-            deepest = state.root[drive].size();
-            state.current = static_cast<uint8_t>(drive);
-            state.current_dir = components;
-            state.working_inside = true;
-        }
-    }
-    if (!found) {
-        state.current = drive_c;
-        state.current_dir.clear();
-    }
+    place_working_directory(state);
 }
 
 Drives& loaded_drives() {
