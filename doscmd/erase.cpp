@@ -3,7 +3,7 @@
 // message, also for root. "File not found" when nothing matches, "Path not found" when
 // the directory is missing. Nothing is asked: "*.*" deletes without a question.
 #include <ctype.h>
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,16 +15,17 @@
 #include "doscmd/messages.h"
 #include "doscmd/pattern.h"
 #include "platform/posix/dos_paths.h"
+#include "platform/posix/host_directory.h"
 
 namespace doscmd {
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 // The pattern's directory part as a DOS path ("" stands for the current one) and its
 // last component.
 void split_pattern(const std::string& pattern, std::string* directory, std::string* name) {
-    size_t cut = pattern.find_last_of("\\/");
+    size_t cut = std::string::npos;
+    for (size_t i = 0; i < pattern.size(); ++i)
+        if (posix::is_separator(pattern[i])) cut = i;
     if (cut == std::string::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
     if (cut == std::string::npos) {
         directory->assign(1, '.');  // not = ".": g++ 12 warns falsely (-Wrestrict)
@@ -33,30 +34,56 @@ void split_pattern(const std::string& pattern, std::string* directory, std::stri
     }
     *directory = pattern.substr(0, cut + 1);
     *name = pattern.substr(cut + 1);
-    if (!is_separator(directory->back())) *directory += '.';  // "C:" = C's current one
+    if (!posix::is_separator(directory->back())) *directory += '.';  // "C:" = C's current one
 }
 
-std::vector<std::string> entries_of(const std::string& host_directory) {
+// The entry's kind by its status, links followed; one that has none (a link whose target
+// is missing) is neither a directory nor read-only.
+struct EntryKind {
+    bool directory = false;
+    bool read_only = false;
+};
+
+EntryKind kind_of(int directory, const std::string& name) {
+    struct stat status;
+    bool dangling_link;
+    if (posix::entry_status(directory, name, &status, &dangling_link) != 0) return EntryKind();
+    return EntryKind{S_ISDIR(status.st_mode), posix::is_read_only(status)};
+}
+
+// The directory a DOS path names, opened, and its names in byte order; false when it
+// is missing or cannot be read.
+bool list_directory(const std::string& dos_path, posix::DirectoryHandle* listing,
+                    std::vector<std::string>* names) {
+    posix::HostPath place = posix::resolve_dos_path(dos_path.c_str());
+    if (place.error != 0 || !place.exists) return false;
+    int error = 0;
+    *listing = posix::open_named_directory(place, &error);
+    if (!listing->is_open() || posix::list_names(listing->fd(), names) != 0) return false;
+    std::sort(names->begin(), names->end());
+    return true;
+}
+
+// Deletes the files in the pattern's directory that its last component matches.
+void erase_files(const std::string& pattern) {
+    std::string directory, wanted;
+    split_pattern(pattern, &directory, &wanted);
+    posix::DirectoryHandle listing;
     std::vector<std::string> names;
-    DIR* listing = opendir(host_directory.c_str());
-    if (listing == nullptr) return names;
-    while (const dirent* entry = readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+    if (!list_directory(directory, &listing, &names)) {
+        say(Message::path_not_found);
+        return;
     }
-    closedir(listing);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool is_directory(const std::string& host) {
-    struct stat info;
-    return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool is_read_only(const std::string& host) {
-    struct stat info;
-    return stat(host.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+    bool matched = false;
+    for (const std::string& name : names) {
+        if (wanted.empty() || !matches(wanted, name)) continue;
+        EntryKind kind = kind_of(listing.fd(), name);
+        if (kind.directory) continue;
+        matched = true;
+        if (kind.read_only || unlinkat(listing.fd(), name.c_str(), 0) != 0)
+            say(Message::access_denied, name.c_str());
+    }
+    if (!matched) say(Message::file_not_found);
 }
 
 }  // namespace
@@ -86,26 +113,7 @@ void erase_command(const std::vector<std::string>& parameters) {
         return;
     }
 
-    std::string directory, wanted;
-    split_pattern(pattern, &directory, &wanted);
-    posix::HostPath place = posix::resolve_dos_path(directory.c_str());
-    if (place.error != 0 || !place.exists || !is_directory(place.host)) {
-        say(Message::path_not_found);
-        return;
-    }
-
-    bool matched = false;
-    if (!wanted.empty()) {
-        for (const std::string& name : entries_of(place.host)) {
-            if (!matches(wanted, name)) continue;
-            std::string host = posix::join_host_path(place.host, name);
-            if (is_directory(host)) continue;
-            matched = true;
-            if (is_read_only(host) || unlink(host.c_str()) != 0)
-                say(Message::access_denied, name.c_str());
-        }
-    }
-    if (!matched) say(Message::file_not_found);
+    erase_files(pattern);
 }
 
 }  // namespace doscmd

@@ -10,13 +10,20 @@
 // host directory (an exact spelling is preferred); where a path runs along the current
 // directory its components are the working directory's own names, so that of two
 // directories that differ only in case the current one is meant; "." and ".." are taken
-// by DOS rules and never leave the drive's root. Host symbolic links inside a drive are followed wherever
-// they point, since the host path is handed to the kernel as it is.
+// by DOS rules and never leave the drive's root. Host symbolic links inside a drive are
+// followed wherever they point. A directory on the way that cannot be opened or read
+// fails the lookup with its own DOS error (EIO: a device error), never as a missing
+// name; EINTR is tried again. A working directory that cannot be told makes every path
+// that depends on it (no drive letter, or relative) fail with current_directory_unknown.
 #pragma once
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/pc.h"
+#include "platform/posix/host_directory.h"
 
 namespace posix {
 
@@ -33,28 +40,48 @@ uint8_t current_drive_index();
 bool working_directory_outside_drives();
 // The current directory of a mapped drive as host names below its root (empty = root).
 const std::vector<std::string>& current_components(uint8_t drive);
+// False when the working directory cannot be told (removed, or getcwd failing): then no
+// drive has a current directory that can be reported.
+bool working_directory_known();
 
 // What a DOS path names on the host.
 struct HostPath {
-    uint16_t error;      // 0, pc::dos_path_not_found (drive or directory missing), or the
-                         // DOS error of a directory that could not be read
+    uint16_t error;      // 0, pc::dos_path_not_found (drive or directory missing), the DOS
+                         // error of a directory that could not be opened or read, or
+                         // current_directory_unknown
     bool exists;         // the last component exists (false: only it is missing)
     bool is_root;        // the path names the drive's root
     std::string host;    // host path: the entry, or where a missing last entry would go
     std::string parent;  // host path of the directory holding the last entry
     std::string name;    // last component: its host name, or as spelled when missing
+                         // (a directory on the way that is missing, error
+                         // pc::dos_path_not_found: its name, the directory that lacks
+                         // it in parent, and the whole path along it in host)
+    DirectoryHandle directory;   // open: the directory holding the last entry (the root's
+                                 // own for the root), when error is 0
+    bool has_status;     // status holds the existing entry's status, links followed; an
+                         // entry that exists without it is a link whose target is missing
+    struct stat status;
 };
+
+// A path that depends on a current directory that cannot be told (the working directory
+// was removed): DOS's critical error "unknown unit".
+constexpr uint16_t current_directory_unknown = pc::device_error_flag | 0x01;
 
 // Resolves a DOS path, full ("C:\DIR\FILE.EXT") or relative to a drive's current
 // directory ("\COMMAND.COM", "C:FILE", "FILE"). A missing last component is not an error
 // (exists = false); a missing drive or directory on the way gives pc::dos_path_not_found.
+// One walk: each directory is opened once, relative to the one before it, from the
+// drive's root or from the working directory where the path runs along it.
 HostPath resolve_dos_path(const char* dos_path);
 
-// Case-insensitive (ASCII) lookup of name in a host directory; the exact spelling wins.
-// Returns false when no entry matches; then *error, when given, is 0, or the errno of a
-// directory that could not be read.
-bool find_entry(const std::string& directory, const std::string& name, std::string* found,
-                int* error = nullptr);
+// The directory that a resolved, existing path names, opened for walking on (O_PATH):
+// for its entries' status, their listing (list_names) or their removal. *error is the
+// errno when it cannot be opened (ENOTDIR: the path names a file).
+DirectoryHandle open_named_directory(const HostPath& path, int* error);
+
+// '\' and '/' both separate DOS path components.
+inline bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // "dir" + "/" + "name" without doubling the slash of the root "/".
 std::string join_host_path(const std::string& directory, const std::string& name);

@@ -4,7 +4,8 @@
 // Handles are the host descriptors (0, 1 and 2 the standard handles). They are opened
 // without close-on-exec, so a child started by execute inherits them as DOS children do.
 // A file whose owner write bit is clear is read-only: a writing open or a create over it
-// is refused with access denied, also for root.
+// is refused with access denied, also for root. Files are opened in the directory that
+// the lookup of their name walked to.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,8 +24,6 @@ namespace {
 // Extended error "cannot make directory entry", as DOS reports a full directory.
 constexpr uint16_t cannot_make = pc::dos_cannot_make;
 
-bool read_only(const struct stat& info) { return (info.st_mode & S_IWUSR) == 0; }
-
 // Output to the standard handles follows what the display has queued.
 // Bytes written to a standard handle that is the terminal move its cursor behind the
 // display's back.
@@ -34,11 +33,13 @@ void before_standard_write(uint16_t handle) {
     posix::display_cursor_moved();
 }
 
-pc::DosResult open_host(const std::string& host, int flags) {
-    int fd;
-    do fd = open(host.c_str(), flags, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return posix::failure_from_errno(errno);
+// Opens the entry in its directory (EINTR retried): the descriptor, or -errno.
+int open_entry(const posix::HostPath& entry, int flags) {
+    return posix::open_at(entry.directory.fd(), entry.name.c_str(), flags, 0666);
+}
+
+// A descriptor as a DOS handle; one above what a handle holds is refused.
+pc::DosResult handle_of(int fd) {
     if (fd > 0xFFFF) {
         close(fd);
         return posix::failure(pc::dos_too_many_open_files);
@@ -46,43 +47,69 @@ pc::DosResult open_host(const std::string& host, int flags) {
     return posix::success(static_cast<uint16_t>(fd));
 }
 
-}  // namespace
+int flags_of(pc::Access access) {
+    if (access == pc::Access::write) return O_WRONLY;
+    if (access == pc::Access::read_write) return O_RDWR;
+    return O_RDONLY;
+}
 
-pc::DosResult pc::open_file(const char* path, Access access) {
+// Refusals that the entry's status tells: a directory, or writing a read-only file.
+bool refused(const struct stat& status, int flags) {
+    return S_ISDIR(status.st_mode) || (flags != O_RDONLY && posix::is_read_only(status));
+}
+
+// One lookup and open. *seen_missing tells an open that found no file where the lookup
+// had just seen one.
+pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
+    *seen_missing = false;
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::must_exist);
     if (entry.error != 0) return posix::failure(entry.error);
-    if (!entry.exists) return posix::failure(dos_file_not_found);
-    struct stat info;
-    if (stat(entry.host.c_str(), &info) != 0) return posix::failure_from_errno(errno);
-    if (S_ISDIR(info.st_mode)) return posix::failure(dos_access_denied);
-    int flags = O_RDONLY;
-    if (access == Access::write) flags = O_WRONLY;
-    if (access == Access::read_write) flags = O_RDWR;
-    if (flags != O_RDONLY && read_only(info)) return posix::failure(dos_access_denied);
-    return open_host(entry.host, flags);
+    if (!entry.exists) return posix::failure(pc::dos_file_not_found);
+    if (entry.is_root || (entry.has_status && refused(entry.status, flags)))
+        return posix::failure(pc::dos_access_denied);
+    int fd = open_entry(entry, flags);
+    if (fd == -ENOENT) *seen_missing = entry.has_status;
+    if (fd < 0) return posix::failure_from_errno(-fd);
+    struct stat status;
+    if (!entry.has_status && (fstat(fd, &status) != 0 || refused(status, flags))) {
+        close(fd);   // a link's target that appeared since the lookup
+        return posix::failure(pc::dos_access_denied);
+    }
+    return handle_of(fd);
 }
 
+}  // namespace
+
+pc::DosResult pc::open_file(const char* path, Access access) {
+    // A file that the lookup saw but the open did not find is looked up once more: its
+    // "file not found" would make a caller create it anew over the file that is there.
+    bool seen_missing;
+    pc::DosResult opened = open_once(path, flags_of(access), &seen_missing);
+    if (seen_missing) opened = open_once(path, flags_of(access), &seen_missing);
+    if (seen_missing) return posix::failure(dos_access_denied);
+    return opened;
+}
+
+// A name known to be absent is created as a new file (never over one that appeared
+// since); an existing file is emptied as DOS does; a link whose target is missing
+// creates the target.
 pc::DosResult pc::create_file(const char* path) {
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
     if (entry.error != 0) return posix::failure(entry.error);
     if (entry.is_root) return posix::failure(dos_access_denied);
-    struct stat info;
-    if (entry.exists && stat(entry.host.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || read_only(info)) return posix::failure(dos_access_denied);
+    int flags = O_RDWR | O_CREAT | O_EXCL;
+    if (entry.exists && entry.has_status) {
+        if (refused(entry.status, O_RDWR)) return posix::failure(dos_access_denied);
+        flags = O_RDWR | O_CREAT | O_TRUNC;
+    } else if (entry.exists) {
+        flags = O_RDWR | O_CREAT;
     }
-    int fd;
-    do fd = open(entry.host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0 && (errno == ENOSPC || errno == EDQUOT))
-        return posix::failure(dos_access_denied, cannot_make);
-    if (fd < 0) return posix::failure_from_errno(errno);
-    if (fd > 0xFFFF) {
-        close(fd);
-        return posix::failure(dos_too_many_open_files);
-    }
-    return posix::success(static_cast<uint16_t>(fd));
+    int fd = open_entry(entry, flags);
+    if (fd == -ENOSPC || fd == -EDQUOT) return posix::failure(dos_access_denied, cannot_make);
+    if (fd < 0) return posix::failure_from_errno(-fd);
+    return handle_of(fd);
 }
 
 pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {
@@ -154,6 +181,8 @@ pc::DosResult pc::current_directory(uint8_t drive, char* buffer) {
         posix::note_unmapped_drive(index);
         return posix::failure(dos_invalid_drive);
     }
+    // With the working directory gone no drive's current directory can be told.
+    if (!posix::working_directory_known()) return posix::failure(dos_invalid_drive);
     std::string directory;
     for (const std::string& component : posix::current_components(index)) {
         if (!directory.empty()) directory += '\\';

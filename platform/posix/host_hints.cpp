@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
@@ -22,8 +21,6 @@ std::string& pending() {
     static std::string hint;
     return hint;
 }
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 uint8_t drive_of(const char* dos_path) {
     if (dos_path[0] != '\0' && dos_path[1] == ':') {
@@ -55,57 +52,18 @@ std::string unmapped(const char* dos_path, uint8_t drive) {
            not_mapped(drive);
 }
 
-// The first directory on the way that is missing: its name as spelled, the host
-// directory that lacks it, and the host path the DOS path would stand for. False when
-// every directory is there.
-bool missing_directory(const char* dos_path, uint8_t drive, std::string* name,
-                       std::string* parent, std::string* host) {
-    const char* rest = dos_path[0] != '\0' && dos_path[1] == ':' ? dos_path + 2 : dos_path;
-    std::vector<std::string> parts;
-    if (!is_separator(rest[0])) parts = current_components(drive);
-    std::string part;
-    for (const char* p = rest;; ++p) {
-        if (*p != '\0' && !is_separator(*p)) {
-            part += *p;
-            continue;
-        }
-        if (!part.empty()) parts.push_back(part);
-        part.clear();
-        if (*p == '\0') break;
-    }
-    std::string directory = drive_root(drive);
-    std::vector<std::string> above;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        if (parts[i] == ".") continue;
-        if (parts[i] == "..") {
-            if (!above.empty()) above.pop_back();
-            directory = drive_root(drive);
-            for (const std::string& step : above) directory = join_host_path(directory, step);
-            continue;
-        }
-        std::string found;
-        if (!find_entry(directory, parts[i], &found)) {
-            *name = parts[i];
-            *parent = directory;
-            *host = directory;
-            for (size_t rest_at = i; rest_at < parts.size(); ++rest_at)
-                *host = join_host_path(*host, parts[rest_at]);
-            return true;
-        }
-        above.push_back(found);
-        directory = join_host_path(directory, found);
-    }
-    return false;
+// A directory on the way that the lookup found missing (the resolver names it).
+bool directory_missing(const HostPath& entry) {
+    return entry.error == pc::dos_path_not_found && !entry.name.empty();
 }
 
 // The cause of a failed lookup as "(host): cause; fix", or "" when it is not the host's.
 std::string lookup_cause(const char* dos_path, const HostPath& entry, Lookup lookup) {
     uint8_t drive = drive_of(dos_path);
     if (drive_root(drive) == nullptr) return unmapped(dos_path, drive);
-    std::string name, parent, host;
-    if (entry.error == pc::dos_path_not_found &&
-        missing_directory(dos_path, drive, &name, &parent, &host))
-        return head(dos_path) + " (" + host + "): no directory " + name + " in " + parent +
+    if (directory_missing(entry))
+        return head(dos_path) + " (" + entry.host + "): no directory " + entry.name + " in " +
+               entry.parent +
                "; create it, or set " + drive_entry(drive) + " to the directory that holds it";
     if (entry.error != 0 || entry.exists || lookup == Lookup::may_be_missing) return "";
     std::string hint = head(dos_path) + " (" + entry.host + "): no file " + entry.name + " in " +
@@ -149,15 +107,13 @@ void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_
     bool from_comspec = getenv("COMSPEC") != nullptr;
     std::string host = entry.host;
     std::string cause = entry.exists ? "not an executable file" : "no such file";
-    std::string name, parent;
-    bool directory_missing =
-        entry.error != 0 && missing_directory(dos_path, drive, &name, &parent, &host);
-    if (directory_missing) cause = "no directory " + name + " in " + parent;
+    bool on_the_way = directory_missing(entry);
+    if (on_the_way) cause = "no directory " + entry.name + " in " + entry.parent;
     // A link needs the directory it goes in; COMSPEC can always name doscmd instead.
     const std::string set_comspec = "set COMSPEC to the DOS path of doscmd";
     const std::string link = "link doscmd there (ln -s " + doscmd_path() + " " + host + ")";
     std::string fix = set_comspec;
-    if (!directory_missing)
+    if (!on_the_way)
         fix = from_comspec ? set_comspec + ", or " + link : link + ", or " + set_comspec;
     pending() = std::string(program_name()) + ": command interpreter " + dos_path + " (" + host +
                 (from_comspec ? ", from COMSPEC" : ", the default when COMSPEC is not set") +

@@ -57,7 +57,8 @@ std::vector<Call> calls_of_program(const std::string& log) {
     std::istringstream in(log);
     std::string line;
     std::string program_pid;
-    std::regex open_re(R"re(^(\d+)\s+openat\(AT_FDCWD, "([^"]*)", [^)]*\)\s+= (-?\d+))re");
+    // A file is opened in the directory that its lookup walked to: by its name alone.
+    std::regex open_re(R"re(^(\d+)\s+openat\((?:AT_FDCWD|\d+), "([^"]*)", [^)]*\)\s+= (-?\d+))re");
     std::regex io_re(R"re(^(\d+)\s+(read|write)\((\d+), .*, (\d+)\)\s+= (-?\d+))re");
     std::regex seek_re(R"re(^(\d+)\s+lseek\((\d+), (-?\d+), (SEEK_\w+)\)\s+= (-?\d+))re");
     std::regex close_re(R"re(^(\d+)\s+close\((\d+)\)\s+= (-?\d+))re");
@@ -70,6 +71,7 @@ std::vector<Call> calls_of_program(const std::string& log) {
         if (std::regex_search(line, m, open_re)) {
             call.name = "openat";
             call.path = m[2];
+            if (call.path.empty() || call.path[0] != '/') call.path = "/" + call.path;
             call.fd = std::stoi(m[3]);
         } else if (std::regex_search(line, m, io_re)) {
             call.name = m[2];
@@ -243,6 +245,42 @@ TEST_F(StraceTest, TheSetUpWritesEachFileOnceAtClosing) {
         }
     }
     EXPECT_LE(bytes_read, 128) << "only the last 128 bytes are looked at";
+}
+
+// Each DOS path is one walk: the directories on the way are opened relative to the one
+// above them, from the drive's root (opened once for the run) or the working directory,
+// never looked up again as host paths from "/".
+TEST_F(StraceTest, TheDoorWalksEachPathFromTheDrivesRoot) {
+    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
+    std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
+    e2e::ProgramRun result = drive.run(
+        relative, node, "", {},
+        {"-f", "-qq", "-o", log, "-e", "trace=openat,newfstatat", "-E", untraced_leak_checks(),
+         e2e::build_path("tolva")});
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+
+    std::istringstream in(read_file(log));
+    std::regex path_call(R"re(^(\d+)\s+(openat|newfstatat)\((?:AT_FDCWD|\d+), "([^"]*)")re");
+    std::smatch m;
+    std::string program_pid, line;
+    int root_opens = 0, lookups = 0;
+    std::vector<std::string> host_walks;
+    while (std::getline(in, line)) {
+        if (!std::regex_search(line, m, path_call)) continue;
+        if (program_pid.empty()) program_pid = m[1];
+        if (m[1] != program_pid) continue;
+        std::string path = m[3];
+        // The run lock opens the root once more, to lock it, not to walk from it.
+        if (path == drive.root() && line.find("O_PATH") != std::string::npos) ++root_opens;
+        if (path.rfind(drive.root() + "/", 0) == 0 && path != drive.host("COMMAND.COM"))
+            host_walks.push_back(path);   // the interpreter's own check aside
+        if (path == "QD/DISPLAY" || path == "DISPLAY") ++lookups;
+    }
+    EXPECT_EQ(root_opens, 1);
+    EXPECT_TRUE(host_walks.empty()) << host_walks.size() << " host paths, the first "
+                                    << (host_walks.empty() ? "" : host_walks[0]);
+    EXPECT_GT(lookups, 0) << "the display directory is reached from the root";
 }
 
 // Writes of the traced program to the terminal (standard output in a tmux pane).

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -307,3 +309,63 @@ TEST_F(DriveMapping, ALinkInsideTheDriveIsFollowedWhereverItPoints) {
 }
 
 }  // namespace
+
+// The working directory removed: no drive's current directory can be told, so every
+// path that depends on one fails, while full paths still resolve.
+TEST_F(DriveMapping, AWorkingDirectoryThatIsGoneLeavesNoCurrentDirectory) {
+    make_dir("c/NODE1");
+    make_dir("d");
+    make_file("c/ROOT.TXT");
+    map_drive('C', "c");
+    map_drive('D', "d");
+    enter("c/NODE1");
+    ASSERT_EQ(rmdir(host("c/NODE1").c_str()), 0);
+    posix::reload_drives();
+
+    char buffer[pc::current_directory_size];
+    for (uint8_t drive : {0, 3, 4})
+        EXPECT_EQ(pc::current_directory(drive, buffer).error, pc::dos_invalid_drive) << int(drive);
+    struct Case {
+        const char* dos_path;
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {"FILE.TXT", posix::current_directory_unknown},
+        {"C:FILE.TXT", posix::current_directory_unknown},
+        {"D:FILE.TXT", posix::current_directory_unknown},
+        {"\\ROOT.TXT", posix::current_directory_unknown},
+        {"C:\\ROOT.TXT", 0},
+        {"C:\\NODE1\\FILE.TXT", pc::dos_path_not_found},
+    };
+    for (const Case& c : cases) {
+        posix::HostPath found = posix::resolve_dos_path(c.dos_path);
+        EXPECT_EQ(found.error, c.error) << c.dos_path;
+        if (c.error == 0) {
+            EXPECT_EQ(found.host, host("c/ROOT.TXT"));
+        }
+    }
+}
+
+// What the lookup hands on: the directory holding the entry, open, and the entry's
+// status with links followed, so the open needs no second walk.
+TEST_F(DriveMapping, TheLookupHandsOnTheOpenDirectoryAndTheStatus) {
+    make_dir("c/QD/Display");
+    make_file("c/QD/Display/qdnod1.clr", "record");
+    std::filesystem::create_symlink(host("c/QD/Display/missing"), host("c/QD/Display/LINK"));
+    map_drive('C', "c");
+
+    posix::HostPath found = posix::resolve_dos_path("C:\\QD\\DISPLAY\\QDNOD1.CLR");
+    ASSERT_EQ(found.error, 0);
+    ASSERT_TRUE(found.directory.is_open());
+    struct stat through_directory;
+    ASSERT_EQ(fstatat(found.directory.fd(), found.name.c_str(), &through_directory, 0), 0);
+    EXPECT_TRUE(found.has_status);
+    EXPECT_EQ(found.status.st_ino, through_directory.st_ino);
+    EXPECT_EQ(found.status.st_size, 6);
+
+    posix::HostPath link = posix::resolve_dos_path("C:\\QD\\DISPLAY\\link");
+    EXPECT_EQ(link.error, 0);
+    EXPECT_TRUE(link.exists) << "a link whose target is missing is there by name";
+    EXPECT_FALSE(link.has_status);
+    EXPECT_EQ(link.name, "LINK");
+}

@@ -1,0 +1,55 @@
+// Host directories by descriptor: a handle that closes itself, opening and listing with
+// EINTR retried, and the status of an entry. The DOS names (dos_paths) walk with them.
+#pragma once
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace posix {
+
+// An open directory descriptor. A borrowed one (the working directory's AT_FDCWD, a
+// drive's root kept for the run) is not closed with the handle.
+class DirectoryHandle {
+public:
+    DirectoryHandle() = default;
+    static DirectoryHandle owned(int fd) { return DirectoryHandle(fd, true); }
+    static DirectoryHandle borrowed(int fd) { return DirectoryHandle(fd, false); }
+    ~DirectoryHandle();
+    DirectoryHandle(DirectoryHandle&& other) noexcept;
+    DirectoryHandle& operator=(DirectoryHandle&& other) noexcept;
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+
+    bool is_open() const { return open_; }
+    int fd() const { return fd_; }
+
+private:
+    DirectoryHandle(int fd, bool owned) : fd_(fd), open_(true), owned_(owned) {}
+    void close_owned();
+
+    int fd_ = -1;
+    bool open_ = false;
+    bool owned_ = false;
+};
+
+// openat with EINTR retried: the descriptor, or -errno.
+int open_at(int directory, const char* name, int flags, int mode = 0);
+
+// The directory name in directory, for walking on (O_PATH, close-on-exec); *error is
+// the errno when it cannot be opened.
+DirectoryHandle open_directory_at(int directory, const char* name, int* error);
+
+// The names in an open directory, "." and ".." left out, in directory order. Returns 0,
+// or the errno that stopped the reading (EINTR is read again).
+int list_names(int directory, std::vector<std::string>* names);
+
+// The status of name in directory, links followed. Returns 0 or the errno; a link whose
+// target is missing answers ENOENT with *dangling_link set.
+int entry_status(int directory, const std::string& name, struct stat* status,
+                 bool* dangling_link);
+
+// A file whose owner write bit is clear is read-only, also for root.
+inline bool is_read_only(const struct stat& status) { return (status.st_mode & S_IWUSR) == 0; }
+
+}  // namespace posix
