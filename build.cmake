@@ -5,7 +5,7 @@ file(GLOB SERVICE_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/services/*.cpp)
 file(GLOB DOOR_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/door/*.cpp)
 file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/setup/*.cpp)
 file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/platform/posix/*.cpp)
-file(GLOB DOSCMD_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/doscmd/*.cpp)
+file(GLOB DOSCMD_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/platform/posix/doscmd/*.cpp)
 
 # door/, setup/ and services/ are freestanding in every build.
 set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti)

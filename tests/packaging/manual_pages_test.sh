@@ -1,7 +1,7 @@
 #!/bin/sh
 # The manual pages: each renders without a warning, has the sections a sysop looks for,
 # and its DIAGNOSTICS name every message the program can show (the catalogue of
-# services/messages.cpp, doscmd's texts in doscmd/messages.cpp); every message of the
+# services/messages.cpp, doscmd's texts in platform/posix/doscmd/messages.cpp); every message of the
 # README's troubleshooting table is explained in a page.
 #   sh manual_pages_test.sh SOURCE_DIR
 set -eu
@@ -37,7 +37,7 @@ catalogue_texts() {
 }
 
 doscmd_texts() {
-    sed -n 's/^ *{Message::[a-z_]*, "\(.*\)"},$/\1/p' "$source/doscmd/messages.cpp"
+    sed -n 's/^ *{Message::[a-z_]*, "\(.*\)"},$/\1/p' "$source/platform/posix/doscmd/messages.cpp"
 }
 
 for name in tolva tolvacfg doscmd; do
@@ -75,7 +75,7 @@ grep -vxF '*Break*' "$work/catalogue" > "$work/door_texts"
 check_texts tolva "$work/door_texts"
 check_texts tolvacfg "$work/catalogue"
 doscmd_texts > "$work/doscmd_texts"
-[ -s "$work/doscmd_texts" ] || fail "doscmd texts not found in doscmd/messages.cpp"
+[ -s "$work/doscmd_texts" ] || fail "doscmd texts not found in platform/posix/doscmd/messages.cpp"
 check_texts doscmd "$work/doscmd_texts"
 
 # The README's troubleshooting rows: | `message` | cause | fix |

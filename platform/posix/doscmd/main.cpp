@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "doscmd/commands.h"
-#include "doscmd/messages.h"
+#include "platform/posix/doscmd/commands.h"
+#include "platform/posix/doscmd/messages.h"
 #include "platform/posix/dos_paths.h"
 
 namespace {

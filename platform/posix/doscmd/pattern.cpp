@@ -1,5 +1,5 @@
 // DOS file name patterns with 8.3 meaning (see pattern.h).
-#include "doscmd/pattern.h"
+#include "platform/posix/doscmd/pattern.h"
 
 #include <string.h>
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "doscmd/commands.h"
-#include "doscmd/messages.h"
-#include "doscmd/pattern.h"
+#include "platform/posix/doscmd/commands.h"
+#include "platform/posix/doscmd/messages.h"
+#include "platform/posix/doscmd/pattern.h"
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_directory.h"
 

@@ -1,5 +1,5 @@
 // doscmd's texts and their output on standard output.
-#include "doscmd/messages.h"
+#include "platform/posix/doscmd/messages.h"
 
 #include <errno.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 # The real DOS programs: TOLVA.COM and TOLVACFG.COM, flat 16-bit .COM images for a 386 or
 # later, from the same door/, setup/ and services/ sources with platform/dos/.
-# Also the small helper programs that the DOSBox tests use (tests/dos/programs/).
+# Also the small helper programs that the DOSBox tests use (tests/dosbox/programs/).
 # Run by CMake's dos_programs target (make dos), which hands over the compiler flags
 # (DOS_CXX_FLAGS) and the portable sources (SERVICE_, DOOR_, SETUP_SOURCES), all
 # relative to the top of the tree, the directory this runs in.
@@ -9,17 +9,17 @@ OUT := $(BUILD)/dos
 OBJ := $(OUT)/obj
 
 ifeq ($(DOS_CXX_FLAGS),)
-$(error dos/dos.mk runs through CMake: make dos, or cmake --build BUILD --target dos_programs)
+$(error platform/dos/dos.mk runs through CMake: make dos, or cmake --build BUILD --target dos_programs)
 endif
 
 CXX := g++
 LD := ld
 CXXFLAGS := -std=c++20 $(DOS_CXX_FLAGS) -Wall -Wextra $(if $(filter ON,$(WERROR)),-Werror) -I.
 ASFLAGS := -m16 -march=i386
-LDFLAGS := -m elf_i386 -T dos/com.ld --gc-sections -nostdlib
+LDFLAGS := -m elf_i386 -T platform/dos/com.ld --gc-sections -nostdlib
 
 PLATFORM_SOURCES := $(wildcard platform/dos/*.cpp)
-TEST_PROGRAM_SOURCES := $(wildcard tests/dos/programs/*.cpp)
+TEST_PROGRAM_SOURCES := $(wildcard tests/dosbox/programs/*.cpp)
 
 # Objects are built again when the flags change.
 FLAGS_STAMP := $(OBJ)/cxxflags
@@ -27,7 +27,7 @@ $(shell mkdir -p $(OBJ) && echo '$(CXXFLAGS)' | cmp -s - $(FLAGS_STAMP) || \
   echo '$(CXXFLAGS)' > $(FLAGS_STAMP))
 
 obj = $(patsubst %.cpp,$(OBJ)/%.o,$(1))
-START := $(OBJ)/dos/start.o
+START := $(OBJ)/platform/dos/start.o
 SERVICE_OBJECTS := $(call obj,$(SERVICE_SOURCES))
 PLATFORM_OBJECTS := $(call obj,$(PLATFORM_SOURCES))
 
@@ -38,7 +38,7 @@ PROGRAMS := $(OUT)/TOLVA.COM $(OUT)/TOLVACFG.COM
 $(OUT)/TOLVA.COM: $(call obj,$(DOOR_SOURCES)) $(SERVICE_OBJECTS)
 $(OUT)/TOLVACFG.COM: $(call obj,$(SETUP_SOURCES)) $(SERVICE_OBJECTS)
 
-# Test helpers: tests/dos/programs/name.cpp becomes NAME.COM, on the platform alone.
+# Test helpers: tests/dosbox/programs/name.cpp becomes NAME.COM, on the platform alone.
 upper = $(shell echo '$(1)' | tr a-z A-Z)
 define test_program
 TEST_PROGRAMS += $(OUT)/tests/$(call upper,$(basename $(notdir $(1)))).COM
@@ -55,17 +55,17 @@ all: programs test-programs
 programs: $(PROGRAMS)
 test-programs: $(TEST_PROGRAMS)
 
-$(PROGRAMS) $(TEST_PROGRAMS): $(START) $(PLATFORM_OBJECTS) dos/com.ld dos/dos.mk
+$(PROGRAMS) $(TEST_PROGRAMS): $(START) $(PLATFORM_OBJECTS) platform/dos/com.ld platform/dos/dos.mk
 	@mkdir -p $(dir $@)
 	$(LD) $(LDFLAGS) -o $@ -Map $(OBJ)/$(notdir $@).map $(START) $(filter %.o,$(filter-out $(START),$^))
 	@size=$$(stat -c %s $@); if [ $$size -gt $(MAX_COM_BYTES) ]; then \
 	  echo "$@: $$size bytes, more than $(MAX_COM_BYTES)" >&2; rm -f $@; exit 1; fi
 
-$(OBJ)/%.o: %.cpp dos/dos.mk $(FLAGS_STAMP)
+$(OBJ)/%.o: %.cpp platform/dos/dos.mk $(FLAGS_STAMP)
 	@mkdir -p $(dir $@)
 	$(CXX) $(CXXFLAGS) -MMD -MP -c -o $@ $<
 
-$(OBJ)/%.o: %.S dos/dos.mk
+$(OBJ)/%.o: %.S platform/dos/dos.mk
 	@mkdir -p $(dir $@)
 	$(CXX) $(ASFLAGS) -c -o $@ $<
 

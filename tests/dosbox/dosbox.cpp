@@ -35,7 +35,7 @@ void spill(const fs::path& path, const std::string& bytes) {
 bool programs_built(std::string* log) {
     fs::path dos = fs::path(BUILD_DIR) / "dos";
     std::vector<fs::path> wanted = {dos / "TOLVA.COM", dos / "TOLVACFG.COM"};
-    for (const auto& source : fs::directory_iterator(fs::path(SOURCE_DIR) / "tests/dos/programs")) {
+    for (const auto& source : fs::directory_iterator(fs::path(SOURCE_DIR) / "tests/dosbox/programs")) {
         if (source.path().extension() != ".cpp") continue;
         std::string name = source.path().stem().string();
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
