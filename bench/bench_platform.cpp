@@ -109,7 +109,7 @@ struct Drive : toolkit::TempDrive {
 void run(const Drive& drive, const std::string& program,
          const std::vector<std::string>& arguments = {}) {
     toolkit::ProgramStart start;
-    start.program = build_path(program);
+    start.program = toolkit::build_path(program);
     start.arguments = arguments;
     start.drive_c = drive.root();
     start.working_directory = drive.host("NODE1");

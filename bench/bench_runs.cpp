@@ -23,7 +23,7 @@ namespace {
 
 constexpr int rounds = 41;
 
-std::string build_path(const std::string& name) { return std::string(BUILD_DIR) + "/" + name; }
+std::string toolkit::build_path(const std::string& name) { return std::string(BUILD_DIR) + "/" + name; }
 
 void run_shell(const std::string& command) {
     if (system(command.c_str()) != 0) abort();
@@ -37,7 +37,7 @@ struct Drive {
         if (mkdtemp(pattern) == nullptr) abort();
         root = pattern;
         run_shell("mkdir -p '" + root + "/NODE1' '" + root + "/QD/DISPLAY'");
-        if (symlink(build_path("doscmd").c_str(), (root + "/COMMAND.COM").c_str()) != 0) abort();
+        if (symlink(toolkit::build_path("doscmd").c_str(), (root + "/COMMAND.COM").c_str()) != 0) abort();
         std::ofstream(root + "/NODE1/SYSOP.DAT", std::ios::binary) << sysop_name << "\r\n";
         std::ofstream(root + "/NODE1/DOOR.SYS", std::ios::binary)
             << "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nKari Nordmann\r\n"
@@ -88,7 +88,7 @@ double run(const std::vector<std::string>& argv, const Drive* drive,
 long peak_kib(const std::vector<std::string>& argv, const Drive* drive,
               const char* input_path = "/dev/null") {
     std::string figure_path = std::string(drive ? drive->root : "/tmp") + "/PEAK.KIB";
-    std::vector<std::string> through = {build_path("bench/peak_rss"), figure_path};
+    std::vector<std::string> through = {toolkit::build_path("bench/peak_rss"), figure_path};
     through.insert(through.end(), argv.begin(), argv.end());
     run(through, drive, input_path);
     long kib = 0;
@@ -131,10 +131,10 @@ int main() {
     Drive record_drive("Sysop Sam");
     Drive sysop_drive("Kari Nordmann");
     Drive setup_drive("Sysop Sam");
-    const std::vector<std::string> door = {build_path("tolva")};
-    const std::vector<std::string> setup = {build_path("tolvacfg")};
-    const std::vector<std::string> spawn_floor = {build_path("bench/floor_spawn")};
-    const std::vector<std::string> start_floor = {build_path("bench/floor_nothing")};
+    const std::vector<std::string> door = {toolkit::build_path("tolva")};
+    const std::vector<std::string> setup = {toolkit::build_path("tolvacfg")};
+    const std::vector<std::string> spawn_floor = {toolkit::build_path("bench/floor_spawn")};
+    const std::vector<std::string> start_floor = {toolkit::build_path("bench/floor_nothing")};
     std::string setup_input = setup_drive.root + "/NAME.TXT";
 
     Figure record{"record outcome (tolva)", "floor_spawn"};

@@ -132,7 +132,7 @@ void add_command_with_exit_code(std::vector<std::string>& batch, const std::stri
     for (const std::string& line : command_with_exit_code(command, file)) batch.push_back(line);
 }
 
-NativeRun run_native(const Drive& drive, const std::string& program,
+toolkit::ProgramRun run_native(const Drive& drive, const std::string& program,
                      const std::string& working_directory, const std::string& input) {
     toolkit::ProgramStart start;
     start.program = program;

@@ -49,12 +49,9 @@ void add_command_with_exit_code(std::vector<std::string>& batch, const std::stri
 
 // A host program run natively with drive C mapped to the drive (DOS_DRIVE_C), in the
 // given directory of the drive, standard input from a string, standard output captured:
-// the shared toolkit's runner under the DOSBox tests' names.
-using NativeRun = toolkit::ProgramRun;
-NativeRun run_native(const Drive& drive, const std::string& program,
-                     const std::string& working_directory, const std::string& input = "");
-inline std::string native_path(const std::string& name) {   // under the build directory
-    return toolkit::build_path(name);
-}
+// the shared toolkit's runner with the DOSBox tests' time limit.
+toolkit::ProgramRun run_native(const Drive& drive, const std::string& program,
+                               const std::string& working_directory,
+                               const std::string& input = "");
 
 }  // namespace dosbox

@@ -33,7 +33,7 @@ std::string without_time(const std::string& record) {
 }
 
 std::string native_program(const std::string& name) {
-    std::string path = dosbox::native_path(name);
+    std::string path = toolkit::build_path(name);
     EXPECT_EQ(access(path.c_str(), X_OK), 0) << "native program missing: " << path;
     return path;
 }
@@ -114,7 +114,7 @@ TEST_P(DoorOutcome, LeavesTheSameFilesAsTheNativeDoor) {
     std::vector<std::string> lines = {"cd NODE1"};
     dosbox::add_command_with_exit_code(lines, "\\TOLVA > \\OUT.TXT", "\\EL.TXT");
     run(lines);
-    dosbox::NativeRun native_run = dosbox::run_native(native, native_program("tolva"), "NODE1");
+    toolkit::ProgramRun native_run = dosbox::run_native(native, native_program("tolva"), "NODE1");
 
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
     EXPECT_EQ(native_run.exit_code, 0);
@@ -456,7 +456,7 @@ TEST_P(SetupRedirected, WritesTheSameFilesAsTheNativeSetup) {
     link_native_interpreter();
 
     run(dosbox::command_with_exit_code("TOLVACFG < NAME.TXT > OUT.TXT", "EL.TXT"));
-    dosbox::NativeRun native_run =
+    toolkit::ProgramRun native_run =
         dosbox::run_native(native, native_program("tolvacfg"), "", row.input);
 
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);

@@ -37,7 +37,7 @@ std::string caller_of(int number) { return "Caller Number" + std::to_string(numb
 // input_fd (else /dev/null), output into output_path.
 pid_t start(const e2e::Drive& drive, const std::string& program, const std::string& directory,
             int input_fd = -1, const std::string& output_path = "/dev/null") {
-    std::string path = e2e::build_path(program);
+    std::string path = toolkit::build_path(program);
     std::string host_directory = drive.host(directory);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -96,7 +96,7 @@ void lay_out_nodes(const e2e::Drive& drive) {
         drive.make_directory(node_of(number));
         drive.write(node_of(number) + "/SYSOP.DAT", "Sysop Sam\r\n");
         drive.write(node_of(number) + "/DOOR.SYS",
-                    e2e::drop_file(caller_of(number), "Oslo", "38400"));
+                    toolkit::drop_file(caller_of(number), "Oslo", "38400"));
     }
 }
 
@@ -131,10 +131,10 @@ TEST(ConcurrentRuns, ARootMappedAsSeveralDrivesDoesNotMakeTheDoorWaitForItself) 
     std::string timeout = e2e::run_shell("command -v timeout");
     while (!timeout.empty() && timeout.back() == '\n') timeout.pop_back();
     ASSERT_FALSE(timeout.empty());
-    e2e::ProgramRun result = drive.run(
+    toolkit::ProgramRun result = drive.run(
         std::filesystem::relative(timeout, BUILD_DIR).string(), node_of(1), "",
         {"DOS_DRIVE_D=" + drive.root() + "/", "DOS_DRIVE_E=" + drive.host("QD")},
-        {"10", e2e::build_path("tolva")});
+        {"10", toolkit::build_path("tolva")});
     EXPECT_EQ(result.exit_code, 0) << "124: the door waited for its own lock";
     EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
 }
@@ -202,7 +202,7 @@ TEST_P(WaitingForAKey, DoesNotHoldUpADoorOnAnotherNode) {
     auto pane = std::make_unique<e2e::TmuxPane>(80, 25);
     pane->type("cd " + shell_quoted(drive.host(node_of(2))) + " && DOS_DRIVE_C=" +
                shell_quoted(drive.root()) + " " +
-               shell_quoted(e2e::build_path(GetParam().program)));
+               shell_quoted(toolkit::build_path(GetParam().program)));
     ASSERT_TRUE(pane->wait_for_text(GetParam().shown));
 
     pid_t door = start(drive, "tolva", node_of(1));

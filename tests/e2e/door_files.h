@@ -1,6 +1,6 @@
 // The door's files and texts on a test drive: the node directory it runs in, the display
 // files it writes with the lines of their box, its status text, the set-up's prompt, and
-// a drop file (the shared toolkit's builder).
+// (drop files come from the shared toolkit's builder, support/drop_file.h).
 #pragma once
 #include <string>
 
@@ -20,8 +20,5 @@ const std::string box_top = "    \xC9" + std::string(2, '\xCD') + "[ Registered 
 const std::string box_side = "    \xB3" + std::string(66, ' ') + "\xB3";
 const std::string box_bottom = "    \xC8" + std::string(41, '\xCD') + "[ TOLVA v1.03 ]" +
                                std::string(10, '\xCD') + "\xBC";
-
-// drop_file(name, from, speed): the eleven lines of a drop file that the door reads.
-using toolkit::drop_file;
 
 }  // namespace e2e

@@ -91,7 +91,7 @@ protected:
         drive.write(node + "/SYSOP.DAT", sysop);
         drive.write(node + "/DOOR.SYS", door);
     }
-    e2e::ProgramRun run(const std::vector<std::string>& environment = {}) {
+    toolkit::ProgramRun run(const std::vector<std::string>& environment = {}) {
         return drive.run("tolva", node, "", environment);
     }
     e2e::Drive drive;
@@ -145,7 +145,7 @@ TEST_F(DoorTest, RecordOutcomes) {
         drive.write(clr, "old record\r\n");
         drive.write(bbs, "old record\r\n");
         given(c.sysop_file, c.door_file);
-        e2e::ProgramRun result = run();
+        toolkit::ProgramRun result = run();
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.output, added);
         expect_record(drive, c.data_line);
@@ -174,7 +174,7 @@ TEST_F(DoorTest, SysopOutcomeChangesNothingAndRunsNoInterpreter) {
         drive.write(clr, "old clr\r\n");
         drive.write(bbs, "old bbs\r\n");
         given(c.sysop_file, drop_file(full_drop_file(c.caller, "Oslo")));
-        e2e::ProgramRun result = run({"COMSPEC=C:\\MARKCMD.SH"});
+        toolkit::ProgramRun result = run({"COMSPEC=C:\\MARKCMD.SH"});
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.output, sysop_called);
         EXPECT_EQ(drive.read(clr), "old clr\r\n");
@@ -185,7 +185,7 @@ TEST_F(DoorTest, SysopOutcomeChangesNothingAndRunsNoInterpreter) {
 
 TEST_F(DoorTest, NoDisplayFilesPresentCreatesBoth) {
     given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
-    e2e::ProgramRun result = run();
+    toolkit::ProgramRun result = run();
     EXPECT_EQ(result.exit_code, 0);
     // The interpreter's own message about finding nothing comes first.
     ASSERT_GE(result.output.size(), added.size());
@@ -234,7 +234,7 @@ TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
         std::remove(drive.host(node + "/DOOR.SYS").c_str());
         if (c.sysop_file) drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         if (c.door_file) drive.write(node + "/DOOR.SYS", c.door_text);
-        e2e::ProgramRun result = run(c.environment);
+        toolkit::ProgramRun result = run(c.environment);
         EXPECT_EQ(result.exit_code, c.exit_code);
         std::regex report("\r\n" + std::string(c.error) +
                           " in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
@@ -247,7 +247,7 @@ TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
 TEST_F(DoorTest, MissingDisplayDirectoryFailsAfterTheInterpreterRan) {
     std::remove(drive.host("QD/DISPLAY").c_str());
     given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
-    e2e::ProgramRun result = run();
+    toolkit::ProgramRun result = run();
     EXPECT_EQ(result.exit_code, 76);
     std::regex report("(.|\r|\n)+\r\nPath not found in module TOLVA    at address "
                       "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
@@ -259,7 +259,7 @@ TEST_F(DoorTest, ReadOnlyDisplayFileSurvivingTheErase) {
     drive.write(clr, "old clr\r\n");
     drive.make_read_only(clr);
     given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
-    e2e::ProgramRun result = run();
+    toolkit::ProgramRun result = run();
     EXPECT_EQ(result.exit_code, 75);
     EXPECT_NE(result.output.find("\r\nPath/File access error in module TOLVA "), std::string::npos)
         << result.output;
@@ -270,7 +270,7 @@ TEST_F(DoorTest, RedirectedOutputGetsTheInterpretersOutputThenTheReport) {
     drive.write("ECHOCMD.SH", "#!/bin/sh\nprintf 'interpreter says %s\\r\\n' \"$2\"\n");
     chmod(drive.host("ECHOCMD.SH").c_str(), 0755);
     given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
-    e2e::ProgramRun result = run({"COMSPEC=C:\\ECHOCMD.SH"});
+    toolkit::ProgramRun result = run({"COMSPEC=C:\\ECHOCMD.SH"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "interpreter says ERASE C:\\QD\\DISPLAY\\QDNOD1.*\r\n" + added);
 }

@@ -23,7 +23,7 @@ TEST(DoorTmuxTest, TheReportShowsAtTheShellsCursorInItsColours) {
     ASSERT_TRUE(terminal.type_and_wait(
         "printf '\\033[H\\033[2J'; printf 'shell line\\r\\n'; cd " + e2e::shell_quoted(drive.root()) +
         " && DOS_DRIVE_C=" + e2e::shell_quoted(drive.root()) + " " +
-        e2e::shell_quoted(e2e::build_path("tolva")) + " > /dev/tty"));
+        e2e::shell_quoted(toolkit::build_path("tolva")) + " > /dev/tty"));
     EXPECT_EQ(terminal.last_status(), 0);
 
     std::vector<std::string> rows = terminal.rows();

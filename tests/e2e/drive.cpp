@@ -6,12 +6,12 @@ namespace e2e {
 
 Drive::Drive() { toolkit::link_interpreter(root()); }
 
-ProgramRun Drive::run(const std::string& program, const std::string& working_directory,
+toolkit::ProgramRun Drive::run(const std::string& program, const std::string& working_directory,
                       const std::string& input,
                       const std::vector<std::string>& extra_environment,
                       const std::vector<std::string>& arguments) const {
     toolkit::ProgramStart start;
-    start.program = build_path(program);
+    start.program = toolkit::build_path(program);
     start.arguments = arguments;
     start.drive_c = root();
     start.working_directory = host(working_directory);

@@ -9,9 +9,7 @@
 
 namespace e2e {
 
-using toolkit::build_path;
-using toolkit::ProgramRun;
-
+// drive C with the stand-in interpreter linked, and the runner of the built programs on it.
 class Drive : public toolkit::TempDrive {
 public:
     Drive();   // an empty drive C with the stand-in interpreter as \COMMAND.COM
@@ -20,10 +18,10 @@ public:
     // (unless extra_environment has its own DOS_DRIVE_C entry), the working directory at
     // working_directory on the drive, no controlling terminal; arguments follow the
     // program's name in its argv.
-    ProgramRun run(const std::string& program, const std::string& working_directory,
-                   const std::string& input = "",
-                   const std::vector<std::string>& extra_environment = {},
-                   const std::vector<std::string>& arguments = {}) const;
+    toolkit::ProgramRun run(const std::string& program, const std::string& working_directory,
+                            const std::string& input = "",
+                            const std::vector<std::string>& extra_environment = {},
+                            const std::vector<std::string>& arguments = {}) const;
 };
 
 }  // namespace e2e

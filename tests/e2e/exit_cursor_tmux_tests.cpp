@@ -58,7 +58,7 @@ protected:
         drive_.make_directory(node);
         drive_.make_directory("QD/DISPLAY");
         drive_.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-        drive_.write(node + "/DOOR.SYS", e2e::drop_file("Kari Nordmann", "Bergen, Norway"));
+        drive_.write(node + "/DOOR.SYS", toolkit::drop_file("Kari Nordmann", "Bergen, Norway"));
         drive_.write(node + "/NAME.TXT", "Rick\x03");
         drive_.write(node + "/QDINIT.BAT", "@ECHO OFF\r\n");
     }
@@ -71,7 +71,7 @@ TEST_P(ExitCursor, TheShellsNextOutputGoesBelowTheProgramsLastRow) {
     // Standard error aside: only what the program shows on standard output is looked at.
     pane.type(shell_lines(row.shell_line_count) + "cd " + shell_quoted(drive_.host(node)) +
               " && DOS_DRIVE_C=" + shell_quoted(drive_.root()) + " " + row.environment + " " +
-              shell_quoted(e2e::build_path(row.program)) + " " + row.input +
+              shell_quoted(toolkit::build_path(row.program)) + " " + row.input +
               " 2>/dev/null; echo after");
     if (row.waits_with != nullptr) {
         ASSERT_TRUE(pane.wait_for_text(row.waits_with));

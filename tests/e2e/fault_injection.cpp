@@ -32,13 +32,13 @@ std::string untraced_leak_checks() {
            "detect_leaks=0";
 }
 
-ProgramRun traced_run(const Drive& drive, const FaultRow& row,
+toolkit::ProgramRun traced_run(const Drive& drive, const FaultRow& row,
                       const std::vector<std::string>& strace_options) {
     // A run that hangs is ended after a while and shows as one that did not exit normally.
     std::string timeout = std::filesystem::relative("/usr/bin/timeout", BUILD_DIR).string();
     std::vector<std::string> arguments = {"-k", "2", "20", strace_path(), "-f", "-qq"};
     arguments.insert(arguments.end(), strace_options.begin(), strace_options.end());
-    arguments.insert(arguments.end(), {"-E", untraced_leak_checks(), build_path(row.program)});
+    arguments.insert(arguments.end(), {"-E", untraced_leak_checks(), toolkit::build_path(row.program)});
     return drive.run(timeout, row.directory, row.input, {}, arguments);
 }
 

@@ -25,12 +25,12 @@ struct FaultRow {
     std::string input;        // standard input
     std::function<void(const Drive&)> lay_out;   // the fixture
     // What is wrong with a run's report and the drive afterwards; empty when nothing is.
-    std::function<std::string(const Drive&, const ProgramRun&)> check;
+    std::function<std::string(const Drive&, const toolkit::ProgramRun&)> check;
 };
 
 struct FaultRun {
     int when;                 // the call number that failed
-    ProgramRun result;
+    toolkit::ProgramRun result;
     std::string problem;      // from the row's check
 };
 

@@ -22,12 +22,12 @@ using e2e::bbs;
 using e2e::clr;
 using e2e::Drive;
 using e2e::node;
-using e2e::ProgramRun;
+using toolkit::ProgramRun;
 
 const std::string old_batch = "@ECHO OFF\r\nREM the old lines of the batch file\r\n";
 const std::string old_display = "the old display file\r\n";
 const std::string sysop_line = "Sysop Sam\r\n";
-const std::string drop = e2e::drop_file("John Doe", "Oslo", "38400");
+const std::string drop = toolkit::drop_file("John Doe", "Oslo", "38400");
 
 std::vector<std::string> sorted_list(const Drive& drive, const std::string& directory) {
     std::vector<std::string> names = drive.list(directory);
@@ -48,7 +48,7 @@ std::string record_pattern() {
 }
 
 // The error text of the report on standard output, "" when there is none.
-std::string reported_error(const ProgramRun& run, const std::string& module) {
+std::string reported_error(const toolkit::ProgramRun& run, const std::string& module) {
     std::smatch m;
     if (!std::regex_search(run.output, m, std::regex(e2e::report_pattern(".*?", module))))
         return "";
@@ -69,7 +69,7 @@ void lay_out_setup(const Drive& drive) {
 // What a set-up run may leave: the batch file whole or with the start line appended,
 // sysop.dat missing, empty or holding the name line, nothing else anywhere; no report:
 // both done. (After a report the end sequence still closes the other channel.)
-std::string check_setup(const Drive& drive, const ProgramRun& run,
+std::string check_setup(const Drive& drive, const toolkit::ProgramRun& run,
                         const std::vector<std::string>& errors) {
     std::string error = reported_error(run, "TOLVACFG");
     if (!error.empty() && !allowed(error, errors)) return "reported " + error;
@@ -102,7 +102,7 @@ void lay_out_door(const Drive& drive) {
 // What a door run may leave: its input files as they were; each display file as it
 // was, erased, empty, or holding the record (after the old text when the erase failed);
 // no report: both records written.
-std::string check_door(const Drive& drive, const ProgramRun& run,
+std::string check_door(const Drive& drive, const toolkit::ProgramRun& run,
                        const std::vector<std::string>& errors) {
     std::string error = reported_error(run, "TOLVA   ");
     if (!error.empty() && !allowed(error, errors)) return "reported " + error;
@@ -189,7 +189,7 @@ TEST_P(FaultInjection, EndsCleanlyAndKeepsTheFiles) {
                         row.program, node,
                         setup ? "Sysop Sam\r" : "",
                         setup ? lay_out_setup : lay_out_door,
-                        [setup, reports](const Drive& drive, const ProgramRun& run) {
+                        [setup, reports](const Drive& drive, const toolkit::ProgramRun& run) {
                             return setup ? check_setup(drive, run, reports)
                                          : check_door(drive, run, reports);
                         }};
@@ -231,8 +231,8 @@ TEST_P(RemovedWorkingDirectory, Is68AndWritesNothingInTheRoot) {
     drive.write("SYSOP.DAT", "the root's own\r\n");   // what a fall back to the root would take
     std::vector<std::string> root_after = {"COMMAND.COM", "QD", "SYSOP.DAT"};   // node gone
     std::string shell = std::filesystem::relative("/bin/sh", BUILD_DIR).string();
-    ProgramRun run = drive.run(shell, node, "Sysop Sam\r", {},
-                               {"-c", "rm -r \"$PWD\" && exec '" + e2e::build_path(c.program) + "'"});
+    toolkit::ProgramRun run = drive.run(shell, node, "Sysop Sam\r", {},
+                               {"-c", "rm -r \"$PWD\" && exec '" + toolkit::build_path(c.program) + "'"});
     EXPECT_EQ(reported_error(run, c.module), "Device unavailable") << run.output;
     EXPECT_EQ(sorted_list(drive, ""), root_after) << "nothing written in the root";
     EXPECT_EQ(drive.read("SYSOP.DAT"), "the root's own\r\n");
@@ -252,8 +252,8 @@ TEST(RemovedWorkingDirectoryInterpreter, ErasesNothingInTheRoot) {
     drive.make_directory(node);
     drive.write("SYSOP.DAT", "the root's own\r\n");
     std::string shell = std::filesystem::relative("/bin/sh", BUILD_DIR).string();
-    ProgramRun run = drive.run(shell, node, "", {},
-                               {"-c", "rm -r \"$PWD\" && exec '" + e2e::build_path("doscmd") +
+    toolkit::ProgramRun run = drive.run(shell, node, "", {},
+                               {"-c", "rm -r \"$PWD\" && exec '" + toolkit::build_path("doscmd") +
                                           "' /C ERASE sysop.dat"});
     EXPECT_EQ(run.output, "Path not found\r\n");
     EXPECT_EQ(drive.read("SYSOP.DAT"), "the root's own\r\n");

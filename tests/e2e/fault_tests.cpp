@@ -36,7 +36,7 @@ const std::string box_bottom = e2e::box_bottom + "\r\n";
 
 // A drop file with one line more than the door reads.
 std::string drop_file(const std::string& name, const std::string& from) {
-    return e2e::drop_file(name, from, "38400", toolkit::door_lines + 1);
+    return toolkit::drop_file(name, from, "38400", toolkit::door_lines + 1);
 }
 
 // The whole record about a caller, with its time as a pattern.
@@ -112,7 +112,7 @@ private:
 // something first and then hands the command to the stand-in interpreter.
 void interpreter_script(const e2e::Drive& drive, const std::string& name,
                         const std::string& before) {
-    drive.write(name, "#!/bin/sh\n" + before + "\nexec '" + e2e::build_path("doscmd") +
+    drive.write(name, "#!/bin/sh\n" + before + "\nexec '" + toolkit::build_path("doscmd") +
                           "' \"$@\"\n");
     chmod(drive.host(name).c_str(), 0755);
 }
@@ -125,7 +125,7 @@ protected:
         drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         drive.write(node + "/DOOR.SYS", drop_file("John Doe", "Oslo"));
     }
-    e2e::ProgramRun run(const std::vector<std::string>& environment = {}) {
+    toolkit::ProgramRun run(const std::vector<std::string>& environment = {}) {
         return drive.run("tolva", node, "", environment);
     }
     e2e::Drive drive;
@@ -160,7 +160,7 @@ TEST_F(DoorFault, DiskFullWhileTheRecordsAreWritten) {
         disk_drive.write(node + "/DOOR.SYS", drop_file(c.caller, "Oslo"));
         SmallDisk disk(disk_drive.host("QD/DISPLAY"), "size=4k");
         if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-        e2e::ProgramRun result = disk_drive.run("tolva", node);
+        toolkit::ProgramRun result = disk_drive.run("tolva", node);
         EXPECT_EQ(result.exit_code, 61);
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_TRUE(matches(disk_drive.read(clr), record_pattern(c.caller, "Oslo")))
@@ -191,7 +191,7 @@ TEST_F(DoorFault, WriteProtectedDisplayDirectory) {
         }
         WriteProtected protection(protected_drive.host("QD/DISPLAY"));
         if (!protection.in_effect()) GTEST_SKIP() << "cannot write-protect a directory here";
-        e2e::ProgramRun result = protected_drive.run("tolva", node);
+        toolkit::ProgramRun result = protected_drive.run("tolva", node);
         EXPECT_EQ(result.exit_code, 75);
         EXPECT_TRUE(matches(result.output, "(.|\r|\n)*" + report("Path/File access error",
                                                                   "TOLVA   ")))
@@ -208,7 +208,7 @@ TEST_F(DoorFault, WriteProtectedDisplayDirectory) {
 // The interpreter itself takes the directory away before the door opens its files.
 TEST_F(DoorFault, DisplayDirectoryVanishingDuringTheEraseGives76AndCreatesNothing) {
     interpreter_script(drive, "RMCMD.SH", "rm -rf '" + drive.host("QD") + "'");
-    e2e::ProgramRun result = run({"COMSPEC=C:\\RMCMD.SH"});
+    toolkit::ProgramRun result = run({"COMSPEC=C:\\RMCMD.SH"});
     EXPECT_EQ(result.exit_code, 76);
     EXPECT_TRUE(matches(result.output, "(.|\r|\n)*" + report("Path not found", "TOLVA   ")))
         << result.output;
@@ -224,7 +224,7 @@ TEST_F(DoorFault, NoInterpreterAtTheDefaultPlaceGives5AndLeavesTheDisplayFiles) 
     drive.write(clr, "old clr\r\n");
     drive.write(bbs, "old bbs\r\n");
     ASSERT_EQ(unlink(drive.host("COMMAND.COM").c_str()), 0);
-    e2e::ProgramRun result = run();
+    toolkit::ProgramRun result = run();
     EXPECT_EQ(result.exit_code, 5);
     EXPECT_TRUE(matches(result.output, report("Illegal function call", "TOLVA   ")))
         << result.output;
@@ -248,7 +248,7 @@ TEST_F(DoorFault, TerminationSignalWhileTheDoorRunsStillWritesTheRecords) {
         std::remove(drive.host(clr).c_str());
         std::remove(drive.host(bbs).c_str());
         interpreter_script(drive, "KILLCMD.SH", std::string("kill -") + c.signal_name + " $PPID");
-        e2e::ProgramRun result = run({"COMSPEC=C:\\KILLCMD.SH"});
+        toolkit::ProgramRun result = run({"COMSPEC=C:\\KILLCMD.SH"});
         EXPECT_EQ(result.signal, c.signal);
         EXPECT_EQ(result.output, "File not found\r\n" + added);
         EXPECT_TRUE(matches(drive.read(clr), record_pattern("John Doe", "Oslo")));
@@ -270,7 +270,7 @@ TEST(SetupFault, DiskFullWhileTheEndSequenceWritesTheNameLine) {
     std::string batch = "@ECHO OFF\r\n" + repeat(4000, 'R') + "\r\n";
     drive.write("BBS/QDINIT.BAT", batch);
     drive.make_read_only("BBS/QDINIT.BAT");
-    e2e::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop Sam\r");
+    toolkit::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop Sam\r");
     EXPECT_EQ(result.exit_code, 61);   // the last report's number
     EXPECT_TRUE(matches(result.output, "File not found\r\n" + std::regex_replace(prompt,
                                            std::regex("[\\[\\]]"), "\\$&") +
@@ -307,7 +307,7 @@ TEST(SetupFault, WriteProtectedOrVanishedDirectory) {
             protection = std::make_unique<WriteProtected>(drive.host("BBS"));
             if (!protection->in_effect()) GTEST_SKIP() << "cannot write-protect a directory";
         }
-        e2e::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop Sam\r", environment);
+        toolkit::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop Sam\r", environment);
         EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_TRUE(matches(result.output, "(.|\r|\n)*" + report(c.error, "TOLVACFG")))
             << result.output;
@@ -339,7 +339,7 @@ protected:
                    " && DOS_DRIVE_C=" + e2e::shell_quoted(drive.root()) + " " + environment +
                    " sh -c " +
                    e2e::shell_quoted("echo $$ > " + e2e::shell_quoted(file("pid")) + "; exec " +
-                                     e2e::shell_quoted(e2e::build_path(program))) +
+                                     e2e::shell_quoted(toolkit::build_path(program))) +
                    "; s=$?; stty -g > " + e2e::shell_quoted(file("after")) + "; (exit $s)");
     }
 

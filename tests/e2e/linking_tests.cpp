@@ -36,7 +36,7 @@ bool has(const std::vector<uint32_t>& types, uint32_t type) {
 class Linking : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Linking, TheProgramNeedsNoLoaderWhenStatic) {
-    std::vector<uint32_t> types = segment_types(e2e::build_path(GetParam()));
+    std::vector<uint32_t> types = segment_types(toolkit::build_path(GetParam()));
     ASSERT_TRUE(has(types, PT_LOAD));
     EXPECT_EQ(has(types, PT_INTERP), !TOLVA_STATIC_PROGRAMS);
     EXPECT_EQ(has(types, PT_DYNAMIC), !TOLVA_STATIC_PROGRAMS);

@@ -110,7 +110,7 @@ protected:
         drive.write(node + "/SYSOP.DAT", sysop_file);
         drive.write(clr, "old\r\n");   // so that the ERASE finds files and says nothing
         drive.write(bbs, "old\r\n");
-        e2e::ProgramRun run = drive.run("tolva", node);
+        toolkit::ProgramRun run = drive.run("tolva", node);
         Outcome outcome{run.exit_code, run.output, "", ""};
         if (drive.exists(clr)) outcome.clr = without_time(drive.read(clr));
         if (drive.exists(bbs)) outcome.bbs = without_time(drive.read(bbs));
@@ -185,7 +185,7 @@ TEST(LinuxLineEndsSetup, ANamePipedWithAnLfIsTakenAsTyped) {
         drive.make_directory("BBS");
         std::string command = "cd '" + drive.host("BBS") + "' && printf '" + c.printf_text +
                               "' | env -u COMSPEC DOS_DRIVE_C='" + drive.root() + "' '" +
-                              e2e::build_path("tolvacfg") + "' > '" + drive.host("OUT") + "'";
+                              toolkit::build_path("tolvacfg") + "' > '" + drive.host("OUT") + "'";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << drive.read("OUT");
@@ -209,7 +209,7 @@ protected:
         drive.write("MARK.SH", "#!/bin/sh\ntouch '" + drive.host("RAN") + "'\n");
         chmod(drive.host("MARK.SH").c_str(), 0755);
     }
-    e2e::ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) {
+    toolkit::ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) {
         return drive.run(program, node, "Typed Name\r", {"COMSPEC=C:\\MARK.SH"}, arguments);
     }
     e2e::Drive drive;
@@ -242,7 +242,7 @@ TEST_F(CommandLine, HelpVersionAndAnyOtherArgumentTouchNothing) {
         std::string name = std::string(c.program) + " '" + c.arguments[0] + "'";
         SCOPED_TRACE(name);
         std::map<std::string, std::string> before = snapshot(drive);
-        e2e::ProgramRun result = run(c.program, c.arguments);
+        toolkit::ProgramRun result = run(c.program, c.arguments);
         EXPECT_EQ(result.exit_code, c.exit_code);
         const std::string& text = std::string(c.on) == "stdout" ? result.output : result.errors;
         const std::string& other = std::string(c.on) == "stdout" ? result.errors : result.output;
@@ -267,17 +267,17 @@ TEST_F(CommandLine, TheUsageSaysWhatTheProgramDoesAndWhatItReads) {
                       "doscmd", "--version", "\nSee tolvacfg(1).\n"}},
     };
     for (const Case& c : cases) {
-        e2e::ProgramRun help = run(c.program, {"--help"});
+        toolkit::ProgramRun help = run(c.program, {"--help"});
         for (const std::string& fact : c.facts)
             EXPECT_NE(help.output.find(fact), std::string::npos) << c.program << ": " << fact;
         EXPECT_EQ(help.output.substr(help.output.size() - 5), "(1).\n") << help.output;
-        e2e::ProgramRun wrong = run(c.program, {"--bad"});
+        toolkit::ProgramRun wrong = run(c.program, {"--bad"});
         EXPECT_EQ(wrong.errors, help.output) << "the same usage on standard error";
     }
 }
 
 TEST_F(CommandLine, WithoutArgumentsTheDoorStillRuns) {
-    e2e::ProgramRun result = run("tolva", {});
+    toolkit::ProgramRun result = run("tolva", {});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_TRUE(drive.exists("RAN")) << "the interpreter ran for the ERASE";
 }
@@ -286,7 +286,7 @@ TEST_F(CommandLine, DoscmdSaysWhatItIs) {
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
         std::map<std::string, std::string> before = snapshot(drive);
-        e2e::ProgramRun result = drive.run("doscmd", node, "", {}, {option});
+        toolkit::ProgramRun result = drive.run("doscmd", node, "", {}, {option});
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.output.rfind("Usage: doscmd /C COMMAND\n", 0), 0u) << result.output;
         for (const char* fact : {"command interpreter", "COMSPEC", "ERASE", "DEL", "tolva"})
@@ -311,7 +311,7 @@ protected:
 
 TEST_F(HostHints, OneLineOnStandardErrorSaysWhatToFix) {
     const std::string root = drive.root();
-    const std::string doscmd = e2e::build_path("doscmd");
+    const std::string doscmd = toolkit::build_path("doscmd");
     drive.write("PLAIN.COM", "#!/bin/sh\n");
     chmod(drive.host("PLAIN.COM").c_str(), 0644);
     drive.make_directory("BBS");
@@ -373,7 +373,7 @@ TEST_F(HostHints, OneLineOnStandardErrorSaysWhatToFix) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.remove != nullptr) ASSERT_EQ(std::remove(drive.host(c.remove).c_str()), 0);
-        e2e::ProgramRun result = drive.run("tolva", node, "", c.environment);
+        toolkit::ProgramRun result = drive.run("tolva", node, "", c.environment);
         EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_EQ(result.errors, c.hint);
@@ -386,13 +386,13 @@ TEST_F(HostHints, OneLineOnStandardErrorSaysWhatToFix) {
 TEST_F(HostHints, TheSetUpNamesAMissingInterpreter) {
     drive.make_directory("BBS");
     ASSERT_EQ(std::remove(drive.host("COMMAND.COM").c_str()), 0);
-    e2e::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop\r");
+    toolkit::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop\r");
     EXPECT_EQ(result.exit_code, 5);
     EXPECT_TRUE(matches(result.output, report("Illegal function call", "TOLVACFG")))
         << result.output;
     EXPECT_EQ(result.errors, "tolvacfg: command interpreter \\COMMAND.COM (" + drive.root() +
                                  "/COMMAND.COM, the default when COMSPEC is not set): no such "
-                                 "file; link doscmd there (ln -s " + e2e::build_path("doscmd") +
+                                 "file; link doscmd there (ln -s " + toolkit::build_path("doscmd") +
                                  " " + drive.root() +
                                  "/COMMAND.COM), or set COMSPEC to the DOS path of doscmd\n");
 }
@@ -420,7 +420,7 @@ TEST_F(HostHints, NoHintWithoutAHostCause) {
         SCOPED_TRACE(c.name);
         if (!c.drop_file.empty()) drive.write(node + "/DOOR.SYS", c.drop_file);
         std::remove(drive.host("BBS/SYSOP.DAT").c_str());
-        e2e::ProgramRun result = drive.run(c.program, c.directory, c.input);
+        toolkit::ProgramRun result = drive.run(c.program, c.directory, c.input);
         EXPECT_EQ(result.exit_code, c.exit_code) << result.output;
         EXPECT_EQ(result.errors, "");
     }

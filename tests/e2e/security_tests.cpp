@@ -16,7 +16,7 @@ namespace {
 using e2e::added;
 using e2e::bbs;
 using e2e::clr;
-using e2e::drop_file;
+using toolkit::drop_file;
 using e2e::node;
 
 // Drive D is a directory inside the test's drive, so that there is an outside to reach.
@@ -43,7 +43,7 @@ TEST(PathSecurity, EraseThroughTheInterpreterNeverReachesOutsideTheDrive) {
         drive.make_directory("D/NODE1");
         drive.write("OUTSIDE.TXT", "outside drive D");
         drive.write("D/OUTSIDE.TXT", "in the root of D");
-        e2e::ProgramRun result =
+        toolkit::ProgramRun result =
             drive.run("doscmd", c.working_directory, "", {"DOS_DRIVE_D=" + drive.host("D")},
                       {"/C", "ERASE " + c.pattern});
         EXPECT_EQ(result.exit_code, 0);
@@ -88,7 +88,7 @@ TEST_F(ComspecSecurity, OnlyAnExistingExecutableRegularFileIsRunAndNeverThroughA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        e2e::ProgramRun result = drive.run("tolva", node, "", {"COMSPEC=" + c.comspec});
+        toolkit::ProgramRun result = drive.run("tolva", node, "", {"COMSPEC=" + c.comspec});
         EXPECT_EQ(result.exit_code, 5);
         EXPECT_NE(result.output.find("\r\nIllegal function call in module TOLVA "),
                   std::string::npos)
@@ -107,7 +107,7 @@ TEST_F(ComspecSecurity, ACommandTextWithShellMetacharactersReachesTheInterpreter
     // Within the 124 bytes of a command text; the interpreter runs in NODE1.
     std::string text = "ERASE X.*; touch ../PWNED && $(touch ../PWNED) `touch ../PWNED` "
                        "| > < & \"q\" 'q' \\ %PATH% $HOME *";
-    e2e::ProgramRun result = drive.run("tests/command_probe", node, "",
+    toolkit::ProgramRun result = drive.run("tests/command_probe", node, "",
                                        {"COMSPEC=C:\\ARGS.SH", "PROBE_COMMAND=" + text});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "");
@@ -136,7 +136,7 @@ TEST_F(ComspecSecurity, NothingFromTheDropFileOrAFileNameReachesTheOutput) {
     std::string odd_name = "QD/DISPLAY/QDNOD1.\x1B" "c";
     drive.write(odd_name, "x");
     drive.make_read_only(odd_name);
-    e2e::ProgramRun result = drive.run("tolva", node);
+    toolkit::ProgramRun result = drive.run("tolva", node);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_FALSE(has_control_bytes(result.output)) << result.output;
     EXPECT_EQ(result.output.find("Eve"), std::string::npos);

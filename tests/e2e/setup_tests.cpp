@@ -21,7 +21,7 @@ class SetupRun : public ::testing::Test {
 protected:
     void SetUp() override { drive.make_directory(directory); }
 
-    e2e::ProgramRun set_up(const std::string& input) {
+    toolkit::ProgramRun set_up(const std::string& input) {
         return drive.run("tolvacfg", directory, input);
     }
 
@@ -55,7 +55,7 @@ TEST_F(SetupRun, StoresTheNameAndAppendsTheStartLine) {
         e2e::Drive fresh;
         fresh.make_directory(directory);
         if (c.batch_before != "-") fresh.write(batch_file, c.batch_before);
-        e2e::ProgramRun run = fresh.run("tolvacfg", directory, c.input);
+        toolkit::ProgramRun run = fresh.run("tolvacfg", directory, c.input);
         EXPECT_EQ(run.exit_code, 0) << c.name;
         EXPECT_EQ(fresh.read(sysop_file), c.sysop_after) << c.name;
         EXPECT_EQ(fresh.read(batch_file), c.batch_after) << c.name;
@@ -63,7 +63,7 @@ TEST_F(SetupRun, StoresTheNameAndAppendsTheStartLine) {
 }
 
 TEST_F(SetupRun, RedirectedOutputGetsTheInterpretersMessageThePromptAndALineEnd) {
-    e2e::ProgramRun run = set_up("Sysop\r");
+    toolkit::ProgramRun run = set_up("Sysop\r");
     EXPECT_EQ(run.exit_code, 0);
     // doscmd reports the missing sysop.dat of a first run before the prompt.
     EXPECT_EQ(run.output, "File not found\r\n" + prompt + "\r\n");
@@ -71,7 +71,7 @@ TEST_F(SetupRun, RedirectedOutputGetsTheInterpretersMessageThePromptAndALineEnd)
 
 TEST_F(SetupRun, ASecondRunKeepsOnlyTheSecondNameAndAddsASecondStartLine) {
     ASSERT_EQ(set_up("First\r").exit_code, 0);
-    e2e::ProgramRun second = set_up("Second\r");
+    toolkit::ProgramRun second = set_up("Second\r");
     EXPECT_EQ(second.exit_code, 0);
     EXPECT_EQ(drive.read(sysop_file), "Second\r\n");
     EXPECT_EQ(drive.read(batch_file), "Tolva\r\nTolva\r\n");
@@ -91,7 +91,7 @@ TEST_F(SetupRun, AnOldSysopFileInLowerCaseIsReplaced) {
 
 TEST_F(SetupRun, InputEndingBeforeACrGives62AnEmptySysopFileAndAnUnchangedBatchFile) {
     drive.write(batch_file, "@echo off\r\n");
-    e2e::ProgramRun run = set_up("Sysop");
+    toolkit::ProgramRun run = set_up("Sysop");
     EXPECT_EQ(run.exit_code, 62);
     EXPECT_NE(run.output.find(prompt + "\r\nInput past end of file in module TOLVACFG at address "),
               std::string::npos)
@@ -102,7 +102,7 @@ TEST_F(SetupRun, InputEndingBeforeACrGives62AnEmptySysopFileAndAnUnchangedBatchF
 }
 
 TEST_F(SetupRun, EmptyInputGives62AndCreatesNoBatchFile) {
-    e2e::ProgramRun run = set_up("");
+    toolkit::ProgramRun run = set_up("");
     EXPECT_EQ(run.exit_code, 62);
     EXPECT_NE(run.output.find("Input past end of file"), std::string::npos) << run.output;
     EXPECT_EQ(drive.read(sysop_file), "");
@@ -111,7 +111,7 @@ TEST_F(SetupRun, EmptyInputGives62AndCreatesNoBatchFile) {
 
 TEST_F(SetupRun, CtrlCOnTheInputBreaksWithSysopFileEmpty) {
     drive.write(batch_file, "qd\r\n");
-    e2e::ProgramRun run = set_up("Sys\x03op\r");
+    toolkit::ProgramRun run = set_up("Sys\x03op\r");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output.substr(run.output.size() - 7), "*Break*") << run.output;
     EXPECT_EQ(drive.read(sysop_file), "");
@@ -121,7 +121,7 @@ TEST_F(SetupRun, CtrlCOnTheInputBreaksWithSysopFileEmpty) {
 TEST_F(SetupRun, AReadOnlyBatchFileGives75AndTheNameIsStillStored) {
     drive.write(batch_file, "qd\r\n");
     drive.make_read_only(batch_file);
-    e2e::ProgramRun run = set_up("Sysop\r");
+    toolkit::ProgramRun run = set_up("Sysop\r");
     EXPECT_EQ(run.exit_code, 75);
     EXPECT_NE(run.output.find("\r\nPath/File access error in module TOLVACFG at address "),
               std::string::npos)
@@ -133,11 +133,11 @@ TEST_F(SetupRun, AReadOnlyBatchFileGives75AndTheNameIsStillStored) {
 // ---- the set-up and the door on one drive ------------------------------------------
 
 std::string drop_file(const std::string& caller) {
-    return e2e::drop_file(caller, "Helsinki, Finland");
+    return toolkit::drop_file(caller, "Helsinki, Finland");
 }
 
 TEST_F(SetupRun, TheDoorRecognisesTheSysopThatTheSetUpStored) {
-    if (access(e2e::build_path("tolva").c_str(), X_OK) != 0)
+    if (access(toolkit::build_path("tolva").c_str(), X_OK) != 0)
         GTEST_SKIP() << "no door program built";
     // The door reads C:SYSOP.dat and C:DOOR.SYS in drive C's current directory.
     ASSERT_EQ(set_up("Sysop Name\r").exit_code, 0);
@@ -145,14 +145,14 @@ TEST_F(SetupRun, TheDoorRecognisesTheSysopThatTheSetUpStored) {
     drive.write(e2e::bbs, "old record\r\n");
 
     drive.write("BBS/DOOR.SYS", drop_file("Sysop Name"));
-    e2e::ProgramRun sysop = drive.run("tolva", directory);
+    toolkit::ProgramRun sysop = drive.run("tolva", directory);
     EXPECT_EQ(sysop.exit_code, 0);
     EXPECT_NE(sysop.output.find("SYSOP Called Local...No Addition"), std::string::npos)
         << sysop.output;
     EXPECT_EQ(drive.read(e2e::bbs), "old record\r\n");
 
     drive.write("BBS/DOOR.SYS", drop_file("Other Caller"));
-    e2e::ProgramRun caller = drive.run("tolva", directory);
+    toolkit::ProgramRun caller = drive.run("tolva", directory);
     EXPECT_EQ(caller.exit_code, 0);
     EXPECT_NE(caller.output.find("Last Caller Added to QDNOD1 Files."), std::string::npos)
         << caller.output;

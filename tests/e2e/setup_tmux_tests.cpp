@@ -49,7 +49,7 @@ protected:
     void start_set_up() {
         pane_->type("cd " + shell_quoted(drive_.root()) + " && stty -g > " + modes_before_ +
                     "; DOS_DRIVE_C=" + shell_quoted(drive_.root()) + " " +
-                    shell_quoted(e2e::build_path("tolvacfg")) + "; echo $? > " + status_file_ +
+                    shell_quoted(toolkit::build_path("tolvacfg")) + "; echo $? > " + status_file_ +
                     "; stty -g > " + modes_after_);
     }
     // The set-up's exit status once it has ended, -1 when it does not end in time.

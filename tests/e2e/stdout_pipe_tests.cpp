@@ -28,7 +28,7 @@ BrokenPipeRun run_with_broken_stdout(const e2e::Drive& drive, const std::string&
                                      const std::string& input,
                                      const std::vector<std::string>& extra_environment = {}) {
     toolkit::ProgramStart start;
-    start.program = e2e::build_path(program);
+    start.program = toolkit::build_path(program);
     start.drive_c = drive.root();
     start.working_directory = drive.host(directory);
     start.input = input;
@@ -39,7 +39,7 @@ BrokenPipeRun run_with_broken_stdout(const e2e::Drive& drive, const std::string&
 }
 
 std::string drop_file(const std::string& caller) {
-    return e2e::drop_file(caller, "Oslo, Norway");
+    return toolkit::drop_file(caller, "Oslo, Norway");
 }
 
 class BrokenStandardOutput : public ::testing::Test {
@@ -112,7 +112,7 @@ TEST_F(BrokenStandardOutput, TheSetUpStoresTheName) {
 // The interpreter notes its own ignored signals (SigIgn of /proc), then does the ERASE.
 TEST_F(BrokenStandardOutput, TheInterpreterGetsSigpipeAsTheProgramFoundIt) {
     drive.write("SHOWSIG.COM", "#!/bin/sh\ngrep SigIgn /proc/$$/status > SIGIGN.TXT\nexec '" +
-                                   e2e::build_path("doscmd") + "' \"$@\"\n");
+                                   toolkit::build_path("doscmd") + "' \"$@\"\n");
     chmod(drive.host("SHOWSIG.COM").c_str(), 0755);
     BrokenPipeRun run = run_with_broken_stdout(drive, "tolvacfg", "Sysop\r",
                                                {"COMSPEC=C:\\SHOWSIG.COM"});

@@ -130,7 +130,7 @@ std::string read_file(const std::string& path) {
 }
 
 std::string drop_file(const std::string& name, int extra_lines) {
-    std::string text = e2e::drop_file(name, "Oslo", "38400");
+    std::string text = toolkit::drop_file(name, "Oslo", "38400");
     for (int i = 0; i < extra_lines; ++i) text += "a later line of the drop file " +
                                                   std::to_string(i) + "\r\n";
     return text;
@@ -151,10 +151,10 @@ protected:
                              const std::string& input,
                              const std::vector<std::string>& environment = {}) {
         std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
-        e2e::ProgramRun result = drive.run(
+        toolkit::ProgramRun result = drive.run(
             relative, directory, input, environment,
             {"-f", "-qq", "-s", "0", "-o", log, "-e", "trace=openat,read,write,lseek,close",
-             "-E", untraced_leak_checks(), e2e::build_path(program)});
+             "-E", untraced_leak_checks(), toolkit::build_path(program)});
         EXPECT_EQ(result.exit_code, 0) << result.output;
         return calls_of_program(read_file(log));
     }
@@ -254,10 +254,10 @@ TEST_F(StraceTest, TheDoorWalksEachPathFromTheDrivesRoot) {
     drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
     drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
     std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
-    e2e::ProgramRun result = drive.run(
+    toolkit::ProgramRun result = drive.run(
         relative, node, "", {},
         {"-f", "-qq", "-o", log, "-e", "trace=openat,newfstatat", "-E", untraced_leak_checks(),
-         e2e::build_path("tolva")});
+         toolkit::build_path("tolva")});
     ASSERT_EQ(result.exit_code, 0) << result.output;
 
     std::istringstream in(read_file(log));
@@ -310,7 +310,7 @@ protected:
                    e2e::shell_quoted(drive.root()) + " " + e2e::shell_quoted(strace) +
                    " -f -qq -s 0 -o " + e2e::shell_quoted(log) + " -e trace=write -E " +
                    e2e::shell_quoted(untraced_leak_checks()) + " " +
-                   e2e::shell_quoted(e2e::build_path(program)));
+                   e2e::shell_quoted(toolkit::build_path(program)));
     }
     std::unique_ptr<e2e::TmuxPane> pane;
 };

@@ -109,7 +109,7 @@ protected:
         std::string traced = shell_quoted(strace_) + " -o " + shell_quoted(file("log")) +
                              " -e trace=ioctl " + inject + " -E " +
                              shell_quoted(untraced_leak_checks()) + " " +
-                             shell_quoted(e2e::build_path(row.program));
+                             shell_quoted(toolkit::build_path(row.program));
         pane.type("cd " + shell_quoted(drive_.host(node)) + " && stty -g > " +
                   shell_quoted(file("before")) + " && DOS_DRIVE_C=" +
                   shell_quoted(drive_.root()) + " " + traced + "; s=$?; stty -g > " +

@@ -44,10 +44,10 @@ protected:
         drive.make_directory(node);
         drive.make_directory("QD/DISPLAY");
         drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-        drive.write(node + "/DOOR.SYS", e2e::drop_file("John Doe", "Oslo", "38400"));
+        drive.write(node + "/DOOR.SYS", toolkit::drop_file("John Doe", "Oslo", "38400"));
         drive.write(clr, "old clr\r\n");
         drive.write(bbs, "old bbs\r\n");
-        drive.write(slow_interpreter, "#!/bin/sh\nsleep 1\n'" + e2e::build_path("doscmd") +
+        drive.write(slow_interpreter, "#!/bin/sh\nsleep 1\n'" + toolkit::build_path("doscmd") +
                                           "' \"$@\"\ntouch \"$(dirname \"$0\")/DONE\"\n");
         chmod(drive.host(slow_interpreter).c_str(), 0755);
     }
@@ -67,11 +67,11 @@ protected:
 
 TEST_P(DoorWaitFault, TheDoorGoesOnOnlyAfterTheInterpreter) {
     std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
-    e2e::ProgramRun result = drive.run(
+    toolkit::ProgramRun result = drive.run(
         relative, node, "", {"COMSPEC=C:\\" + slow_interpreter},
         {"-qq", "-o", "/dev/null", "-e", "trace=wait4", "-e",
          std::string("inject=") + GetParam().injection, "-E", e2e::untraced_leak_checks(),
-         e2e::build_path("tolva")});
+         toolkit::build_path("tolva")});
 
     if (GetParam().door_goes_on) {
         EXPECT_EQ(result.exit_code, 0);
