@@ -372,14 +372,17 @@ TEST_F(HostHints, OneLineOnStandardErrorSaysWhatToFix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.remove != nullptr) ASSERT_EQ(std::remove(drive.host(c.remove).c_str()), 0);
+        if (c.remove != nullptr) {
+            ASSERT_EQ(std::remove(drive.host(c.remove).c_str()), 0);
+        }
         toolkit::ProgramRun result = drive.run("tolva", node, "", c.environment);
         EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_EQ(result.errors, c.hint);
         SetUp();   // the files back
-        if (std::string(c.remove ? c.remove : "") == "COMMAND.COM")
+        if (std::string(c.remove ? c.remove : "") == "COMMAND.COM") {
             ASSERT_EQ(symlink(doscmd.c_str(), drive.host("COMMAND.COM").c_str()), 0);
+        }
     }
 }
 
