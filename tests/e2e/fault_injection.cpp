@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "e2e/strace_run.h"
 #include "e2e/tmux_pane.h"
 
 namespace e2e {
@@ -18,19 +19,6 @@ namespace {
 
 // Calls that the dynamic loader makes for the shared libraries, before the program runs.
 const std::regex loader_call(R"(\.so[.0-9]*>|ld\.so\.cache|\"/etc/ld\.so)");
-
-std::string strace_path() {
-    std::string path = run_shell("command -v strace 2>/dev/null");
-    while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
-    return path;
-}
-
-// LeakSanitizer cannot work under ptrace: leak checks off, other settings kept.
-std::string untraced_leak_checks() {
-    const char* options = getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (options ? std::string(options) + ":" : "") +
-           "detect_leaks=0";
-}
 
 toolkit::ProgramRun traced_run(const Drive& drive, const FaultRow& row,
                       const std::vector<std::string>& strace_options) {

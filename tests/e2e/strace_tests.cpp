@@ -17,28 +17,17 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "e2e/strace_run.h"
 #include "e2e/tmux_pane.h"
 
 namespace {
 
+using e2e::strace_path;
+using e2e::untraced_leak_checks;
 using e2e::bbs;
 using e2e::clr;
 using e2e::node;
 using e2e::prompt;
-
-// LeakSanitizer cannot work under ptrace: a sanitized build's programs run with leak
-// checking off while they are traced, their other sanitizer settings kept.
-std::string untraced_leak_checks() {
-    const char* options = getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (options ? std::string(options) + ":" : "") +
-           "detect_leaks=0";
-}
-
-std::string strace_path() {
-    std::string path = e2e::run_shell("command -v strace 2>/dev/null");
-    while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
-    return path;
-}
 
 // One system call of the traced program itself (not of its children).
 struct Call {

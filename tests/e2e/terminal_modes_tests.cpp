@@ -13,26 +13,16 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "e2e/strace_run.h"
 #include "e2e/tmux_pane.h"
 
 namespace {
 
+using e2e::strace_path;
+using e2e::untraced_leak_checks;
 using e2e::node;
 using e2e::prompt;
 using e2e::shell_quoted;
-
-std::string strace_path() {
-    std::string path = e2e::run_shell("command -v strace 2>/dev/null");
-    while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
-    return path;
-}
-
-// LeakSanitizer cannot work under ptrace: a sanitized program runs with leak checks off.
-std::string untraced_leak_checks() {
-    const char* options = getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (options ? std::string(options) + ":" : "") +
-           "detect_leaks=0";
-}
 
 // Each tcsetattr (ioctl TCSETS, TCSETSW or TCSETSF) of a traced run named for what it
 // does: "enter query", "leave query", "enter line input", "leave line input", "enter end
