@@ -6,14 +6,7 @@
 #   sh manual_pages_test.sh SOURCE_DIR
 set -eu
 source=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 # Page text with the escapes that can sit inside a message undone.
 plain() {
