@@ -66,10 +66,15 @@ std::vector<std::vector<std::string>> calls_of_clean_run(const FaultRow& row) {
 
 std::vector<FaultRun> run_fault_row(const FaultRow& row) {
     std::vector<int> numbers;
+    std::vector<std::vector<std::string>> calls = calls_of_clean_run(row);
     if (row.when > 0) {
-        numbers.push_back(row.when);
+        // Only a call that a clean run makes can fail.
+        for (const auto& process : calls)
+            if (process.size() >= static_cast<size_t>(row.when)) {
+                numbers.push_back(row.when);
+                break;
+            }
     } else {
-        std::vector<std::vector<std::string>> calls = calls_of_clean_run(row);
         std::regex wanted(row.calls_matching.empty() ? "." : row.calls_matching);
         size_t most = 0;
         for (const auto& process : calls) most = std::max(most, process.size());

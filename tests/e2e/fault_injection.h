@@ -40,7 +40,8 @@ bool strace_missing();
 // shows them with their descriptors' paths (-y); one list per process, first process first.
 std::vector<std::vector<std::string>> calls_of_clean_run(const FaultRow& row);
 
-// Every run of the row: the one call number, or each in turn.
+// Every run of the row: the one call number (none when a clean run makes no such call),
+// or each in turn.
 std::vector<FaultRun> run_fault_row(const FaultRow& row);
 
 // The report of a run-time error on standard output, as a pattern: CR LF, the text, the

@@ -1,5 +1,5 @@
-// The file and directory calls of both programs failed one at a time (strace's fault
-// injection): each run ends with the normal outcome or a clean report of the error that
+// The file, directory and process calls of both programs failed one at a time (strace's
+// fault injection): each run ends with the normal outcome or a clean report of the error that
 // the failure stands for, and leaves the files whole: the batch file keeps its lines, the
 // drop and sysop files are never changed, nothing is created beside a file whose name
 // differs in letter case, nothing lands in the drive's root. Also: a working directory
@@ -174,6 +174,12 @@ const Row rows[] = {
     {"setup_working_directory_unknown", "getcwd", "ENOENT", 0, "", "tolvacfg",
      {"Device unavailable"}},
     {"door_working_directory_unknown", "getcwd", "ENOENT", 0, "", "tolva", {"Device unavailable"}},
+    // The interpreter's process cannot be made: Out of memory, the old files kept.
+    {"setup_interpreter_process_refused", "clone3", "EAGAIN", 1, "", "tolvacfg", {"Out of memory"}},
+    {"door_interpreter_process_refused", "clone3", "ENOMEM", 1, "", "tolva", {"Out of memory"}},
+    // A wait for the interpreter that fails once is made again: the normal outcome.
+    {"setup_interpreter_wait_fails_once", "wait4", "EINVAL", 1, "", "tolvacfg", {}},
+    {"door_interpreter_wait_fails_once", "wait4", "EINVAL", 1, "", "tolva", {}},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
