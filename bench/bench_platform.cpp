@@ -127,8 +127,7 @@ BENCHMARK(BM_Run_DoorRecordOutcome)->UseRealTime()->Unit(benchmark::kMillisecond
 // The interpreter alone, carrying out the door's erase.
 void BM_Run_InterpreterAlone(benchmark::State& state) {
     Drive drive;
-    for (auto _ : state)
-        run(drive, "doscmd", {"/C", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*"});
+    for (auto _ : state) run(drive, "doscmd", {"/C", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*"});
 }
 BENCHMARK(BM_Run_InterpreterAlone)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -23,7 +23,9 @@ namespace {
 
 constexpr int rounds = 41;
 
-std::string toolkit::build_path(const std::string& name) { return std::string(BUILD_DIR) + "/" + name; }
+std::string toolkit::build_path(const std::string& name) {
+    return std::string(BUILD_DIR) + "/" + name;
+}
 
 void run_shell(const std::string& command) {
     if (system(command.c_str()) != 0) abort();
@@ -37,7 +39,8 @@ struct Drive {
         if (mkdtemp(pattern) == nullptr) abort();
         root = pattern;
         run_shell("mkdir -p '" + root + "/NODE1' '" + root + "/QD/DISPLAY'");
-        if (symlink(toolkit::build_path("doscmd").c_str(), (root + "/COMMAND.COM").c_str()) != 0) abort();
+        if (symlink(toolkit::build_path("doscmd").c_str(), (root + "/COMMAND.COM").c_str()) != 0)
+            abort();
         std::ofstream(root + "/NODE1/SYSOP.DAT", std::ios::binary) << sysop_name << "\r\n";
         std::ofstream(root + "/NODE1/DOOR.SYS", std::ios::binary)
             << "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nKari Nordmann\r\n"
@@ -47,11 +50,10 @@ struct Drive {
     ~Drive() { run_shell("rm -rf '" + root + "'"); }
 };
 
-
 // Starts argv in the drive's NODE1 (or here without a drive) in a session of its own,
 // standard input from input_path, output to /dev/null, and waits for it.
 double run(const std::vector<std::string>& argv, const Drive* drive,
-            const char* input_path = "/dev/null") {
+           const char* input_path = "/dev/null") {
     std::vector<char*> args;
     for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
     args.push_back(nullptr);
@@ -66,7 +68,7 @@ double run(const std::vector<std::string>& argv, const Drive* drive,
     posix_spawn_file_actions_addchdir_np(&actions, node.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);   // no controlling terminal
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // no controlling terminal
 
     timespec start{}, end{};
     clock_gettime(CLOCK_MONOTONIC, &start);
@@ -160,10 +162,12 @@ int main() {
     floor_figure.seconds.clear();
     single_figure.seconds.clear();
     for (int round = 0; round < rounds; ++round) {
-        measure_pair(round, &record, [&] { return run(door, &record_drive); }, floor);
-        measure_pair(round, &sysop, [&] { return run(door, &sysop_drive); }, single);
-        measure_pair(round, &set_up, [&] { return run(setup, &setup_drive, setup_input.c_str()); },
-                     floor);
+        measure_pair(
+            round, &record, [&] { return run(door, &record_drive); }, floor);
+        measure_pair(
+            round, &sysop, [&] { return run(door, &sysop_drive); }, single);
+        measure_pair(
+            round, &set_up, [&] { return run(setup, &setup_drive, setup_input.c_str()); }, floor);
     }
 
     floor_figure.peak_kib = peak_kib(spawn_floor, nullptr);
@@ -175,8 +179,8 @@ int main() {
     printf("%d rounds, median of each\n", rounds);
     printf("%-40s %9s %7s  %-14s %13s\n", "run", "ms", "ratio", "against", "peak RSS KiB");
     for (const Figure* figure : {&floor_figure, &single_figure})
-        printf("%-40s %9.3f %7s  %-14s %13ld\n", figure->name, median(figure->seconds) * 1e3,
-               "-", "-", figure->peak_kib);
+        printf("%-40s %9.3f %7s  %-14s %13ld\n", figure->name, median(figure->seconds) * 1e3, "-",
+               "-", figure->peak_kib);
     for (const Figure* figure : {&record, &sysop, &set_up})
         printf("%-40s %9.3f %7.2f  %-14s %13ld\n", figure->name, median(figure->seconds) * 1e3,
                median(figure->ratios), figure->floor_name, figure->peak_kib);

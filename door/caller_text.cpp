@@ -7,7 +7,7 @@ namespace {
 
 constexpr uint8_t tab = 0x09;
 constexpr uint8_t delete_byte = 0x7F;
-constexpr uint8_t stand_in = '?';   // shows alike on every terminal and opens no code
+constexpr uint8_t stand_in = '?';  // shows alike on every terminal and opens no code
 // Bytes printed at a time from the stack: the record takes no string space.
 constexpr int16_t piece_size = 64;
 

@@ -2,8 +2,8 @@
 // which runs free of the box: time, node, caller, place, port and speed, the caller's
 // four values with the bytes a BBS acts on replaced.
 #include "door/door.h"
-#include "services/clock.h"
 #include "services/channels.h"
+#include "services/clock.h"
 #include "services/version.h"
 
 namespace {
@@ -22,7 +22,8 @@ constexpr BoxLine make_box_line(uint8_t left, uint8_t fill, uint8_t right, const
     for (int i = 0; i < 4; ++i) line.bytes[i] = ' ';
     line.bytes[4] = left;
     for (int i = 5; i < box_width - 1; ++i) line.bytes[i] = fill;
-    for (int i = 0; caption[i] != 0; ++i) line.bytes[caption_at + i] = static_cast<uint8_t>(caption[i]);
+    for (int i = 0; caption[i] != 0; ++i)
+        line.bytes[caption_at + i] = static_cast<uint8_t>(caption[i]);
     line.bytes[box_width - 1] = right;
     return line;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const uint8_t report_mark[] = {0xFE};   // a small filled square
+const uint8_t report_mark[] = {0xFE};  // a small filled square
 
 void report(const ByteString& text) {
     set_color(31);

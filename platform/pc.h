@@ -40,14 +40,14 @@ struct DosResult {
 
 // ---- version, environment, clock, code locations ------------------------------------
 
-uint16_t dos_version();            // major << 8 | minor (int 21h 30h)
-uint16_t extended_error();         // int 21h 59h; only meaningful on DOS 3.0 and later
-const char* environment_block();   // entries "NAME=value\0", an empty entry ends the block
+uint16_t dos_version();           // major << 8 | minor (int 21h 30h)
+uint16_t extended_error();        // int 21h 59h; only meaningful on DOS 3.0 and later
+const char* environment_block();  // entries "NAME=value\0", an empty entry ends the block
 
 struct TimeOfDay {
     uint8_t hours, minutes, seconds, hundredths;
 };
-TimeOfDay time_of_day();           // int 21h 2Ch
+TimeOfDay time_of_day();  // int 21h 2Ch
 
 // Segment and offset that identify a code address of this program (for error reports).
 void code_location(const void* address, uint16_t* segment, uint16_t* offset);
@@ -58,12 +58,12 @@ enum class Access : uint8_t { read = 0, write = 1, read_write = 2 };
 enum class SeekFrom : uint8_t { start = 0, current = 1, end = 2 };
 
 // Paths are full DOS paths, NUL-terminated, as "C:\DIR\FILE.EXT".
-DosResult open_file(const char* path, Access access);   // 3Dh, compatibility sharing mode
-DosResult create_file(const char* path);                 // 3Ch, no attribute bits
-DosResult read_file(uint16_t handle, void* buffer, uint16_t count);          // 3Fh
-DosResult write_file(uint16_t handle, const void* buffer, uint16_t count);   // 40h
-DosResult seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position); // 42h
-DosResult close_file(uint16_t handle);                   // 3Eh
+DosResult open_file(const char* path, Access access);  // 3Dh, compatibility sharing mode
+DosResult create_file(const char* path);               // 3Ch, no attribute bits
+DosResult read_file(uint16_t handle, void* buffer, uint16_t count);                       // 3Fh
+DosResult write_file(uint16_t handle, const void* buffer, uint16_t count);                // 40h
+DosResult seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position);  // 42h
+DosResult close_file(uint16_t handle);                                                    // 3Eh
 
 uint8_t current_drive();  // 19h: 0 = A, 1 = B, 2 = C ...
 // 47h: the current directory of a drive (1 = A, 2 = B ...) without drive or leading
@@ -82,14 +82,14 @@ constexpr uint16_t device_is_device = 0x80;
 constexpr uint16_t device_console_in = 0x01;
 constexpr uint16_t device_console_out = 0x02;
 
-void direct_console_out(uint8_t byte);   // 06h: one byte to standard output
+void direct_console_out(uint8_t byte);  // 06h: one byte to standard output
 // The type-ahead buffer: with standard input redirected, the keyboard BIOS buffer is
 // emptied (and the key read from the BIOS) instead, so no DOS call reads that input.
-void flush_type_ahead();                  // 0Ch with no input function
-void flush_type_ahead_and_wait_key();     // 0Ch with 07h: empty the buffer, wait, no echo
+void flush_type_ahead();               // 0Ch with no input function
+void flush_type_ahead_and_wait_key();  // 0Ch with 07h: empty the buffer, wait, no echo
 
-bool break_checking();                    // 33h/00h
-void set_break_checking(bool on);         // 33h/01h
+bool break_checking();             // 33h/00h
+void set_break_checking(bool on);  // 33h/01h
 
 // The handlers that the service layer takes over for its run (divide error, overflow,
 // critical error, Ctrl-Break, timer and keyboard copies): taken at start, handed back
@@ -101,14 +101,14 @@ void give_back_handlers();
 
 // The string space: memory the service layer may use for text values.
 void string_space_memory(uint8_t** base, uint32_t* size);
-DosResult grow_memory();        // 4Ah: the program's block to all DOS can give (start)
-DosResult lend_memory();        // 4Ah: give back what is not in use before a child
-DosResult take_memory_back();   // 4Ah: grow again after a child
+DosResult grow_memory();       // 4Ah: the program's block to all DOS can give (start)
+DosResult lend_memory();       // 4Ah: give back what is not in use before a child
+DosResult take_memory_back();  // 4Ah: grow again after a child
 // 4B00h: run the program file with the command tail (count byte, text, CR) and the
 // program's own environment; waits for the child. Open handles are inherited.
 DosResult execute(const char* program_path, const uint8_t* command_tail);
 
-[[noreturn]] void exit_program(uint8_t code);   // 4Ch
+[[noreturn]] void exit_program(uint8_t code);  // 4Ch
 
 // ---- the host's conventions and the command line ------------------------------------
 
@@ -131,39 +131,38 @@ CommandRequest command_request();
 enum class DisplayClass : uint8_t { monochrome, cga, ega, ega_enhanced, vga, mcga, terminal };
 
 struct VideoState {
-    uint8_t mode;      // 0Fh: current video mode
-    uint8_t columns;   // 0Fh: width in columns
-    uint8_t page;      // 0Fh: active display page
+    uint8_t mode;     // 0Fh: current video mode
+    uint8_t columns;  // 0Fh: width in columns
+    uint8_t page;     // 0Fh: active display page
 };
 VideoState video_state();
-uint8_t video_rows();                 // 11h/30h: rows, 0 when not answered
-DisplayClass display_class();         // 1Ah, 12h/10h, equipment byte
-void set_video_mode(uint8_t mode);    // 00h
-void select_page(uint8_t page);       // 05h
+uint8_t video_rows();               // 11h/30h: rows, 0 when not answered
+DisplayClass display_class();       // 1Ah, 12h/10h, equipment byte
+void set_video_mode(uint8_t mode);  // 00h
+void select_page(uint8_t page);     // 05h
 
 struct CursorState {
-    uint8_t row, column;              // 0-based, as the BIOS keeps them
-    uint8_t start_line, end_line;     // shape; start_line bit 5 set = hidden
+    uint8_t row, column;           // 0-based, as the BIOS keeps them
+    uint8_t start_line, end_line;  // shape; start_line bit 5 set = hidden
 };
-CursorState read_cursor(uint8_t page);                        // 03h
-void set_cursor_position(uint8_t page, uint8_t row, uint8_t column);   // 02h (0-based)
-void set_cursor_shape(uint8_t start_line, uint8_t end_line);  // 01h
+CursorState read_cursor(uint8_t page);                                // 03h
+void set_cursor_position(uint8_t page, uint8_t row, uint8_t column);  // 02h (0-based)
+void set_cursor_shape(uint8_t start_line, uint8_t end_line);          // 01h
 
 // 06h: scroll the window up by lines (0 = blank it) filling with blanks in attribute.
-void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right,
-               uint8_t lines, uint8_t attribute);             // 0-based, inclusive
+void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t lines,
+               uint8_t attribute);  // 0-based, inclusive
 // Direct text memory: count cells (character | attribute << 8) from row, column on.
-void write_cells(uint8_t page, uint8_t row, uint8_t column, const uint16_t* cells,
-                 uint16_t count);
-void set_border(uint8_t colour);      // 0Bh
-void reset_palette();                 // 10h/02h on EGA and VGA
+void write_cells(uint8_t page, uint8_t row, uint8_t column, const uint16_t* cells, uint16_t count);
+void set_border(uint8_t colour);  // 0Bh
+void reset_palette();             // 10h/02h on EGA and VGA
 
 // ---- keyboard BIOS (int 16h) ----------------------------------------------------------
 
-bool enhanced_keyboard();             // model byte and BIOS say the enhanced functions work
+bool enhanced_keyboard();  // model byte and BIOS say the enhanced functions work
 // 00h/10h: wait for a key; scan code << 8 | character. Ctrl-Break gives 0x0000.
 uint16_t read_key(bool enhanced);
-bool key_waiting(bool enhanced);      // 01h/11h
+bool key_waiting(bool enhanced);  // 01h/11h
 // Around one line of keyboard input (the Linux stand-in puts its terminal in raw mode).
 void begin_key_input();
 void end_key_input();

@@ -48,7 +48,8 @@ ByteString& ByteString::operator=(const ByteString& other) {
     copy.bytes_ = bytes;
     copy.length_ = other.length_;
     copy.in_string_space_ = true;
-    if (other.length_ > 0) __builtin_memcpy(bytes, other.bytes_, static_cast<size_t>(other.length_));
+    if (other.length_ > 0)
+        __builtin_memcpy(bytes, other.bytes_, static_cast<size_t>(other.length_));
     *this = static_cast<ByteString&&>(copy);
     return *this;
 }

@@ -9,17 +9,17 @@ constexpr int16_t max_string_length = 32767;
 
 class ByteString {
 public:
-    ByteString() = default;                                // the empty text
-    ByteString(const uint8_t* bytes, int16_t length)       // a constant
+    ByteString() = default;                           // the empty text
+    ByteString(const uint8_t* bytes, int16_t length)  // a constant
         : bytes_(bytes), length_(length) {}
     template <size_t N>
-    ByteString(const char (&literal)[N])                   // a constant from a literal
+    ByteString(const char (&literal)[N])  // a constant from a literal
         : ByteString(reinterpret_cast<const uint8_t*>(literal), static_cast<int16_t>(N - 1)) {}
     ByteString(ByteString&& other);
     ByteString(const ByteString&) = delete;
     ~ByteString();
 
-    ByteString& operator=(const ByteString& other);        // copies the bytes
+    ByteString& operator=(const ByteString& other);  // copies the bytes
     ByteString& operator=(ByteString&& other);
     // Joins text to the end of this value; beyond 32767 bytes raises 5.
     void append(const ByteString& text);
@@ -32,7 +32,7 @@ public:
     uint8_t operator[](int16_t index) const { return bytes_[index]; }
 
 private:
-    friend class StringSpace;    // moves values when it compacts
+    friend class StringSpace;  // moves values when it compacts
     void take_over(ByteString& other);
     void join(const ByteString* text, const uint8_t* bytes, int16_t length);
     void release();

@@ -10,7 +10,7 @@
 constexpr int16_t max_full_path = 127;
 
 struct FullPath {
-    char bytes[max_full_path + 1];   // NUL-terminated for the platform
+    char bytes[max_full_path + 1];  // NUL-terminated for the platform
     int16_t length;
 };
 

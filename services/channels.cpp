@@ -19,8 +19,8 @@ namespace {
 
 constexpr int channel_pool_size = 16;
 constexpr uint16_t buffer_size = 512;
-constexpr uint32_t append_search_bytes = 128;   // Append looks for a Ctrl-Z this far back
-constexpr int16_t raw_piece_size = 255;         // the raw item is gathered in such pieces
+constexpr uint32_t append_search_bytes = 128;  // Append looks for a Ctrl-Z this far back
+constexpr int16_t raw_piece_size = 255;        // the raw item is gathered in such pieces
 
 constexpr uint8_t ctrl_z = 0x1A;
 constexpr uint8_t blank = 0x20;
@@ -38,12 +38,12 @@ struct Channel {
     uint8_t number;
     ChannelMode mode;
     uint16_t handle;
-    FullPath path;                 // as formed at open, for the second-Append test
+    FullPath path;  // as formed at open, for the second-Append test
     uint8_t buffer[buffer_size];
-    uint16_t count;                // Input: valid bytes in buffer; Append: bytes waiting
-    uint16_t next;                 // Input: index of the next byte to hand out
-    bool end_of_data;              // Input: no more bytes, never cleared again
-    LineEnds line_ends;            // Input: the host's line ends
+    uint16_t count;      // Input: valid bytes in buffer; Append: bytes waiting
+    uint16_t next;       // Input: index of the next byte to hand out
+    bool end_of_data;    // Input: no more bytes, never cleared again
+    LineEnds line_ends;  // Input: the host's line ends
 };
 
 Channel channels[channel_pool_size];
@@ -205,7 +205,7 @@ uint16_t position_for_append(Channel& channel) {
 
 void write_full_buffer(Channel& channel) {
     pc::DosResult written = pc::write_file(channel.handle, channel.buffer, buffer_size);
-    channel.count = 0;   // written or lost
+    channel.count = 0;  // written or lost
     if (written.error != 0) raise_error(file_io_error(written.error));
     if (written.value < buffer_size) disk_full(channel);
 }
@@ -257,32 +257,32 @@ private:
 
     void take(uint8_t byte) {
         switch (state_) {
-        case State::leading:
-            if (byte == blank || byte == tab || byte == line_feed) return;
-            if (byte == quote) {
-                state_ = State::quoted;
+            case State::leading:
+                if (byte == blank || byte == tab || byte == line_feed) return;
+                if (byte == quote) {
+                    state_ = State::quoted;
+                    return;
+                }
+                state_ = State::plain;
+                take(byte);
                 return;
-            }
-            state_ = State::plain;
-            take(byte);
-            return;
-        case State::quoted:
-            if (byte == quote) {
-                state_ = State::quoted_done;
-            } else {
+            case State::quoted:
+                if (byte == quote) {
+                    state_ = State::quoted_done;
+                } else {
+                    emit(byte);
+                }
+                return;
+            case State::quoted_done:
+                return;
+            case State::plain:
+                if (byte == blank) {
+                    ++pending_blanks_;
+                    return;
+                }
+                for (; pending_blanks_ > 0; --pending_blanks_) emit(blank);
                 emit(byte);
-            }
-            return;
-        case State::quoted_done:
-            return;
-        case State::plain:
-            if (byte == blank) {
-                ++pending_blanks_;
                 return;
-            }
-            for (; pending_blanks_ > 0; --pending_blanks_) emit(blank);
-            emit(byte);
-            return;
         }
     }
 
@@ -298,7 +298,7 @@ private:
 
     ByteString& target_;
     State state_ = State::leading;
-    int16_t pending_blanks_ = 0;     // trailing blanks, kept only if more text follows
+    int16_t pending_blanks_ = 0;  // trailing blanks, kept only if more text follows
     uint8_t staged_[raw_piece_size];
     int16_t staged_length_ = 0;
 };
@@ -346,7 +346,8 @@ void read_quoted(Channel& channel, RawItem& raw) {
         if (byte != nul) raw.take(uint8_t(byte));
     }
     int byte;
-    do byte = next_byte(channel); while (byte == blank);
+    do byte = next_byte(channel);
+    while (byte == blank);
     if (byte == carriage_return) {
         finish_line_end(channel);
     } else if (byte != comma && byte != end_of_data) {
@@ -366,7 +367,7 @@ void read_plain(Channel& channel, RawItem& raw, int byte) {
             after_line_feed = true;
             continue;
         }
-        bool dropped_cr = byte == carriage_return;   // directly after line feeds
+        bool dropped_cr = byte == carriage_return;  // directly after line feeds
         after_line_feed = false;
         if (dropped_cr || byte == nul) continue;
         raw.take(uint8_t(byte));
@@ -375,7 +376,8 @@ void read_plain(Channel& channel, RawItem& raw, int byte) {
 
 void read_item_from(Channel& channel, ByteString& target) {
     int first;
-    do first = next_byte(channel); while (first == blank);
+    do first = next_byte(channel);
+    while (first == blank);
     if (first == end_of_data) raise_error(RunTimeError::input_past_end_of_file);
     ValueBuilder value(target);
     RawItem raw(value);

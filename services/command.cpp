@@ -62,14 +62,15 @@ void take_machine_back() {
 
 void run_command(const ByteString& command_text) {
     SERVICE_STATEMENT();
-    if (command_text.length() > max_command_length) raise_error(RunTimeError::illegal_function_call);
+    if (command_text.length() > max_command_length)
+        raise_error(RunTimeError::illegal_function_call);
     uint8_t tail[command_tail_size];
     build_command_tail(command_text, tail);
     char path[path_capacity];
     bool path_fits = find_interpreter(path);
     hand_machine_to_child();
-    pc::DosResult started = path_fits ? pc::execute(path, tail)
-                                      : pc::DosResult{pc::dos_path_not_found, 0};
+    pc::DosResult started =
+        path_fits ? pc::execute(path, tail) : pc::DosResult{pc::dos_path_not_found, 0};
     take_machine_back();
     if (started.error != 0) raise_error(execute_error(started.error));
 }

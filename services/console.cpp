@@ -12,7 +12,7 @@ namespace {
 constinit ConsoleState console{};
 
 constexpr uint8_t blank = ' ';
-constexpr uint8_t hidden_start_line = 0x20;   // bit 5 of the start line hides the cursor
+constexpr uint8_t hidden_start_line = 0x20;  // bit 5 of the start line hides the cursor
 constexpr uint8_t max_columns = 80;
 
 // ---- the display ---------------------------------------------------------------------
@@ -62,14 +62,13 @@ uint8_t shape_bottom_line() { return console.monochrome ? 12 : 7; }
 // The console cursor where the BIOS cursor stands, kept on the screen.
 void follow_bios_cursor(const pc::CursorState& cursor) {
     console.cursor_row = cursor.row < console.rows ? cursor.row + 1 : console.rows;
-    console.cursor_column = cursor.column < console.columns ? cursor.column + 1
-                                                            : console.columns;
+    console.cursor_column = cursor.column < console.columns ? cursor.column + 1 : console.columns;
 }
 
 // ---- redirected standard output --------------------------------------------------------
 
 void write_standard_output(const uint8_t* bytes, uint16_t count) {
-    pc::write_file(1, bytes, count);   // a failing standard output is ignored
+    pc::write_file(1, bytes, count);  // a failing standard output is ignored
 }
 
 void redirected_line_end() {
@@ -145,8 +144,8 @@ void take_first_screen_use() {
 void set_color(int32_t foreground, int32_t background, int32_t border) {
     SERVICE_STATEMENT();
     take_first_screen_use();
-    bool none_given = foreground == color_omitted && background == color_omitted &&
-                      border == color_omitted;
+    bool none_given =
+        foreground == color_omitted && background == color_omitted && border == color_omitted;
     if (none_given || !valid_color(foreground, 31) || !valid_color(background, 15) ||
         !valid_color(border, 15)) {
         raise_error(RunTimeError::illegal_function_call);
@@ -154,9 +153,9 @@ void set_color(int32_t foreground, int32_t background, int32_t border) {
     if (foreground != color_omitted) console.foreground = static_cast<uint8_t>(foreground);
     if (background != color_omitted) console.background = static_cast<uint8_t>(background);
     if (border != color_omitted) console.border = static_cast<uint8_t>(border);
-    console.attribute = static_cast<uint8_t>((console.foreground >= 16 ? 0x80 : 0) |
-                                             (console.background & 7) << 4 |
-                                             (console.foreground & 15));
+    console.attribute =
+        static_cast<uint8_t>((console.foreground >= 16 ? 0x80 : 0) | (console.background & 7) << 4 |
+                             (console.foreground & 15));
     if (console.border_settable) {
         pc::set_border(static_cast<uint8_t>(console.border + (console.background >= 8 ? 16 : 0)));
     }
@@ -278,14 +277,13 @@ void init_console() {
     console.text_top = 1;
     console.text_bottom = console.rows - 1;
     console.palette_reset = is_ega_or_vga(display);
-    console.border_settable = display != pc::DisplayClass::ega_enhanced &&
-                              display != pc::DisplayClass::vga &&
-                              display != pc::DisplayClass::mcga &&
-                              display != pc::DisplayClass::terminal;
+    console.border_settable =
+        display != pc::DisplayClass::ega_enhanced && display != pc::DisplayClass::vga &&
+        display != pc::DisplayClass::mcga && display != pc::DisplayClass::terminal;
 
     pc::CursorState cursor = pc::read_cursor(console.page);
-    bool hidden = (cursor.start_line & hidden_start_line) != 0 ||
-                  cursor.start_line > cursor.end_line;
+    bool hidden =
+        (cursor.start_line & hidden_start_line) != 0 || cursor.start_line > cursor.end_line;
     if (hidden) {
         console.start_shape_top = shape_bottom_line();
         console.start_shape_bottom = shape_bottom_line();

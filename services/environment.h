@@ -2,7 +2,7 @@
 #pragma once
 
 struct EnvironmentValue {
-    const char* bytes;   // the value after the '='; nullptr when there is no such entry
+    const char* bytes;  // the value after the '='; nullptr when there is no such entry
     int length;
 };
 

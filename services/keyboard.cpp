@@ -24,10 +24,10 @@ LineEnds input_line_ends;
 // first cell over the right edge into the following rows; the cell after its last byte
 // is where the cursor goes at the end of the line.
 struct LineView {
-    bool shown;                          // false: standard output redirected, nothing drawn
-    int16_t start_row;                   // the cell of byte 0; moves up when the text scrolls
+    bool shown;         // false: standard output redirected, nothing drawn
+    int16_t start_row;  // the cell of byte 0; moves up when the text scrolls
     uint8_t start_column;
-    uint8_t drawn[max_line_length];      // the bytes the cells show now
+    uint8_t drawn[max_line_length];  // the bytes the cells show now
     uint8_t drawn_length;
 };
 
@@ -89,13 +89,14 @@ void put_cursor_on(const LineView& view, const LineEditor& editor) {
 // blanked; the cursor back on position.
 void redraw(LineView& view, const LineEditor& editor) {
     if (!view.shown) return;
-    make_visible(view, editor.length > 0 ? editor.length - 1 : 0);   // its last byte
+    make_visible(view, editor.length > 0 ? editor.length - 1 : 0);  // its last byte
     uint8_t first = 0;
     while (first < editor.length && first < view.drawn_length &&
            editor.line[first] == view.drawn[first])
         ++first;
     draw_cells(view, first, editor.length, editor.line);
-    if (view.drawn_length > editor.length) draw_cells(view, editor.length, view.drawn_length, nullptr);
+    if (view.drawn_length > editor.length)
+        draw_cells(view, editor.length, view.drawn_length, nullptr);
     for (uint8_t i = first; i < editor.length; ++i) view.drawn[i] = editor.line[i];
     view.drawn_length = editor.length;
     put_cursor_on(view, editor);
@@ -126,12 +127,17 @@ void ring_bell() { pc::direct_console_out(bell_byte); }
 void act_on_key(LineEditor& editor, LineView& view, uint16_t key, KeyMeaning meaning,
                 bool from_keyboard) {
     switch (meaning.action) {
-    case KeyAction::break_input: break_line(view, editor, from_keyboard);
-    case KeyAction::toggle_key_line: toggle_key_line(); break;
-    case KeyAction::bell: ring_bell(); break;
-    default:
-        if (!apply_edit(editor, meaning, key_character(key))) ring_bell();
-        break;
+        case KeyAction::break_input:
+            break_line(view, editor, from_keyboard);
+        case KeyAction::toggle_key_line:
+            toggle_key_line();
+            break;
+        case KeyAction::bell:
+            ring_bell();
+            break;
+        default:
+            if (!apply_edit(editor, meaning, key_character(key))) ring_bell();
+            break;
     }
 }
 
@@ -145,7 +151,7 @@ uint16_t wait_for_key(const LineEditor& editor, bool enhanced) {
 void read_from_keyboard(LineEditor& editor, LineView& view) {
     const bool enhanced = console_state().enhanced_keys;
     pc::begin_key_input();
-    bool holding = false;   // a key read while gathering waiting characters, not yet used
+    bool holding = false;  // a key read while gathering waiting characters, not yet used
     uint16_t held_key = 0;
     while (!editor.done) {
         uint16_t key = holding ? held_key : wait_for_key(editor, enhanced);
@@ -184,7 +190,7 @@ void read_from_input(LineEditor& editor, LineView& view) {
         if (read.error != pc::dos_ok || read.value == 0)
             raise_error(RunTimeError::input_past_end_of_file);
         if (input_line_ends.carriage_return_before(byte)) {
-            input_line_ends.carriage_return_before(byte);   // the line feed, read after it
+            input_line_ends.carriage_return_before(byte);  // the line feed, read after it
             byte = enter_byte;
         }
         uint16_t key = byte == 0 ? key_ctrl_2 : byte;
@@ -198,7 +204,7 @@ void read_from_input(LineEditor& editor, LineView& view) {
 void read_keyboard_line(const ByteString& prompt, ByteString& target) {
     SERVICE_STATEMENT();
     take_first_screen_use();
-    screen_write_without_fit(prompt);   // never moved to a fresh row first
+    screen_write_without_fit(prompt);  // never moved to a fresh row first
 
     LineView view;
     start_view(view);

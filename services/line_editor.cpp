@@ -18,7 +18,7 @@ static void remove_bytes(LineEditor& editor, uint8_t at, uint8_t count) {
 bool type_bytes(LineEditor& editor, const uint8_t* bytes, uint8_t count) {
     // In overwrite mode only the bytes that run past the end lengthen the line.
     unsigned end = editor.position + count;
-    unsigned new_length = editor.insert_mode ? editor.length + count
+    unsigned new_length = editor.insert_mode    ? editor.length + count
                           : end > editor.length ? end
                                                 : editor.length;
     if (new_length > max_line_length) return false;
@@ -73,8 +73,7 @@ bool is_word_byte(uint8_t byte) {
 void word_left(LineEditor& editor) {
     while (editor.position > 0 && !is_word_byte(editor.line[editor.position - 1]))
         --editor.position;
-    while (editor.position > 0 && is_word_byte(editor.line[editor.position - 1]))
-        --editor.position;
+    while (editor.position > 0 && is_word_byte(editor.line[editor.position - 1])) --editor.position;
 }
 
 void word_right(LineEditor& editor) {
@@ -101,25 +100,51 @@ void toggle_insert(LineEditor& editor) { editor.insert_mode = !editor.insert_mod
 bool apply_edit(LineEditor& editor, KeyMeaning meaning, uint8_t character) {
     if (meaning.insert == InsertEffect::ends) editor.insert_mode = false;
     switch (meaning.action) {
-    case KeyAction::type: return type_byte(editor, character);
-    case KeyAction::accept: accept_line(editor); return true;
-    case KeyAction::backspace: delete_back(editor); return true;
-    case KeyAction::delete_here: delete_here(editor); return true;
-    case KeyAction::left: move_left(editor); return true;
-    case KeyAction::right: return move_right(editor);
-    case KeyAction::home: move_home(editor); return true;
-    case KeyAction::end: move_end(editor); return true;
-    case KeyAction::word_left: word_left(editor); return true;
-    case KeyAction::word_right: word_right(editor); return true;
-    case KeyAction::delete_to_end: delete_to_end(editor); return true;
-    case KeyAction::clear_line: clear_line(editor); return true;
-    case KeyAction::tab: return tab_forward(editor);
-    case KeyAction::toggle_insert: toggle_insert(editor); return true;
-    case KeyAction::ignore:
-    case KeyAction::toggle_key_line:
-    case KeyAction::nothing:
-    case KeyAction::bell:
-    case KeyAction::break_input: return true;
+        case KeyAction::type:
+            return type_byte(editor, character);
+        case KeyAction::accept:
+            accept_line(editor);
+            return true;
+        case KeyAction::backspace:
+            delete_back(editor);
+            return true;
+        case KeyAction::delete_here:
+            delete_here(editor);
+            return true;
+        case KeyAction::left:
+            move_left(editor);
+            return true;
+        case KeyAction::right:
+            return move_right(editor);
+        case KeyAction::home:
+            move_home(editor);
+            return true;
+        case KeyAction::end:
+            move_end(editor);
+            return true;
+        case KeyAction::word_left:
+            word_left(editor);
+            return true;
+        case KeyAction::word_right:
+            word_right(editor);
+            return true;
+        case KeyAction::delete_to_end:
+            delete_to_end(editor);
+            return true;
+        case KeyAction::clear_line:
+            clear_line(editor);
+            return true;
+        case KeyAction::tab:
+            return tab_forward(editor);
+        case KeyAction::toggle_insert:
+            toggle_insert(editor);
+            return true;
+        case KeyAction::ignore:
+        case KeyAction::toggle_key_line:
+        case KeyAction::nothing:
+        case KeyAction::bell:
+        case KeyAction::break_input:
+            return true;
     }
     return true;
 }
@@ -176,32 +201,32 @@ struct ExtendedKeys {
 };
 
 constexpr ExtendedKeys extended_keys[] = {
-    {0x03, 0x03, {A::bell, I::kept}},            // Ctrl-2 (the key that gives code 0)
-    {0x0F, 0x0F, {A::bell, I::kept}},            // Shift-Tab
-    {0x10, 0x19, {A::bell, I::kept}},            // Alt-Q to Alt-P
-    {0x1E, 0x26, {A::bell, I::kept}},            // Alt-A to Alt-L
-    {0x2C, 0x32, {A::bell, I::kept}},            // Alt-Z to Alt-M
-    {0x3B, 0x44, {A::nothing, I::kept}},         // F1 to F10
-    {0x47, 0x47, {A::home, I::ends}},            // Home
-    {0x48, 0x48, {A::bell, I::kept}},            // Up
-    {0x49, 0x49, {A::bell, I::kept}},            // PgUp
-    {0x4B, 0x4B, {A::left, I::ends}},            // Left
-    {0x4D, 0x4D, {A::right, I::ends}},           // Right
-    {0x4F, 0x4F, {A::end, I::ends}},             // End
-    {0x50, 0x50, {A::bell, I::kept}},            // Down
-    {0x51, 0x51, {A::bell, I::kept}},            // PgDn
+    {0x03, 0x03, {A::bell, I::kept}},              // Ctrl-2 (the key that gives code 0)
+    {0x0F, 0x0F, {A::bell, I::kept}},              // Shift-Tab
+    {0x10, 0x19, {A::bell, I::kept}},              // Alt-Q to Alt-P
+    {0x1E, 0x26, {A::bell, I::kept}},              // Alt-A to Alt-L
+    {0x2C, 0x32, {A::bell, I::kept}},              // Alt-Z to Alt-M
+    {0x3B, 0x44, {A::nothing, I::kept}},           // F1 to F10
+    {0x47, 0x47, {A::home, I::ends}},              // Home
+    {0x48, 0x48, {A::bell, I::kept}},              // Up
+    {0x49, 0x49, {A::bell, I::kept}},              // PgUp
+    {0x4B, 0x4B, {A::left, I::ends}},              // Left
+    {0x4D, 0x4D, {A::right, I::ends}},             // Right
+    {0x4F, 0x4F, {A::end, I::ends}},               // End
+    {0x50, 0x50, {A::bell, I::kept}},              // Down
+    {0x51, 0x51, {A::bell, I::kept}},              // PgDn
     {0x52, 0x52, {A::toggle_insert, I::toggled}},  // Ins
-    {0x53, 0x53, {A::delete_here, I::kept}},     // Del
-    {0x54, 0x71, {A::bell, I::kept}},            // Shift-, Ctrl-, Alt-F1 to F10
-    {0x72, 0x72, {A::bell, I::kept}},            // Ctrl-PrtSc
-    {0x73, 0x73, {A::word_left, I::ends}},       // Ctrl-Left
-    {0x74, 0x74, {A::word_right, I::ends}},      // Ctrl-Right
-    {0x75, 0x75, {A::delete_to_end, I::ends}},   // Ctrl-End
-    {0x76, 0x77, {A::bell, I::kept}},            // Ctrl-PgDn, Ctrl-Home
-    {0x78, 0x83, {A::bell, I::kept}},            // Alt-1 to Alt-0, Alt-minus, Alt-equals
-    {0x84, 0x84, {A::bell, I::kept}},            // Ctrl-PgUp
-    {0x85, 0x86, {A::nothing, I::kept}},         // F11, F12
-    {0x87, 0x8C, {A::bell, I::kept}},            // Shift-, Ctrl-, Alt-F11 and F12
+    {0x53, 0x53, {A::delete_here, I::kept}},       // Del
+    {0x54, 0x71, {A::bell, I::kept}},              // Shift-, Ctrl-, Alt-F1 to F10
+    {0x72, 0x72, {A::bell, I::kept}},              // Ctrl-PrtSc
+    {0x73, 0x73, {A::word_left, I::ends}},         // Ctrl-Left
+    {0x74, 0x74, {A::word_right, I::ends}},        // Ctrl-Right
+    {0x75, 0x75, {A::delete_to_end, I::ends}},     // Ctrl-End
+    {0x76, 0x77, {A::bell, I::kept}},              // Ctrl-PgDn, Ctrl-Home
+    {0x78, 0x83, {A::bell, I::kept}},              // Alt-1 to Alt-0, Alt-minus, Alt-equals
+    {0x84, 0x84, {A::bell, I::kept}},              // Ctrl-PgUp
+    {0x85, 0x86, {A::nothing, I::kept}},           // F11, F12
+    {0x87, 0x8C, {A::bell, I::kept}},              // Shift-, Ctrl-, Alt-F11 and F12
 };
 
 KeyMeaning extended_key_meaning(uint8_t scan) {

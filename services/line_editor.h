@@ -10,11 +10,11 @@ constexpr uint8_t max_line_length = 255;
 constexpr uint8_t waiting_group_size = 16;
 
 struct LineEditor {
-    uint8_t line[max_line_length];   // the bytes typed so far
-    uint8_t length;                  // 0 to 255
-    uint8_t position;                // 0 to length: the index the cursor stands on
-    bool insert_mode;                // off (overwrite mode) at the start of every line
-    bool done;                       // set by Enter
+    uint8_t line[max_line_length];  // the bytes typed so far
+    uint8_t length;                 // 0 to 255
+    uint8_t position;               // 0 to length: the index the cursor stands on
+    bool insert_mode;               // off (overwrite mode) at the start of every line
+    bool done;                      // set by Enter
 };
 
 void start_line(LineEditor& editor);
@@ -24,17 +24,17 @@ void start_line(LineEditor& editor);
 bool type_bytes(LineEditor& editor, const uint8_t* bytes, uint8_t count);
 bool type_byte(LineEditor& editor, uint8_t byte);
 void accept_line(LineEditor& editor);
-void delete_back(LineEditor& editor);        // Backspace
-void delete_here(LineEditor& editor);        // Del
+void delete_back(LineEditor& editor);  // Backspace
+void delete_here(LineEditor& editor);  // Del
 void move_left(LineEditor& editor);
-bool move_right(LineEditor& editor);         // at the end it types a blank
+bool move_right(LineEditor& editor);  // at the end it types a blank
 void move_home(LineEditor& editor);
 void move_end(LineEditor& editor);
 void word_left(LineEditor& editor);
 void word_right(LineEditor& editor);
 void delete_to_end(LineEditor& editor);
 void clear_line(LineEditor& editor);
-bool tab_forward(LineEditor& editor);        // blanks up to the next multiple of 8
+bool tab_forward(LineEditor& editor);  // blanks up to the next multiple of 8
 void toggle_insert(LineEditor& editor);
 
 // A word is a run of A-Z, a-z and 0-9; every other byte, 128 to 255 included, separates.
@@ -43,8 +43,8 @@ bool is_word_byte(uint8_t byte);
 // ---- the key table ------------------------------------------------------------------
 
 enum class KeyAction : uint8_t {
-    ignore,           // any key without a meaning
-    type,             // the key's character is typed
+    ignore,  // any key without a meaning
+    type,    // the key's character is typed
     accept,
     backspace,
     delete_here,
@@ -61,7 +61,7 @@ enum class KeyAction : uint8_t {
     toggle_key_line,  // the console's function-key line
     nothing,          // a key that does nothing but may end insert mode
     bell,
-    break_input,      // Ctrl-C, Ctrl-Break
+    break_input,  // Ctrl-C, Ctrl-Break
 };
 
 enum class InsertEffect : uint8_t { kept, ends, toggled };

@@ -13,6 +13,6 @@ public:
     void step_back() { after_carriage_return_ = before_last_; }
 
 private:
-    bool after_carriage_return_ = false;   // the last byte handed out was CR
-    bool before_last_ = false;             // the same, one byte earlier
+    bool after_carriage_return_ = false;  // the last byte handed out was CR
+    bool before_last_ = false;            // the same, one byte earlier
 };

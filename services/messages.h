@@ -6,13 +6,13 @@
 #include "services/run_time_error.h"
 
 namespace message {
-constexpr uint16_t error_base = 0x1000;          // + code 1 to 255
+constexpr uint16_t error_base = 0x1000;  // + code 1 to 255
 constexpr uint16_t unprintable_error = 0x10FF;
-constexpr uint16_t end_prompt = 0x8007;          // "Hit any key to return to system"
-constexpr uint16_t in = 0x8008;                  // " in "
-constexpr uint16_t module = 0x800B;              // "module "
-constexpr uint16_t at_address = 0x800C;          // " at address "
-constexpr uint16_t break_text = 0x800D;          // "*Break*"
+constexpr uint16_t end_prompt = 0x8007;  // "Hit any key to return to system"
+constexpr uint16_t in = 0x8008;          // " in "
+constexpr uint16_t module = 0x800B;      // "module "
+constexpr uint16_t at_address = 0x800C;  // " at address "
+constexpr uint16_t break_text = 0x800D;  // "*Break*"
 }  // namespace message
 
 // The entry of an error's text: 0x1000 + code for the codes 1 to 255, else the code.

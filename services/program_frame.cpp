@@ -16,7 +16,7 @@ namespace {
 struct Frame {
     const char* module_name = "        ";
     RunTimeError error = RunTimeError::none;
-    bool console_taken = false;     // init_console has run
+    bool console_taken = false;  // init_console has run
     bool handlers_taken = false;
 };
 

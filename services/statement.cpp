@@ -5,7 +5,7 @@ namespace {
 
 struct StatementState {
     const void* place = nullptr;
-    int depth = 0;                   // services open inside the statement
+    int depth = 0;  // services open inside the statement
     uint8_t target = screen_target;
 };
 

@@ -26,7 +26,7 @@ private:
 // The channel number that print statements write to; 0: the screen.
 constexpr uint8_t screen_target = 0;
 uint8_t statement_target();
-void set_statement_target(uint8_t channel);   // by select_output and read_item
+void set_statement_target(uint8_t channel);  // by select_output and read_item
 
 // The place of the statement in progress (the outermost service's return address).
 const void* statement_place();

@@ -8,8 +8,8 @@
 namespace {
 
 struct Block {
-    ByteString* owner;   // null once released
-    uint16_t size;       // bytes of text that follow the header
+    ByteString* owner;  // null once released
+    uint16_t size;      // bytes of text that follow the header
 };
 
 constexpr uint32_t header_size = sizeof(Block);
@@ -75,13 +75,13 @@ uint8_t* StringSpace::extend(ByteString& owner, int16_t extra) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         Block* block = block_of(owner);
         uint32_t start = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(block) - space_base);
-        if (start + block_span(block->size) != space_top) break;   // not the topmost block
+        if (start + block_span(block->size) != space_top) break;  // not the topmost block
         if (start + span <= space_size) {
             block->size = static_cast<uint16_t>(length);
             space_top = start + span;
             return reinterpret_cast<uint8_t*>(block) + header_size;
         }
-        compact();   // the topmost block stays topmost, lower down
+        compact();  // the topmost block stays topmost, lower down
     }
     // A new block above the others; allocating may compact and move owner's bytes.
     uint16_t kept = block_of(owner)->size;

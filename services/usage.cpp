@@ -63,8 +63,8 @@ constexpr uint16_t standard_error = 2;
 constexpr uint8_t wrong_arguments_exit_code = 2;
 
 struct Program {
-    char name[9];       // the module name without its trailing blanks, in the host's case
-    uint8_t shown;      // door or setup, and the host
+    char name[9];   // the module name without its trailing blanks, in the host's case
+    uint8_t shown;  // door or setup, and the host
     bool linux_host;
 };
 
@@ -79,8 +79,8 @@ Program program_of(const char (&module_name)[9]) {
     }
     program.name[length] = 0;
     bool is_setup = __builtin_memcmp(module_name, "TOLVACFG", 8) == 0;
-    program.shown = static_cast<uint8_t>((is_setup ? setup : door) |
-                                         (program.linux_host ? on_linux : on_dos));
+    program.shown =
+        static_cast<uint8_t>((is_setup ? setup : door) | (program.linux_host ? on_linux : on_dos));
     return program;
 }
 
@@ -161,14 +161,14 @@ void answer_command_line(const char (&module_name)[9]) {
     if (request == pc::CommandRequest::run) return;
     Program program = program_of(module_name);
     switch (request) {
-    case pc::CommandRequest::usage:
-        write_usage(standard_output, program);
-        pc::exit_program(0);
-    case pc::CommandRequest::version:
-        write_version(standard_output, program, module_name);
-        pc::exit_program(0);
-    default:
-        write_usage(standard_error, program);
-        pc::exit_program(wrong_arguments_exit_code);
+        case pc::CommandRequest::usage:
+            write_usage(standard_output, program);
+            pc::exit_program(0);
+        case pc::CommandRequest::version:
+            write_version(standard_output, program, module_name);
+            pc::exit_program(0);
+        default:
+            write_usage(standard_error, program);
+            pc::exit_program(wrong_arguments_exit_code);
     }
 }

@@ -30,6 +30,7 @@ test)
     need_command unzip "the DOS release archive test"
     need_command dpkg-deb "the .deb package"
     need_command readelf "stripped-program test"
+    need_command clang-format "the layout check of the sources"
     if command -v clang++ >/dev/null 2>&1; then
         if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
             clang++ -x c++ - -fsanitize=fuzzer,address,undefined -o /dev/null >/dev/null 2>&1; then

@@ -30,43 +30,47 @@ void video_call(Registers& r);
 // Far memory: a byte or word at segment:offset.
 inline uint8_t peek_byte(uint16_t segment, uint16_t offset) {
     uint8_t value;
-    asm volatile("pushw %%es\n\t"
-                 "movw %w1, %%es\n\t"
-                 "movb %%es:(%k2), %0\n\t"
-                 "popw %%es"
-                 : "=q"(value)
-                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w1, %%es\n\t"
+        "movb %%es:(%k2), %0\n\t"
+        "popw %%es"
+        : "=q"(value)
+        : "r"(segment), "r"(static_cast<uint32_t>(offset))
+        : "memory");
     return value;
 }
 inline uint16_t peek_word(uint16_t segment, uint16_t offset) {
     uint16_t value;
-    asm volatile("pushw %%es\n\t"
-                 "movw %w1, %%es\n\t"
-                 "movw %%es:(%k2), %0\n\t"
-                 "popw %%es"
-                 : "=r"(value)
-                 : "r"(segment), "r"(static_cast<uint32_t>(offset))
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w1, %%es\n\t"
+        "movw %%es:(%k2), %0\n\t"
+        "popw %%es"
+        : "=r"(value)
+        : "r"(segment), "r"(static_cast<uint32_t>(offset))
+        : "memory");
     return value;
 }
 inline void poke_byte(uint16_t segment, uint16_t offset, uint8_t value) {
-    asm volatile("pushw %%es\n\t"
-                 "movw %w0, %%es\n\t"
-                 "movb %b2, %%es:(%k1)\n\t"
-                 "popw %%es"
-                 :
-                 : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w0, %%es\n\t"
+        "movb %b2, %%es:(%k1)\n\t"
+        "popw %%es"
+        :
+        : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
+        : "memory");
 }
 inline void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
-    asm volatile("pushw %%es\n\t"
-                 "movw %w0, %%es\n\t"
-                 "movw %w2, %%es:(%k1)\n\t"
-                 "popw %%es"
-                 :
-                 : "r"(segment), "r"(static_cast<uint32_t>(offset)), "r"(value)
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w0, %%es\n\t"
+        "movw %w2, %%es:(%k1)\n\t"
+        "popw %%es"
+        :
+        : "r"(segment), "r"(static_cast<uint32_t>(offset)), "r"(value)
+        : "memory");
 }
 
 inline void out_byte(uint16_t port, uint8_t value) {

@@ -35,7 +35,7 @@ namespace pc {
 
 DosResult open_file(const char* path, Access access) {
     dos::Registers r{};
-    r.ax = 0x3D00 | static_cast<uint8_t>(access);   // sharing bits 0: compatibility mode
+    r.ax = 0x3D00 | static_cast<uint8_t>(access);  // sharing bits 0: compatibility mode
     r.dx = dos::near_offset(path);
     return opening_call(r);
 }
@@ -73,8 +73,7 @@ DosResult seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* po
     r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
     r.dx = static_cast<uint16_t>(offset);
     DosResult result = file_call(r);
-    if (result.error == 0 && position)
-        *position = static_cast<uint32_t>(r.dx) << 16 | r.ax;
+    if (result.error == 0 && position) *position = static_cast<uint32_t>(r.dx) << 16 | r.ax;
     return result;
 }
 

@@ -34,10 +34,8 @@ struct Taken {
     const char* handler;
 };
 const Taken taken_vectors[] = {
-    {0x00, dos_divide_error_handler},
-    {0x04, dos_return_handler},
-    {0x1B, dos_return_handler},
-    {0x23, dos_return_handler},
+    {0x00, dos_divide_error_handler},   {0x04, dos_return_handler},
+    {0x1B, dos_return_handler},         {0x23, dos_return_handler},
     {0x24, dos_critical_error_handler},
 };
 constexpr uint16_t taken_count = sizeof(taken_vectors) / sizeof(taken_vectors[0]);
@@ -47,8 +45,8 @@ constexpr uint16_t taken_count = sizeof(taken_vectors) / sizeof(taken_vectors[0]
 extern "C" {
 // Written by the critical-error handler, read by take_device_error.
 volatile uint8_t dos_critical_entered;
-volatile uint8_t dos_critical_info;    // AH at entry: bit 7 clear = disk, bit 0 = write
-volatile uint16_t dos_critical_code;   // DI at entry: low byte = device error code
+volatile uint8_t dos_critical_info;   // AH at entry: bit 7 clear = disk, bit 0 = write
+volatile uint16_t dos_critical_code;  // DI at entry: low byte = device error code
 // The handler's answer: 0 "ignore" (DOS 2); 1 "fail", else "ignore"; 2 "ignore", else
 // "fail"; with 1 and 2 "abort", the vectors put back first, when neither is allowed.
 volatile uint8_t dos_critical_choice;
@@ -138,40 +136,37 @@ namespace {
 
 uint32_t get_vector(uint8_t number) {
     uint16_t segment, offset;
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%es, %0\n\t"
-                 "popw %%es"
-                 : "=r"(segment), "=b"(offset)
-                 : "a"(static_cast<uint16_t>(0x3500 | number))
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "int $0x21\n\t"
+        "movw %%es, %0\n\t"
+        "popw %%es"
+        : "=r"(segment), "=b"(offset)
+        : "a"(static_cast<uint16_t>(0x3500 | number))
+        : "memory");
     return static_cast<uint32_t>(segment) << 16 | offset;
 }
 
 // DS:DX = the handler; the far vectors given back need their own DS.
 void set_vector(uint8_t number, uint32_t vector) {
-    asm volatile("pushw %%ds\n\t"
-                 "movw %w2, %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds"
-                 :
-                 : "a"(static_cast<uint16_t>(0x2500 | number)),
-                   "d"(static_cast<uint16_t>(vector)),
-                   "r"(static_cast<uint16_t>(vector >> 16))
-                 : "memory");
+    asm volatile(
+        "pushw %%ds\n\t"
+        "movw %w2, %%ds\n\t"
+        "int $0x21\n\t"
+        "popw %%ds"
+        :
+        : "a"(static_cast<uint16_t>(0x2500 | number)), "d"(static_cast<uint16_t>(vector)),
+          "r"(static_cast<uint16_t>(vector >> 16))
+        : "memory");
 }
 
 }  // namespace
 
-extern "C" void dos_divide_error_end() {
-    pc::exit_program(255);
-}
+extern "C" void dos_divide_error_end() { pc::exit_program(255); }
 
 namespace dos {
 
-void clear_device_error() {
-    dos_critical_entered = 0;
-}
+void clear_device_error() { dos_critical_entered = 0; }
 
 uint16_t take_device_error() {
     if (!dos_critical_entered) return 0;
@@ -209,9 +204,8 @@ void take_handlers() {
     for (int i = 0; i < taken_count; ++i) {
         dos_taken_slots[i] = static_cast<uint16_t>(taken_vectors[i].number * 4);
         dos_saved_vectors[i] = get_vector(taken_vectors[i].number);
-        set_vector(taken_vectors[i].number,
-                   static_cast<uint32_t>(dos::code_segment()) << 16 |
-                       dos::near_offset(taken_vectors[i].handler));
+        set_vector(taken_vectors[i].number, static_cast<uint32_t>(dos::code_segment()) << 16 |
+                                                dos::near_offset(taken_vectors[i].handler));
     }
     dos_handlers_in_place = 1;
 }

@@ -6,14 +6,14 @@
 #include "platform/dos/dos_calls.h"
 
 extern "C" {
-extern char __bss_end[];      // from the linker script: end of the zeroed data
-uint32_t dos_stack_top;       // set by the start-up code
+extern char __bss_end[];  // from the linker script: end of the zeroed data
+uint32_t dos_stack_top;   // set by the start-up code
 
 // Load and execute, in 16-bit code: DOS 2 changes every register, SS:SP included.
-uint16_t dos_exec_path;       // DS:DX program file
-uint16_t dos_exec_block;      // ES:BX parameter block
-uint16_t dos_exec_ax;         // AX after the call
-uint16_t dos_exec_carry;      // FFFFh when DOS set carry
+uint16_t dos_exec_path;   // DS:DX program file
+uint16_t dos_exec_block;  // ES:BX parameter block
+uint16_t dos_exec_ax;     // AX after the call
+uint16_t dos_exec_carry;  // FFFFh when DOS set carry
 uint32_t dos_exec_saved_esp;
 uint16_t dos_exec_saved_ss;
 void dos_exec_call();
@@ -58,7 +58,7 @@ constexpr uint16_t segment_paragraphs = 0x1000;
 uint16_t paragraphs_lent = 0;
 
 struct ExecParameters {
-    uint16_t environment;         // 0: the child gets a copy of this program's environment
+    uint16_t environment;  // 0: the child gets a copy of this program's environment
     uint16_t tail_offset, tail_segment;
     uint16_t fcb1_offset, fcb1_segment;
     uint16_t fcb2_offset, fcb2_segment;
@@ -80,18 +80,13 @@ ExecParameters exec_parameters;
 bool resize_block(uint16_t& paragraphs, uint16_t& error) {
     bool carry;
     uint16_t ax = 0x4A00;
-    asm volatile("int $0x21"
-                 : "=@ccc"(carry), "+a"(ax), "+b"(paragraphs)
-                 :
-                 : "memory");
+    asm volatile("int $0x21" : "=@ccc"(carry), "+a"(ax), "+b"(paragraphs) : : "memory");
     error = ax;
     return !carry;
 }
 
 // The block's size from its memory control block, just below the PSP.
-uint16_t block_paragraphs() {
-    return dos::peek_word(dos::code_segment() - 1, 3);
-}
+uint16_t block_paragraphs() { return dos::peek_word(dos::code_segment() - 1, 3); }
 
 // Grows the block to target paragraphs or, when DOS has less, to all it has (at start
 // that may be less than 64 KB: the string space then shows what there is).
@@ -114,9 +109,7 @@ uint32_t free_memory_bytes() {
     return end > start ? end - start : 0;
 }
 
-uint8_t* free_memory_end() {
-    return reinterpret_cast<uint8_t*>(__bss_end) + free_memory_bytes();
-}
+uint8_t* free_memory_end() { return reinterpret_cast<uint8_t*>(__bss_end) + free_memory_bytes(); }
 
 }  // namespace dos
 
@@ -130,9 +123,7 @@ void string_space_memory(uint8_t** base, uint32_t* size) {
     *size = free > taken ? free - taken : 0;
 }
 
-DosResult grow_memory() {
-    return grow_block(0xFFFF);
-}
+DosResult grow_memory() { return grow_block(0xFFFF); }
 
 DosResult lend_memory() {
     uint16_t size = block_paragraphs();

@@ -9,10 +9,7 @@ extern "C" {
 
 void* memcpy(void* destination, const void* source, size_t count) {
     void* to = destination;
-    asm volatile("cld\n\trep movsb"
-                 : "+D"(to), "+S"(source), "+c"(count)
-                 :
-                 : "memory");
+    asm volatile("cld\n\trep movsb" : "+D"(to), "+S"(source), "+c"(count) : : "memory");
     return destination;
 }
 
@@ -22,19 +19,13 @@ void* memmove(void* destination, const void* source, size_t count) {
     if (to <= from || to >= from + count) return memcpy(destination, source, count);
     to += count - 1;
     from += count - 1;
-    asm volatile("std\n\trep movsb\n\tcld"
-                 : "+D"(to), "+S"(from), "+c"(count)
-                 :
-                 : "memory");
+    asm volatile("std\n\trep movsb\n\tcld" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
     return destination;
 }
 
 void* memset(void* destination, int value, size_t count) {
     void* to = destination;
-    asm volatile("cld\n\trep stosb"
-                 : "+D"(to), "+c"(count)
-                 : "a"(value)
-                 : "memory");
+    asm volatile("cld\n\trep stosb" : "+D"(to), "+c"(count) : "a"(value) : "memory");
     return destination;
 }
 
@@ -58,5 +49,4 @@ int program_main() __asm__("main");
         (*constructor)();
     pc::exit_program(static_cast<uint8_t>(program_main()));
 }
-
 }

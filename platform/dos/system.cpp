@@ -20,7 +20,7 @@ uint32_t environment_taken = 0;
 // The offset of the ending empty entry (or of the first entry cut off) of the block.
 uint16_t environment_end(uint16_t segment) {
     uint32_t limit = environment_limit;
-    uint16_t arena = static_cast<uint16_t>(segment - 1);   // the block's memory control block
+    uint16_t arena = static_cast<uint16_t>(segment - 1);  // the block's memory control block
     uint8_t kind = dos::peek_byte(arena, 0);
     if (kind == 'M' || kind == 'Z') {
         uint32_t size = static_cast<uint32_t>(dos::peek_word(arena, 3)) * 16;
@@ -54,8 +54,8 @@ namespace dos {
 bool dos_call(Registers& r) {
     bool carry;
     asm volatile("int $0x21"
-                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx),
-                   "+S"(r.si), "+D"(r.di)
+                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si),
+                   "+D"(r.di)
                  :
                  : "memory");
     return carry;
@@ -64,12 +64,12 @@ bool dos_call(Registers& r) {
 void copy_environment() {
     environment_copy = empty_environment;
     environment_taken = 0;
-    if ((pc::dos_version() >> 8) < 2) return;               // DOS 1: no environment
-    uint16_t segment = peek_word(code_segment(), 0x2C);   // PSP: environment segment
+    if ((pc::dos_version() >> 8) < 2) return;            // DOS 1: no environment
+    uint16_t segment = peek_word(code_segment(), 0x2C);  // PSP: environment segment
     if (segment == 0) return;
     uint16_t end = environment_end(segment);
     if (end == 0) return;
-    uint32_t bytes = static_cast<uint32_t>(end) + 1;       // with the ending NUL
+    uint32_t bytes = static_cast<uint32_t>(end) + 1;  // with the ending NUL
     uint32_t free = free_memory_bytes();
     if (free < bytes + least_string_space) {
         environment_taken = free;
@@ -82,9 +82,7 @@ void copy_environment() {
     environment_taken = bytes;
 }
 
-uint32_t environment_room() {
-    return environment_taken;
-}
+uint32_t environment_room() { return environment_taken; }
 
 }  // namespace dos
 
@@ -100,22 +98,21 @@ uint16_t dos_version() {
 uint16_t extended_error() {
     uint16_t ax;
     // 59h changes CX DX SI DI BP DS ES.
-    asm volatile("pushw %%ds\n\t"
-                 "pushw %%es\n\t"
-                 "pushl %%ebp\n\t"
-                 "int $0x21\n\t"
-                 "popl %%ebp\n\t"
-                 "popw %%es\n\t"
-                 "popw %%ds"
-                 : "=a"(ax)
-                 : "a"(static_cast<uint16_t>(0x5900)), "b"(static_cast<uint16_t>(0))
-                 : "ecx", "edx", "esi", "edi", "memory");
+    asm volatile(
+        "pushw %%ds\n\t"
+        "pushw %%es\n\t"
+        "pushl %%ebp\n\t"
+        "int $0x21\n\t"
+        "popl %%ebp\n\t"
+        "popw %%es\n\t"
+        "popw %%ds"
+        : "=a"(ax)
+        : "a"(static_cast<uint16_t>(0x5900)), "b"(static_cast<uint16_t>(0))
+        : "ecx", "edx", "esi", "edi", "memory");
     return ax;
 }
 
-const char* environment_block() {
-    return environment_copy;
-}
+const char* environment_block() { return environment_copy; }
 
 TimeOfDay time_of_day() {
     dos::Registers r{};

@@ -5,9 +5,9 @@ namespace {
 
 // BIOS data area fields.
 constexpr uint16_t equipment_byte = 0x10;
-constexpr uint16_t page_bytes = 0x4C;        // size of one display page
-constexpr uint16_t crtc_port = 0x63;         // CRT controller index port
-constexpr uint16_t last_row = 0x84;          // rows - 1 (EGA and VGA)
+constexpr uint16_t page_bytes = 0x4C;  // size of one display page
+constexpr uint16_t crtc_port = 0x63;   // CRT controller index port
+constexpr uint16_t last_row = 0x84;    // rows - 1 (EGA and VGA)
 
 // Known after display_class; the cursor shape needs it on an EGA.
 pc::DisplayClass known_class = pc::DisplayClass::cga;
@@ -15,11 +15,25 @@ pc::DisplayClass known_class = pc::DisplayClass::cga;
 // 1Ah display combination codes.
 bool class_from_combination(uint8_t code, pc::DisplayClass& display) {
     switch (code) {
-    case 0x01: case 0x05: display = pc::DisplayClass::monochrome; return true;
-    case 0x02: case 0x06: display = pc::DisplayClass::cga; return true;
-    case 0x07: case 0x08: display = pc::DisplayClass::vga; return true;
-    case 0x0A: case 0x0B: case 0x0C: display = pc::DisplayClass::mcga; return true;
-    default: return false;   // 04h EGA colour, and no answer: ask the EGA BIOS
+        case 0x01:
+        case 0x05:
+            display = pc::DisplayClass::monochrome;
+            return true;
+        case 0x02:
+        case 0x06:
+            display = pc::DisplayClass::cga;
+            return true;
+        case 0x07:
+        case 0x08:
+            display = pc::DisplayClass::vga;
+            return true;
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+            display = pc::DisplayClass::mcga;
+            return true;
+        default:
+            return false;  // 04h EGA colour, and no answer: ask the EGA BIOS
     }
 }
 
@@ -35,7 +49,7 @@ pc::DisplayClass find_display_class() {
     r.bx = 0x0010;
     dos::video_call(r);
     if ((r.bx & 0xFF) != 0x10) {
-        if (r.bx >> 8) return pc::DisplayClass::monochrome;     // EGA on a monochrome monitor
+        if (r.bx >> 8) return pc::DisplayClass::monochrome;  // EGA on a monochrome monitor
         uint8_t switches = r.cx & 0x0F;
         // Switch settings 3 and 9: an enhanced colour display in its high-resolution mode.
         return switches == 0x03 || switches == 0x09 ? pc::DisplayClass::ega_enhanced
@@ -60,14 +74,15 @@ void configure_hercules() {
 namespace dos {
 
 void video_call(Registers& r) {
-    asm volatile("pushl %%ebp\n\t"
-                 "pushw %%es\n\t"
-                 "int $0x10\n\t"
-                 "popw %%es\n\t"
-                 "popl %%ebp"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
-                 :
-                 : "memory", "cc");
+    asm volatile(
+        "pushl %%ebp\n\t"
+        "pushw %%es\n\t"
+        "int $0x10\n\t"
+        "popw %%es\n\t"
+        "popl %%ebp"
+        : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di)
+        :
+        : "memory", "cc");
 }
 
 }  // namespace dos
@@ -152,8 +167,7 @@ void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t
     dos::video_call(r);
 }
 
-void write_cells(uint8_t page, uint8_t row, uint8_t column, const uint16_t* cells,
-                 uint16_t count) {
+void write_cells(uint8_t page, uint8_t row, uint8_t column, const uint16_t* cells, uint16_t count) {
     uint16_t segment = video_state().mode == 7 ? 0xB000 : 0xB800;
     uint16_t columns = dos::peek_word(dos::bios_data, 0x4A);
     uint32_t offset = static_cast<uint32_t>(page) * dos::peek_word(dos::bios_data, page_bytes) +
@@ -161,14 +175,15 @@ void write_cells(uint8_t page, uint8_t row, uint8_t column, const uint16_t* cell
     uint32_t words = count;
     if (offset >= 0x10000) return;
     if (offset + words * 2 > 0x10000) words = (0x10000 - offset) / 2;
-    asm volatile("pushw %%es\n\t"
-                 "movw %w3, %%es\n\t"
-                 "cld\n\t"
-                 "rep movsw\n\t"
-                 "popw %%es"
-                 : "+S"(cells), "+D"(offset), "+c"(words)
-                 : "r"(segment)
-                 : "memory");
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %w3, %%es\n\t"
+        "cld\n\t"
+        "rep movsw\n\t"
+        "popw %%es"
+        : "+S"(cells), "+D"(offset), "+c"(words)
+        : "r"(segment)
+        : "memory");
 }
 
 void set_border(uint8_t colour) {
@@ -180,16 +195,15 @@ void set_border(uint8_t colour) {
 
 void reset_palette() {
     // The sixteen palette registers of the text modes, then the border (overscan).
-    static const uint8_t colour_palette[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
-                                               0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B,
-                                               0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+    static const uint8_t colour_palette[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                               0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
     static const uint8_t monochrome_palette[17] = {0x00, 0x08, 0x08, 0x08, 0x08, 0x08,
                                                    0x08, 0x08, 0x10, 0x18, 0x18, 0x18,
                                                    0x18, 0x18, 0x18, 0x18, 0x00};
     const uint8_t* palette = video_state().mode == 7 ? monochrome_palette : colour_palette;
     dos::Registers r{};
     r.ax = 0x1002;
-    r.dx = dos::near_offset(palette);   // ES:DX, ES = this segment
+    r.dx = dos::near_offset(palette);  // ES:DX, ES = this segment
     dos::video_call(r);
 }
 

@@ -17,8 +17,8 @@ void catch_arguments(int count, char** values, char**) {
     arguments = values;
 }
 
-[[gnu::section(".init_array"), gnu::used]] void (*const catch_arguments_at_start)(
-    int, char**, char**) = catch_arguments;
+[[gnu::section(".init_array"),
+  gnu::used]] void (*const catch_arguments_at_start)(int, char**, char**) = catch_arguments;
 
 }  // namespace
 

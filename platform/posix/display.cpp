@@ -48,7 +48,7 @@ namespace {
 
 constexpr int query_timeout_ms = 200;
 constexpr uint16_t grey_blank = 0x0720;
-constexpr uint8_t start_shape_start = 6;   // the shape reported at start: the terminal's own
+constexpr uint8_t start_shape_start = 6;  // the shape reported at start: the terminal's own
 constexpr uint8_t start_shape_end = 7;
 
 // PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, grey) to ANSI colour.
@@ -58,22 +58,22 @@ enum class CursorStyle { terminal_default = 0, block = 1, underline = 3 };
 
 struct Display {
     bool ready = false;
-    int fd = -1;                  // the terminal; -1 when nobody sees the screen
-    int columns = 80, rows = 25;  // the PC screen
-    int shown_columns = 80, shown_rows = 25;   // the part of it the terminal has
-    int terminal_columns = 80;    // the terminal's own width
-    bool direct_output_shown = false;   // standard output is this terminal
-    std::vector<uint16_t> cells;  // character | attribute << 8
-    int cursor_row = 0, cursor_column = 0;     // 0-based
+    int fd = -1;                              // the terminal; -1 when nobody sees the screen
+    int columns = 80, rows = 25;              // the PC screen
+    int shown_columns = 80, shown_rows = 25;  // the part of it the terminal has
+    int terminal_columns = 80;                // the terminal's own width
+    bool direct_output_shown = false;         // standard output is this terminal
+    std::vector<uint16_t> cells;              // character | attribute << 8
+    int cursor_row = 0, cursor_column = 0;    // 0-based
     uint8_t shape_start = start_shape_start, shape_end = start_shape_end;
-    bool queries_answered = true; // false after a cursor query went unanswered
+    bool queries_answered = true;  // false after a cursor query went unanswered
     // What the terminal was last told.
     bool cursor_in_place = true;  // its cursor is at cursor_row, cursor_column
     bool cursor_known = true;     // false: output past the display moved its cursor
     bool cursor_lost = false;     // true: moved by bytes the display did not see
     bool cursor_shown = true;
     CursorStyle style = CursorStyle::terminal_default;
-    int colours = -1;             // attribute of the last SGR, -1 = its own colours
+    int colours = -1;  // attribute of the last SGR, -1 = its own colours
 };
 
 Display display;
@@ -96,7 +96,7 @@ void send_number(int value) {
     terminal_write(text, static_cast<size_t>(count));
 }
 
-void send_cup(int row, int column) {   // 0-based
+void send_cup(int row, int column) {  // 0-based
     send("\x1b[");
     send_number(row + 1);
     send(";");
@@ -127,8 +127,8 @@ void measure() {
     display.ready = true;
     display.fd = terminal_fd();
     winsize size{};
-    bool sized = display.fd >= 0 && ioctl(display.fd, TIOCGWINSZ, &size) == 0 &&
-                 size.ws_col > 0 && size.ws_row > 0;
+    bool sized = display.fd >= 0 && ioctl(display.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+                 size.ws_row > 0;
     if (sized) {
         display.columns = size.ws_col >= 80 ? 80 : 40;
         display.rows = std::clamp<int>(size.ws_row, 2, 255);
@@ -138,7 +138,7 @@ void measure() {
     }
     display.direct_output_shown = display.fd >= 0 && isatty(1);
     display.cells.assign(static_cast<size_t>(display.columns * display.rows), grey_blank);
-    display.cursor_row = display.rows - 1;   // until the terminal says otherwise
+    display.cursor_row = display.rows - 1;  // until the terminal says otherwise
 }
 
 Display& ready_display() {
@@ -188,8 +188,7 @@ CursorStyle style_of_shape() {
     if (display.shape_start == start_shape_start && display.shape_end == start_shape_end) {
         return CursorStyle::terminal_default;
     }
-    return display.shape_start == display.shape_end ? CursorStyle::underline
-                                                    : CursorStyle::block;
+    return display.shape_start == display.shape_end ? CursorStyle::underline : CursorStyle::block;
 }
 
 long milliseconds_now() {
@@ -269,7 +268,7 @@ bool ask_cursor_position(int* row, int* column) {
     int fd = display.fd;
     termios before{};
     if (fd < 0 || !display.queries_answered || tcgetattr(fd, &before) != 0) return false;
-    pid_t foreground = tcgetpgrp(fd);   // -1 when it is not our controlling terminal
+    pid_t foreground = tcgetpgrp(fd);  // -1 when it is not our controlling terminal
     if (foreground >= 0 && foreground != getpgrp()) return false;
     flush_terminal();
     termios raw = before;
@@ -372,25 +371,33 @@ void display_direct_output(uint8_t byte) {
     display.cursor_known = false;
     if (display.cursor_lost) return;
     int& row = display.cursor_row;
-    int& column = display.cursor_column;   // terminal_columns: the wrap is pending
+    int& column = display.cursor_column;  // terminal_columns: the wrap is pending
     row = std::min(row, display.shown_rows - 1);
     column = std::min(column, display.terminal_columns);
     switch (byte) {
-    case '\r': column = 0; break;
-    case '\n': teletype_line_feed(); break;
-    case '\b': column = std::max(std::min(column, display.terminal_columns - 1) - 1, 0); break;
-    case '\t': column = std::min((column / 8 + 1) * 8, display.terminal_columns - 1); break;
-    default:
-        if (byte < 0x20 || byte == 0x7F) break;   // the bell and other controls
-        if (column == display.terminal_columns) {
+        case '\r':
             column = 0;
+            break;
+        case '\n':
             teletype_line_feed();
-        }
-        if (column < display.columns)
-            display.cells[static_cast<size_t>(row * display.columns + column)] =
-                static_cast<uint16_t>(byte | (grey_blank & 0xFF00));
-        ++column;
-        break;
+            break;
+        case '\b':
+            column = std::max(std::min(column, display.terminal_columns - 1) - 1, 0);
+            break;
+        case '\t':
+            column = std::min((column / 8 + 1) * 8, display.terminal_columns - 1);
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) break;  // the bell and other controls
+            if (column == display.terminal_columns) {
+                column = 0;
+                teletype_line_feed();
+            }
+            if (column < display.columns)
+                display.cells[static_cast<size_t>(row * display.columns + column)] =
+                    static_cast<uint16_t>(byte | (grey_blank & 0xFF00));
+            ++column;
+            break;
     }
     display.cursor_in_place = true;
 }
@@ -398,9 +405,9 @@ void display_direct_output(uint8_t byte) {
 void leave_cursor_below_output() {
     if (!display.ready || !drawn()) return;
     if (display.cursor_lost) find_lost_cursor();
-    if (display.cursor_lost) return;   // not known: left where it is
+    if (display.cursor_lost) return;  // not known: left where it is
     int lowest = lowest_row_shown();
-    if (lowest < 0) return;            // the program showed nothing here
+    if (lowest < 0) return;  // the program showed nothing here
     int bottom = display.shown_rows - 1;
     int cursor_row = std::min(display.cursor_row, bottom);
     int below_cursor = display.cursor_column > 0 ? cursor_row + 1 : cursor_row;
@@ -414,7 +421,9 @@ void leave_cursor_below_output() {
     }
     begin_drawing();
     send_cup(bottom, 0);
-    send("\x1b" "D");
+    send(
+        "\x1b"
+        "D");
     if (display.shown_rows == display.rows) scroll_cells_up();
     display.cursor_row = bottom;
     display.cursor_column = 0;
@@ -450,7 +459,7 @@ void set_video_mode(uint8_t) {
     for (int row = 0; row < display.rows; ++row) posix::draw_blank_row(row, 0, display.columns - 1);
 }
 
-void select_page(uint8_t) {}   // one page
+void select_page(uint8_t) {}  // one page
 
 CursorState read_cursor(uint8_t) {
     ready_display();
@@ -458,8 +467,8 @@ CursorState read_cursor(uint8_t) {
     if (posix::ask_cursor_position(&row, &column)) {
         display.cursor_row = std::clamp(row - 1, 0, display.rows - 1);
         display.cursor_column = std::clamp(column - 1, 0, display.columns - 1);
-        display.cursor_in_place = row - 1 == display.cursor_row &&
-                                  column - 1 == display.cursor_column;
+        display.cursor_in_place =
+            row - 1 == display.cursor_row && column - 1 == display.cursor_column;
         display.cursor_known = true;
         display.cursor_lost = false;
     } else {
@@ -502,8 +511,10 @@ void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t
         for (int column = left; column <= last_column; ++column) {
             size_t to = static_cast<size_t>(row * display.columns + column);
             int from = row + lines;
-            display.cells[to] = !blank_all && from <= last_row
-                ? display.cells[static_cast<size_t>(from * display.columns + column)] : blank;
+            display.cells[to] =
+                !blank_all && from <= last_row
+                    ? display.cells[static_cast<size_t>(from * display.columns + column)]
+                    : blank;
         }
     }
     if (!posix::drawn()) return;
@@ -519,7 +530,10 @@ void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t
         posix::send_number(last_row + 1);
         posix::send("r");
         posix::send_cup(last_row, 0);
-        for (int i = 0; i < lines; ++i) posix::send("\x1b" "D");
+        for (int i = 0; i < lines; ++i)
+            posix::send(
+                "\x1b"
+                "D");
         posix::send("\x1b[r");
         for (int row = last_row - lines + 1; row <= last_row; ++row) {
             posix::draw_blank_row(row, 0, last_column);
@@ -545,7 +559,7 @@ void write_cells(uint8_t, uint8_t row, uint8_t column, const uint16_t* cells, ui
     }
 }
 
-void set_border(uint8_t) {}      // a terminal has no border
-void reset_palette() {}          // nor palette registers
+void set_border(uint8_t) {}  // a terminal has no border
+void reset_palette() {}      // nor palette registers
 
 }  // namespace pc

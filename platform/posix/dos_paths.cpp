@@ -21,12 +21,12 @@ constexpr uint8_t drive_c = 2;
 struct Drives {
     bool loaded = false;
     bool mapped[drive_count] = {};
-    std::string root[drive_count];        // absolute host directory, no trailing '/'
-    uint8_t current = drive_c;             // C at its root when no mapped root holds the
-    std::vector<std::string> current_dir;  // working directory; else host names below it
-    bool working_known = true;             // false: the working directory cannot be told
-    bool working_inside = false;           // the working directory is current_dir
-    DirectoryHandle root_handle[drive_count];   // opened on first use, kept for the run
+    std::string root[drive_count];             // absolute host directory, no trailing '/'
+    uint8_t current = drive_c;                 // C at its root when no mapped root holds the
+    std::vector<std::string> current_dir;      // working directory; else host names below it
+    bool working_known = true;                 // false: the working directory cannot be told
+    bool working_inside = false;               // the working directory is current_dir
+    DirectoryHandle root_handle[drive_count];  // opened on first use, kept for the run
 };
 
 Drives& drives() {
@@ -52,7 +52,7 @@ std::string root_from_entry(const char* value) {
     std::string path = value;
     if (path[0] != '/') {
         std::string base = working_directory();
-        if (base.empty()) return std::string();   // relative to a directory nobody knows
+        if (base.empty()) return std::string();  // relative to a directory nobody knows
         path = join_host_path(base, path);
     }
     return without_trailing_slashes(path);
@@ -175,8 +175,7 @@ enum class Try : uint8_t { spelled, listed, own };
 class Walk {
 public:
     Walk(Drives& state, uint8_t drive)
-        : state_(state), drive_(drive), on_current_drive_(drive == state.current),
-          opened_(1) {}
+        : state_(state), drive_(drive), on_current_drive_(drive == state.current), opened_(1) {}
 
     const std::vector<std::string>& names() const { return names_; }
     void start_in(const std::vector<std::string>& names) {
@@ -313,7 +312,7 @@ uint16_t Walk::take_entry(int parent, const std::string& name, Try attempt) {
     if (attempt == Try::listed) {
         error = entry_status(parent, name, &status_, &dangling_link);
     } else if (fstatat(parent, name.c_str(), &status_, 0) != 0) {
-        error = errno;   // a link whose target is missing is found by the listing
+        error = errno;  // a link whose target is missing is found by the listing
     }
     if (error == ENOENT && !dangling_link && attempt == Try::own) return pc::dos_file_not_found;
     if (error == ENOENT && !dangling_link && attempt == Try::spelled) {
@@ -332,16 +331,15 @@ uint16_t Walk::take(const std::string& name, Lookup how) {
     const std::string* own = own_name(name);
     if (own != nullptr && how == Lookup::directory &&
         names_.size() + 1 == state_.current_dir.size()) {
-        push(*own, DirectoryHandle(), false);   // the working directory: nothing to open
+        push(*own, DirectoryHandle(), false);  // the working directory: nothing to open
         return 0;
     }
     int parent;
     if (uint16_t failed = directory(names_.size(), &parent)) return failed;
     if (own != nullptr) {
         std::string own_spelling = *own;
-        uint16_t failed = how == Lookup::directory
-                              ? take_directory(parent, own_spelling, Try::own)
-                              : take_entry(parent, own_spelling, Try::own);
+        uint16_t failed = how == Lookup::directory ? take_directory(parent, own_spelling, Try::own)
+                                                   : take_entry(parent, own_spelling, Try::own);
         if (failed != pc::dos_file_not_found) return failed;
     }
     return how == Lookup::directory ? take_directory(parent, name, Try::spelled)
@@ -408,8 +406,9 @@ Lookup lookup_of(const std::vector<std::string>& spelled, size_t i) {
 }
 
 HostPath no_such_path() {
-    return HostPath{pc::dos_path_not_found, false, false, std::string(), std::string(),
-                    std::string(), DirectoryHandle(), false, {}};
+    return HostPath{pc::dos_path_not_found, false,         false,
+                    std::string(),          std::string(), std::string(),
+                    DirectoryHandle(),      false,         {}};
 }
 
 // A last component that is not there: where it would go, as spelled.
@@ -432,7 +431,8 @@ HostPath missing_directory(Walk& walk, const std::string& root,
     result.parent = host_of(root, walk.names(), walk.names().size());
     result.name = spelled[at];
     result.host = result.parent;
-    for (size_t i = at; i < spelled.size(); ++i) result.host = join_host_path(result.host, spelled[i]);
+    for (size_t i = at; i < spelled.size(); ++i)
+        result.host = join_host_path(result.host, spelled[i]);
     return result;
 }
 

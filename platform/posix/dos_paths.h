@@ -46,21 +46,21 @@ bool working_directory_known();
 
 // What a DOS path names on the host.
 struct HostPath {
-    uint16_t error;      // 0, pc::dos_path_not_found (drive or directory missing), the DOS
-                         // error of a directory that could not be opened or read, or
-                         // current_directory_unknown
-    bool exists;         // the last component exists (false: only it is missing)
-    bool is_root;        // the path names the drive's root
-    std::string host;    // host path: the entry, or where a missing last entry would go
-    std::string parent;  // host path of the directory holding the last entry
-    std::string name;    // last component: its host name, or as spelled when missing
-                         // (a directory on the way that is missing, error
-                         // pc::dos_path_not_found: its name, the directory that lacks
-                         // it in parent, and the whole path along it in host)
-    DirectoryHandle directory;   // open: the directory holding the last entry (the root's
-                                 // own for the root), when error is 0
-    bool has_status;     // status holds the existing entry's status, links followed; an
-                         // entry that exists without it is a link whose target is missing
+    uint16_t error;             // 0, pc::dos_path_not_found (drive or directory missing), the DOS
+                                // error of a directory that could not be opened or read, or
+                                // current_directory_unknown
+    bool exists;                // the last component exists (false: only it is missing)
+    bool is_root;               // the path names the drive's root
+    std::string host;           // host path: the entry, or where a missing last entry would go
+    std::string parent;         // host path of the directory holding the last entry
+    std::string name;           // last component: its host name, or as spelled when missing
+                                // (a directory on the way that is missing, error
+                                // pc::dos_path_not_found: its name, the directory that lacks
+                                // it in parent, and the whole path along it in host)
+    DirectoryHandle directory;  // open: the directory holding the last entry (the root's
+                                // own for the root), when error is 0
+    bool has_status;            // status holds the existing entry's status, links followed; an
+                                // entry that exists without it is a link whose target is missing
     struct stat status;
 };
 

@@ -28,7 +28,7 @@ namespace {
 // The arguments a command tail stands for: the text after "/C " up to the CR.
 struct TailArguments {
     bool any;
-    bool switch_c;      // the tail starts with "/C "
+    bool switch_c;  // the tail starts with "/C "
     std::string text;
 };
 
@@ -118,7 +118,8 @@ pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail)
         argv[1] = arguments.text.data();
     }
 
-    struct sigaction ignore {}, interrupt_before {}, quit_before {};
+    struct sigaction ignore {
+    }, interrupt_before{}, quit_before{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &interrupt_before);

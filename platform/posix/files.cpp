@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
+#include "platform/posix/display.h"
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
-#include "platform/posix/display.h"
 #include "platform/posix/run_lock.h"
 #include "platform/posix/terminal.h"
 
@@ -73,7 +73,7 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     if (fd < 0) return posix::failure_from_errno(-fd);
     struct stat status;
     if (!entry.has_status && (fstat(fd, &status) != 0 || refused(status, flags))) {
-        close(fd);   // a link's target that appeared since the lookup
+        close(fd);  // a link's target that appeared since the lookup
         return posix::failure(pc::dos_access_denied);
     }
     return handle_of(fd);
@@ -147,8 +147,7 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
     return posix::success(written);
 }
 
-pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from,
-                            uint32_t* position) {
+pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
     int whence = SEEK_SET;
     if (from == SeekFrom::current) whence = SEEK_CUR;
     if (from == SeekFrom::end) whence = SEEK_END;

@@ -67,8 +67,7 @@ int list_names(int directory, std::vector<std::string>* names) {
     }
 }
 
-int entry_status(int directory, const std::string& name, struct stat* status,
-                 bool* dangling_link) {
+int entry_status(int directory, const std::string& name, struct stat* status, bool* dangling_link) {
     *dangling_link = false;
     if (fstatat(directory, name.c_str(), status, 0) == 0) return 0;
     int error = errno;

@@ -46,8 +46,7 @@ int list_names(int directory, std::vector<std::string>* names);
 
 // The status of name in directory, links followed. Returns 0 or the errno; a link whose
 // target is missing answers ENOENT with *dangling_link set.
-int entry_status(int directory, const std::string& name, struct stat* status,
-                 bool* dangling_link);
+int entry_status(int directory, const std::string& name, struct stat* status, bool* dangling_link);
 
 // A file whose owner write bit is clear is read-only, also for root.
 inline bool is_read_only(const struct stat& status) { return (status.st_mode & S_IWUSR) == 0; }

@@ -63,11 +63,11 @@ std::string lookup_cause(const char* dos_path, const HostPath& entry, Lookup loo
     if (drive_root(drive) == nullptr) return unmapped(dos_path, drive);
     if (directory_missing(entry))
         return head(dos_path) + " (" + entry.host + "): no directory " + entry.name + " in " +
-               entry.parent +
-               "; create it, or set " + drive_entry(drive) + " to the directory that holds it";
+               entry.parent + "; create it, or set " + drive_entry(drive) +
+               " to the directory that holds it";
     if (entry.error != 0 || entry.exists || lookup == Lookup::may_be_missing) return "";
-    std::string hint = head(dos_path) + " (" + entry.host + "): no file " + entry.name + " in " +
-                       entry.parent;
+    std::string hint =
+        head(dos_path) + " (" + entry.host + "): no file " + entry.name + " in " + entry.parent;
     if (working_directory_outside_drives())
         return hint + "; the working directory " + working_directory() +
                " lies outside every mapped drive, so drive C stands at its root: run the " +
@@ -92,8 +92,8 @@ void note_lookup(const char* dos_path, const HostPath& entry, Lookup lookup) {
 }
 
 void note_unmapped_drive(uint8_t drive) {
-    pending() = std::string(program_name()) + ": drive " + static_cast<char>('A' + drive) +
-                ": " + not_mapped(drive);
+    pending() = std::string(program_name()) + ": drive " + static_cast<char>('A' + drive) + ": " +
+                not_mapped(drive);
 }
 
 void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_error) {

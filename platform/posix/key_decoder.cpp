@@ -9,13 +9,15 @@ namespace posix {
 namespace {
 
 constexpr uint8_t esc = 0x1B;
-constexpr size_t longest_sequence = 32;   // longer CSI sequences are dropped
+constexpr size_t longest_sequence = 32;  // longer CSI sequences are dropped
 
 // ---- single bytes ---------------------------------------------------------------------
 
 // The scan code of the key that gives each ASCII byte on a US keyboard: Ctrl with a
 // letter for 1 to 26, Backspace for 8 and 127, Tab, Enter for CR, Esc, the digits and
 // punctuation shifted or not.
+// Eight codes a row, under their keys.
+// clang-format off
 constexpr uint8_t ascii_scan[128] = {
     // 0x00 Ctrl-2, Ctrl-A ... Ctrl-G
     0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,
@@ -50,14 +52,15 @@ constexpr uint8_t ascii_scan[128] = {
     //  x     y     z     {     |     }     ~    DEL (Backspace)
     0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, 0x0E,
 };
+// clang-format on
 
 constexpr uint16_t key_word(uint8_t scan, uint8_t character) {
     return static_cast<uint16_t>(scan << 8 | character);
 }
 
 uint16_t ascii_key(uint8_t byte) {
-    if (byte == 0x7F) return key_word(0x0E, 0x08);   // the Backspace key
-    if (byte == 0x00) return key_word(0x03, 0x00);   // Ctrl-2
+    if (byte == 0x7F) return key_word(0x0E, 0x08);  // the Backspace key
+    if (byte == 0x00) return key_word(0x03, 0x00);  // Ctrl-2
     return key_word(ascii_scan[byte], byte);
 }
 
@@ -65,16 +68,25 @@ uint16_t ascii_key(uint8_t byte) {
 // and minus and equals have scan codes of their own.
 bool alt_key(uint8_t byte, uint16_t* key) {
     switch (byte) {
-    case 0x7F:
-    case 0x08: *key = key_word(0x0E, 0); return true;   // Alt-Backspace
-    case 0x0D: *key = key_word(0x1C, 0); return true;   // Alt-Enter
-    case 0x09: *key = key_word(0xA5, 0); return true;   // Alt-Tab
-    case ' ': *key = key_word(0x39, ' '); return true;  // Alt-Space types a blank
-    default: break;
+        case 0x7F:
+        case 0x08:
+            *key = key_word(0x0E, 0);
+            return true;  // Alt-Backspace
+        case 0x0D:
+            *key = key_word(0x1C, 0);
+            return true;  // Alt-Enter
+        case 0x09:
+            *key = key_word(0xA5, 0);
+            return true;  // Alt-Tab
+        case ' ':
+            *key = key_word(0x39, ' ');
+            return true;  // Alt-Space types a blank
+        default:
+            break;
     }
     if (byte <= ' ' || byte >= 0x7F) return false;
     uint8_t scan = ascii_scan[byte];
-    if (scan >= 0x02 && scan <= 0x0D) scan = static_cast<uint8_t>(scan + 0x76);   // Alt-1 ... Alt-=
+    if (scan >= 0x02 && scan <= 0x0D) scan = static_cast<uint8_t>(scan + 0x76);  // Alt-1 ... Alt-=
     *key = key_word(scan, 0);
     return true;
 }
@@ -82,9 +94,31 @@ bool alt_key(uint8_t byte, uint16_t* key) {
 // ---- named keys and their Shift, Ctrl and Alt forms -------------------------------------
 
 enum Named : uint8_t {
-    up, down, right, left, home, end, ins, del, page_up, page_down,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    back_tab, keypad_enter, not_named,
+    up,
+    down,
+    right,
+    left,
+    home,
+    end,
+    ins,
+    del,
+    page_up,
+    page_down,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    back_tab,
+    keypad_enter,
+    not_named,
 };
 
 struct Forms {
@@ -133,43 +167,76 @@ uint16_t named_key(Named named, unsigned modifier) {
 // CSI and SS3 sequences ending in a letter: ESC[A, ESC[1;5A, ESCOA ...
 Named letter_key(uint8_t final_byte) {
     switch (final_byte) {
-    case 'A': return up;
-    case 'B': return down;
-    case 'C': return right;
-    case 'D': return left;
-    case 'H': return home;
-    case 'F': return end;
-    case 'P': return f1;
-    case 'Q': return f2;
-    case 'R': return f3;
-    case 'S': return f4;
-    case 'Z': return back_tab;
-    default: return not_named;
+        case 'A':
+            return up;
+        case 'B':
+            return down;
+        case 'C':
+            return right;
+        case 'D':
+            return left;
+        case 'H':
+            return home;
+        case 'F':
+            return end;
+        case 'P':
+            return f1;
+        case 'Q':
+            return f2;
+        case 'R':
+            return f3;
+        case 'S':
+            return f4;
+        case 'Z':
+            return back_tab;
+        default:
+            return not_named;
     }
 }
 
 // CSI sequences ending in '~': ESC[2~ is Ins, ESC[15;5~ is Ctrl-F5 ...
 Named tilde_key(unsigned number) {
     switch (number) {
-    case 1: case 7: return home;
-    case 2: return ins;
-    case 3: return del;
-    case 4: case 8: return end;
-    case 5: return page_up;
-    case 6: return page_down;
-    case 11: return f1;
-    case 12: return f2;
-    case 13: return f3;
-    case 14: return f4;
-    case 15: return f5;
-    case 17: return f6;
-    case 18: return f7;
-    case 19: return f8;
-    case 20: return f9;
-    case 21: return f10;
-    case 23: return f11;
-    case 24: return f12;
-    default: return not_named;
+        case 1:
+        case 7:
+            return home;
+        case 2:
+            return ins;
+        case 3:
+            return del;
+        case 4:
+        case 8:
+            return end;
+        case 5:
+            return page_up;
+        case 6:
+            return page_down;
+        case 11:
+            return f1;
+        case 12:
+            return f2;
+        case 13:
+            return f3;
+        case 14:
+            return f4;
+        case 15:
+            return f5;
+        case 17:
+            return f6;
+        case 18:
+            return f7;
+        case 19:
+            return f8;
+        case 20:
+            return f9;
+        case 21:
+            return f10;
+        case 23:
+            return f11;
+        case 24:
+            return f12;
+        default:
+            return not_named;
     }
 }
 
@@ -185,19 +252,20 @@ DecodedKey named_of(size_t used, Named named, unsigned modifier) {
 // ESC [ parameters final. bytes[0..1] are ESC [.
 DecodedKey decode_csi(const uint8_t* bytes, size_t count, bool more_may_come) {
     if (count == 2) return more_may_come ? need_more : key_of(2, key_word(0x1A, 0));  // Alt-[
-    if (bytes[2] == '[') {   // the Linux console's F1 to F5
+    if (bytes[2] == '[') {  // the Linux console's F1 to F5
         if (count == 3) return more_may_come ? need_more : dropped(3);
-        if (bytes[3] >= 'A' && bytes[3] <= 'E') return named_of(4, static_cast<Named>(f1 + bytes[3] - 'A'), 1);
+        if (bytes[3] >= 'A' && bytes[3] <= 'E')
+            return named_of(4, static_cast<Named>(f1 + bytes[3] - 'A'), 1);
         return dropped(4);
     }
     unsigned params[2] = {0, 0};
     unsigned param_count = 1;
-    bool plain_params = true;   // digits and ';' only
+    bool plain_params = true;  // digits and ';' only
     size_t i = 2;
     for (; i < count; ++i) {
         uint8_t b = bytes[i];
-        if (b >= 0x40 && b <= 0x7E) break;                // final byte
-        if (b < 0x20 || b > 0x7E) return dropped(i);      // not a sequence after all
+        if (b >= 0x40 && b <= 0x7E) break;            // final byte
+        if (b < 0x20 || b > 0x7E) return dropped(i);  // not a sequence after all
         if (b >= '0' && b <= '9') {
             if (param_count <= 2) {
                 unsigned& p = params[param_count - 1];
@@ -240,7 +308,7 @@ DecodedKey decode_escape(const uint8_t* bytes, size_t count, bool more_may_come)
     if (next == 'O') return decode_ss3(bytes, count, more_may_come);
     uint16_t key;
     if (alt_key(next, &key)) return key_of(2, key);
-    return key_of(1, ascii_key(esc));   // Esc, and the next byte is a key of its own
+    return key_of(1, ascii_key(esc));  // Esc, and the next byte is a key of its own
 }
 
 // ---- UTF-8 ------------------------------------------------------------------------------
@@ -259,7 +327,7 @@ DecodedKey decode_utf8(const uint8_t* bytes, size_t count, bool more_may_come) {
         length = 4;
         codepoint = lead & 0x07;
     } else {
-        return dropped(1);   // a stray continuation byte or a byte UTF-8 never has
+        return dropped(1);  // a stray continuation byte or a byte UTF-8 never has
     }
     for (size_t i = 1; i < length; ++i) {
         if (i == count) return more_may_come ? need_more : dropped(count);
@@ -270,7 +338,7 @@ DecodedKey decode_utf8(const uint8_t* bytes, size_t count, bool more_may_come) {
     // Only glyphs of bytes 128 to 255: the picture glyphs of the control codes would
     // arrive as Enter, Backspace, Esc ...
     if (codepoint >= 0x80 && utf8_to_cp437(codepoint, &byte) && byte >= 0x80)
-        return key_of(length, key_word(0, byte));   // as typed with Alt and the keypad
+        return key_of(length, key_word(0, byte));  // as typed with Alt and the keypad
     return dropped(length);
 }
 
@@ -288,8 +356,8 @@ bool standard_key(uint16_t enhanced_key, uint16_t* key) {
     uint8_t scan = static_cast<uint8_t>(enhanced_key >> 8);
     uint8_t character = static_cast<uint8_t>(enhanced_key);
     if ((character == 0xE0 || character == 0xF0) && scan != 0) character = 0;
-    if (character == 0 && scan > 0x84) return false;   // F11, F12 and the like
-    if (scan == 0xE0) scan = 0x1C;                       // the keypad's Enter
+    if (character == 0 && scan > 0x84) return false;  // F11, F12 and the like
+    if (scan == 0xE0) scan = 0x1C;                    // the keypad's Enter
     *key = key_word(scan, character);
     return true;
 }

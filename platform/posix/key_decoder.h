@@ -15,9 +15,9 @@
 namespace posix {
 
 struct DecodedKey {
-    size_t used;     // bytes taken from the front; 0: the sequence there is not complete
-    bool has_key;    // false: the bytes taken stand for no PC key
-    uint16_t key;    // the key word when has_key
+    size_t used;   // bytes taken from the front; 0: the sequence there is not complete
+    bool has_key;  // false: the bytes taken stand for no PC key
+    uint16_t key;  // the key word when has_key
 };
 
 // Decodes the first key of bytes[0..count). With more_may_come an incomplete sequence

@@ -31,15 +31,15 @@ constexpr size_t key_buffer_size = 32;
 constexpr uint16_t ctrl_break = 0x0000;
 
 struct KeyInput {
-    bool active;                       // between begin_key_input and end_key_input
-    int fd;                            // where keys come from while active; -1: nowhere
-    bool line_mode;                    // raw mode could not be set: LF stands for Enter
+    bool active;     // between begin_key_input and end_key_input
+    int fd;          // where keys come from while active; -1: nowhere
+    bool line_mode;  // raw mode could not be set: LF stands for Enter
     struct sigaction interrupt_before;
     sigset_t mask_before;
-    bool hung_up;                      // the terminal ended: every read is Ctrl-Break
-    uint8_t bytes[byte_buffer_size];   // read, not yet decoded
+    bool hung_up;                     // the terminal ended: every read is Ctrl-Break
+    uint8_t bytes[byte_buffer_size];  // read, not yet decoded
     size_t byte_count;
-    uint16_t keys[key_buffer_size];    // decoded, not yet handed out
+    uint16_t keys[key_buffer_size];  // decoded, not yet handed out
     size_t key_count;
 };
 
@@ -76,7 +76,7 @@ void read_available(int fd) {
         if (input.line_mode) {
             for (size_t i = input.byte_count; i < input.byte_count + static_cast<size_t>(got); ++i)
                 if (input.bytes[i] == '\n') input.bytes[i] = '\r';
-            posix::display_cursor_moved();   // by the terminal's echo
+            posix::display_cursor_moved();  // by the terminal's echo
         }
         input.byte_count += static_cast<size_t>(got);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -93,7 +93,8 @@ Wait wait_for_bytes(int fd, int timeout_ms) {
     timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
     sigset_t allowed = input.mask_before;
     sigdelset(&allowed, SIGINT);
-    int ready = ppoll(&watched, 1, timeout_ms < 0 ? nullptr : &limit, input.active ? &allowed : nullptr);
+    int ready =
+        ppoll(&watched, 1, timeout_ms < 0 ? nullptr : &limit, input.active ? &allowed : nullptr);
     if (ready < 0) return errno == EINTR ? Wait::interrupted : Wait::hung_up;
     if (ready == 0) return Wait::timeout;
     if (watched.revents & POLLIN) return Wait::input;
@@ -204,17 +205,22 @@ uint16_t pc::read_key(bool enhanced) {
             return ctrl_break;
         }
         bool part_waiting = input.byte_count > 0;
-        if (!part_waiting) posix::pause_run_lock();   // other runs go on while no key comes
+        if (!part_waiting) posix::pause_run_lock();  // other runs go on while no key comes
         Wait waited = wait_for_bytes(fd, part_waiting ? sequence_wait_ms : -1);
         posix::resume_run_lock();
         switch (waited) {
-        case Wait::input:
-            read_available(fd);
-            decode_bytes(false);
-            break;
-        case Wait::timeout: decode_bytes(true); break;
-        case Wait::interrupted: break;
-        case Wait::hung_up: input.hung_up = true; break;
+            case Wait::input:
+                read_available(fd);
+                decode_bytes(false);
+                break;
+            case Wait::timeout:
+                decode_bytes(true);
+                break;
+            case Wait::interrupted:
+                break;
+            case Wait::hung_up:
+                input.hung_up = true;
+                break;
         }
     }
 }

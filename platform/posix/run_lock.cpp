@@ -31,11 +31,10 @@ LockedRoot roots[drive_count];
 int root_count = 0;
 bool taken = false;
 bool paused = false;
-int input_may_wait = -1;   // standard input is no disk file; -1 before the first look
+int input_may_wait = -1;  // standard input is no disk file; -1 before the first look
 
 void lock(int fd) {
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
 }
 
 bool already_listed(const struct stat& info) {
@@ -90,10 +89,9 @@ void wait_for_standard_input() {
     }
     if (input_may_wait == 0) return;
     pollfd watched{0, POLLIN, 0};
-    if (poll(&watched, 1, 0) != 0) return;   // a byte, an end, or an error: no wait
+    if (poll(&watched, 1, 0) != 0) return;  // a byte, an end, or an error: no wait
     pause_run_lock();
-    while (poll(&watched, 1, -1) < 0 && errno == EINTR && !termination_pending()) {
-    }
+    while (poll(&watched, 1, -1) < 0 && errno == EINTR && !termination_pending()) {}
     resume_run_lock();
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int termination_signals[] = {SIGTERM, SIGHUP};
 
-volatile sig_atomic_t arrived = 0;   // the first termination signal, 0 before any
+volatile sig_atomic_t arrived = 0;  // the first termination signal, 0 before any
 bool taken = false;
 
 void on_termination(int signal_number) {
@@ -50,7 +50,7 @@ void end_as_terminated() {
     sigaddset(&only, signal_number);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal_number);
-    _exit(128 + signal_number);   // not reached: the default action ends the program
+    _exit(128 + signal_number);  // not reached: the default action ends the program
 }
 
 }  // namespace posix

@@ -44,13 +44,13 @@ std::string& environment() {
 }
 bool environment_built = false;
 
-struct sigaction interrupt_before_off;   // SIGINT as it was when checking went off
+struct sigaction interrupt_before_off;  // SIGINT as it was when checking went off
 bool interrupt_saved = false;
 
-struct sigaction quit_before_taken;      // SIGQUIT as it was before take_handlers
+struct sigaction quit_before_taken;  // SIGQUIT as it was before take_handlers
 bool handlers_are_taken = false;
 
-struct sigaction pipe_at_first_call;     // SIGPIPE as the first call found it
+struct sigaction pipe_at_first_call;  // SIGPIPE as the first call found it
 bool pipe_kept = false;
 
 void ignore_broken_pipe() {
@@ -102,7 +102,7 @@ bool posix::broken_pipe_ignored_at_start() {
 }
 
 uint16_t pc::dos_version() {
-    if (!pipe_kept) ignore_broken_pipe();   // before the first byte a run may write
+    if (!pipe_kept) ignore_broken_pipe();  // before the first byte a run may write
     posix::take_run_lock();
     return 0x0500;
 }
@@ -123,8 +123,8 @@ pc::TimeOfDay pc::time_of_day() {
 }
 
 void pc::code_location(const void* address, uint16_t* segment, uint16_t* offset) {
-    uintptr_t distance = reinterpret_cast<uintptr_t>(address) -
-                         reinterpret_cast<uintptr_t>(__executable_start);
+    uintptr_t distance =
+        reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(__executable_start);
     *segment = static_cast<uint16_t>(distance >> 16);
     *offset = static_cast<uint16_t>(distance);
 }
@@ -168,8 +168,7 @@ void pc::flush_type_ahead_and_wait_key() {
     ssize_t got = 0;
     posix::pause_run_lock();
     // A termination signal ends the wait: the program is on its way out.
-    while (!posix::termination_pending() && (got = read(fd, key, 1)) < 0 && errno == EINTR) {
-    }
+    while (!posix::termination_pending() && (got = read(fd, key, 1)) < 0 && errno == EINTR) {}
     // The rest of a key's sequence (an arrow sends three bytes) belongs to the same key.
     while (got > 0 && input_within(fd, 30)) got = read(fd, key, sizeof key);
     posix::resume_run_lock();
@@ -216,11 +215,11 @@ void pc::give_back_handlers() {
 }
 
 void pc::exit_program(uint8_t code) {
-    pc::end_key_input();   // never leave the terminal in raw mode
+    pc::end_key_input();  // never leave the terminal in raw mode
     posix::leave_cursor_below_output();
     posix::flush_terminal();
-    posix::give_back_modes();   // a give-back that failed before
+    posix::give_back_modes();  // a give-back that failed before
     posix::end_as_terminated();
-    if (code != 0) posix::write_host_hint();   // a failure the host's set-up caused
+    if (code != 0) posix::write_host_hint();  // a failure the host's set-up caused
     _exit(code);
 }

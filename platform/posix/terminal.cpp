@@ -21,11 +21,11 @@ constexpr int not_opened = -2;
 constexpr int mode_change_tries = 50;
 
 int display_fd = not_opened;
-bool fd_is_own = false;      // opened here, closed when a test picks another
-std::string queued;          // bytes for the terminal since the last flush
+bool fd_is_own = false;  // opened here, closed when a test picks another
+std::string queued;      // bytes for the terminal since the last flush
 
 struct KeptModes {
-    bool owed = false;           // changed and not yet given back
+    bool owed = false;  // changed and not yet given back
     int fd = -1;
     termios modes{};
 };
@@ -72,7 +72,7 @@ void write_all(int fd, const char* bytes, size_t count) {
             pollfd wait{fd, POLLOUT, 0};
             poll(&wait, 1, 1000);
         } else {
-            return;   // the terminal is gone: what it would have shown is lost
+            return;  // the terminal is gone: what it would have shown is lost
         }
     }
 }

@@ -35,7 +35,8 @@ void spill(const fs::path& path, const std::string& bytes) {
 bool programs_built(std::string* log) {
     fs::path dos = fs::path(BUILD_DIR) / "dos";
     std::vector<fs::path> wanted = {dos / "TOLVA.COM", dos / "TOLVACFG.COM"};
-    for (const auto& source : fs::directory_iterator(fs::path(SOURCE_DIR) / "tests/dosbox/programs")) {
+    for (const auto& source :
+         fs::directory_iterator(fs::path(SOURCE_DIR) / "tests/dosbox/programs")) {
         if (source.path().extension() != ".cpp") continue;
         std::string name = source.path().stem().string();
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -71,15 +72,19 @@ Run run(const Drive& drive, const std::vector<std::string>& batch_lines,
     std::string config = home + "/dosbox.conf";
     spill(config,
           "[sdl]\n"
-          "[dosbox]\nmachine=" + machine + "\nmemsize=16\n"
-          "[cpu]\ncore=normal\ncycles=max\n"
-          "[mixer]\nnosound=true\n"
-          "[speaker]\npcspeaker=false\n"
-          "[autoexec]\n"
-          "mount c \"" + drive.root() + "\"\n"
-          "c:\n"
-          "call RUN.BAT\n"
-          "exit\n");
+          "[dosbox]\nmachine=" +
+              machine +
+              "\nmemsize=16\n"
+              "[cpu]\ncore=normal\ncycles=max\n"
+              "[mixer]\nnosound=true\n"
+              "[speaker]\npcspeaker=false\n"
+              "[autoexec]\n"
+              "mount c \"" +
+              drive.root() +
+              "\"\n"
+              "c:\n"
+              "call RUN.BAT\n"
+              "exit\n");
     std::string log = home + "/dosbox.log";
 
     pid_t child = fork();
@@ -133,7 +138,7 @@ void add_command_with_exit_code(std::vector<std::string>& batch, const std::stri
 }
 
 toolkit::ProgramRun run_native(const Drive& drive, const std::string& program,
-                     const std::string& working_directory, const std::string& input) {
+                               const std::string& working_directory, const std::string& input) {
     toolkit::ProgramStart start;
     start.program = program;
     start.drive_c = drive.root();

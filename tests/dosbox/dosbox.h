@@ -26,8 +26,8 @@ public:
 };
 
 struct Run {
-    bool finished = false;    // DOSBox ended by itself within the time limit
-    std::string log;          // what DOSBox printed
+    bool finished = false;  // DOSBox ended by itself within the time limit
+    std::string log;        // what DOSBox printed
 };
 
 // Runs the batch lines (written to C:\RUN.BAT) in one DOSBox session with C: current,
@@ -51,7 +51,6 @@ void add_command_with_exit_code(std::vector<std::string>& batch, const std::stri
 // given directory of the drive, standard input from a string, standard output captured:
 // the shared toolkit's runner with the DOSBox tests' time limit.
 toolkit::ProgramRun run_native(const Drive& drive, const std::string& program,
-                               const std::string& working_directory,
-                               const std::string& input = "");
+                               const std::string& working_directory, const std::string& input = "");
 
 }  // namespace dosbox

@@ -25,7 +25,8 @@ Lines parse(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
         size_t blank = line.find(' ');
-        lines.emplace(line.substr(0, blank), blank == std::string::npos ? "" : line.substr(blank + 1));
+        lines.emplace(line.substr(0, blank),
+                      blank == std::string::npos ? "" : line.substr(blank + 1));
         start = end + 2;
     }
     return lines;
@@ -86,8 +87,8 @@ TEST_F(PlatformTest, FilesCreateWriteSeekReadCloseAndTheirErrors) {
                      {"seek-end-length", "6"},
                      {"close-error", "0000"},
                      {"open-read-error", "0000"},
-                     {"write-read-only-error", "0005"},   // access denied
-                     {"read-closed-error", "0006"},       // invalid handle
+                     {"write-read-only-error", "0005"},  // access denied
+                     {"read-closed-error", "0006"},      // invalid handle
                      {"whole-file", "abcdefgh"},
                      {"read-at-end-count", "0"},
                      {"open-write-error", "0000"},
@@ -113,9 +114,9 @@ TEST_F(PlatformTest, SystemVersionDirectoryEnvironmentClockHandlesAndBreakChecki
                      {"directory-error", "0000"},
                      {"directory", "SUB"},
                      {"directory-z-error", "0000"},
-                     {"directory-y-error", "000F"},   // invalid drive
-                     {"device-info-0", "83"},          // the console: device, input, output
-                     {"device-info-1", "02"},          // a file on drive C (bits 0-5)
+                     {"directory-y-error", "000F"},  // invalid drive
+                     {"device-info-0", "83"},        // the console: device, input, output
+                     {"device-info-1", "02"},        // a file on drive C (bits 0-5)
                      {"device-info-99", "00"},
                      {"break-on", "1"},
                      {"break-off", "0"},
@@ -130,8 +131,9 @@ TEST_F(PlatformTest, SystemVersionDirectoryEnvironmentClockHandlesAndBreakChecki
     EXPECT_EQ(values(lines, "environment"),
               (std::vector<std::string>{"COMSPEC=Z:\\COMMAND.COM", "TOLVATEST=Hello World"}))
         << text;
-    EXPECT_TRUE(std::regex_match(value(lines, "time"),
-                                 std::regex("([01]?[0-9]|2[0-3]):[0-5]?[0-9]:[0-5]?[0-9]\\.[0-9]{1,2}")))
+    EXPECT_TRUE(
+        std::regex_match(value(lines, "time"),
+                         std::regex("([01]?[0-9]|2[0-3]):[0-5]?[0-9]:[0-5]?[0-9]\\.[0-9]{1,2}")))
         << value(lines, "time");
 }
 
@@ -161,7 +163,7 @@ TEST_F(PlatformTest, ExecuteRunsTheInterpreterWithMemoryLentAndTakenBack) {
                      {"execute-error", "0000"},
                      {"take-back-error", "0000"},
                      {"take-back-all", "1"},
-                     {"x1-a-exists", "0"},   // ERASE X1.* took both
+                     {"x1-a-exists", "0"},  // ERASE X1.* took both
                      {"x1-b-exists", "0"},
                      {"x2-a-exists", "1"},
                      {"inherited-handle-write-error", "0000"},
@@ -179,10 +181,16 @@ TEST_F(PlatformTest, HandlersAreTakenAnswerCriticalErrorsAndAreGivenBack) {
     std::string text = drive.read("OUT.TXT");
     expect_lines(parse(text),
                  {
-                     {"before-00", "0"}, {"before-04", "0"}, {"before-1B", "0"},
-                     {"before-23", "0"}, {"before-24", "0"},
-                     {"taken-00", "1"}, {"taken-04", "1"}, {"taken-1B", "1"},
-                     {"taken-23", "1"}, {"taken-24", "1"},
+                     {"before-00", "0"},
+                     {"before-04", "0"},
+                     {"before-1B", "0"},
+                     {"before-23", "0"},
+                     {"before-24", "0"},
+                     {"taken-00", "1"},
+                     {"taken-04", "1"},
+                     {"taken-1B", "1"},
+                     {"taken-23", "1"},
+                     {"taken-24", "1"},
                      {"critical-answer-fail", "03"},
                      {"critical-answer-ignore", "00"},
                      // device error | disk read or write | code 2 (not ready)
@@ -197,8 +205,11 @@ TEST_F(PlatformTest, HandlersAreTakenAnswerCriticalErrorsAndAreGivenBack) {
                      {"critical-answer-retry-only", "02"},
                      {"critical-recorded-retry-only", "C002"},
                      {"critical-retry-only-given-back", "1"},
-                     {"retaken-00", "1"}, {"retaken-04", "1"}, {"retaken-1B", "1"},
-                     {"retaken-23", "1"}, {"retaken-24", "1"},
+                     {"retaken-00", "1"},
+                     {"retaken-04", "1"},
+                     {"retaken-1B", "1"},
+                     {"retaken-23", "1"},
+                     {"retaken-24", "1"},
                      // During the buffer reset: "ignore", else "fail", else "abort".
                      {"reset-answer-all-allowed", "00"},
                      {"reset-answer-no-ignore", "03"},
@@ -228,7 +239,8 @@ TEST_F(PlatformTest, CriticalErrorsOnDos2AreIgnoredAndRecorded) {
 }
 
 TEST_F(PlatformTest, DivideErrorEndsTheProgramWithItsVectorGivenBack) {
-    std::vector<std::string> lines = dosbox::command_with_exit_code("PLATEST divide > D.TXT", "EL.TXT");
+    std::vector<std::string> lines =
+        dosbox::command_with_exit_code("PLATEST divide > D.TXT", "EL.TXT");
     lines.push_back("PLATEST vector0 > V.TXT");
     run(lines);
     EXPECT_EQ(drive.read("D.TXT"), "divide start\r\n");
@@ -246,7 +258,7 @@ TEST_F(PlatformTest, VideoBiosAndTextMemory) {
                      {"columns", "80"},
                      {"page", "0"},
                      {"rows", "25"},
-                     {"class", "4"},   // DisplayClass::vga
+                     {"class", "4"},  // DisplayClass::vga
                      {"cell-2-3", "1E41"},
                      {"cell-2-4", "1E42"},
                      {"cell-2-5", "8FFE"},
@@ -267,24 +279,27 @@ TEST_F(PlatformTest, VideoBiosAndTextMemory) {
     std::string screen = drive.read("SCREEN.DAT");
     ASSERT_EQ(screen.size(), 4000u);
     EXPECT_EQ(screen.substr(3998, 2), "\x5A\x4F");
-    EXPECT_EQ(screen.substr((1 * 80 + 3) * 2, 6), "A\x1E" "B\x1E" "\xFE\x8F");
+    EXPECT_EQ(screen.substr((1 * 80 + 3) * 2, 6),
+              "A\x1E"
+              "B\x1E"
+              "\xFE\x8F");
 }
 
 struct DisplayCase {
     const char* machine;
     const char* mode;
-    const char* rows;     // 0: the BIOS does not answer 11h/30h
+    const char* rows;  // 0: the BIOS does not answer 11h/30h
     const char* display_class;
 };
 
 void PrintTo(const DisplayCase& row, std::ostream* os) { *os << row.machine; }
 
 const DisplayCase display_cases[] = {
-    {"svga_s3", "03", "25", "4"},    // DisplayClass::vga
+    {"svga_s3", "03", "25", "4"},  // DisplayClass::vga
     {"vgaonly", "03", "25", "4"},
-    {"ega", "03", "25", "3"},        // DisplayClass::ega_enhanced: its switches say so
-    {"cga", "03", "0", "1"},         // DisplayClass::cga
-    {"hercules", "07", "0", "0"},    // DisplayClass::monochrome, text at B000h
+    {"ega", "03", "25", "3"},      // DisplayClass::ega_enhanced: its switches say so
+    {"cga", "03", "0", "1"},       // DisplayClass::cga
+    {"hercules", "07", "0", "0"},  // DisplayClass::monochrome, text at B000h
 };
 
 class DisplayTest : public PlatformTest, public ::testing::WithParamInterface<DisplayCase> {};
@@ -311,8 +326,8 @@ INSTANTIATE_TEST_SUITE_P(Dosbox, DisplayTest, ::testing::ValuesIn(display_cases)
 
 TEST_F(PlatformTest, KeysFromTheTypeAheadBufferComeBackInOrder) {
     drive.add_program("KEYS.COM");
-    std::vector<std::string> lines = dosbox::command_with_exit_code(
-        "KEYS 1E61 3062 0000 011B 4B00 1C0D", "EL.TXT");
+    std::vector<std::string> lines =
+        dosbox::command_with_exit_code("KEYS 1E61 3062 0000 011B 4B00 1C0D", "EL.TXT");
     lines.push_back("PLATEST keys > OUT.TXT");
     run(lines);
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);

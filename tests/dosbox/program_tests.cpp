@@ -67,8 +67,8 @@ protected:
         ASSERT_TRUE(session.finished) << session.log;
     }
 
-    dosbox::Drive drive;    // mounted as C: in DOSBox
-    dosbox::Drive native;   // drive C of the native programs
+    dosbox::Drive drive;   // mounted as C: in DOSBox
+    dosbox::Drive native;  // drive C of the native programs
 };
 
 // ---- the door -------------------------------------------------------------------------
@@ -78,8 +78,8 @@ struct DoorCase {
     const char* caller;
     const char* from;
     const char* sysop_line;
-    bool record;            // the record outcome, else the sysop outcome
-    const char* shown = nullptr;   // the record's text from the name on; nullptr: the caller
+    bool record;                  // the record outcome, else the sysop outcome
+    const char* shown = nullptr;  // the record's text from the name on; nullptr: the caller
 };
 
 void PrintTo(const DoorCase& row, std::ostream* os) { *os << row.name; }
@@ -146,11 +146,11 @@ struct DoorFailureCase {
     const char* name;
     bool sysop_file;
     bool display_directory;
-    int drop_file_lines;          // of the full drop file
-    const char* comspec;          // set for the run, nullptr to keep DOSBox's
+    int drop_file_lines;  // of the full drop file
+    const char* comspec;  // set for the run, nullptr to keep DOSBox's
     const char* text;
-    bool report_only;             // nothing but the report on standard output
-    int exit_code;                // the error's number
+    bool report_only;  // nothing but the report on standard output
+    int exit_code;     // the error's number
 };
 
 void PrintTo(const DoorFailureCase& row, std::ostream* os) { *os << row.name; }
@@ -218,7 +218,7 @@ TEST_P(DoorScreen, ReportStandsOnTheScreenInItsColours) {
     drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
     drive.write("SYSOP.dat", "Sysop Name\r\n");
     drive.make_directory("QD\\DISPLAY");
-    drive.write(clr, "old\r\n");   // so that ERASE finds files and prints nothing
+    drive.write(clr, "old\r\n");  // so that ERASE finds files and prints nothing
     drive.write(bbs, "old\r\n");
     dosbox::Run session = dosbox::run(drive, {"@echo off", "cls", "TOLVA", "SCRDUMP"}, GetParam());
     ASSERT_TRUE(session.finished) << session.log;
@@ -243,9 +243,7 @@ std::string screen_row(const std::string& screen, int row) {
     return text;
 }
 
-std::string padded(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
-}
+std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 // The batch lines of a run on the console: the screen cleared, the keys put in, the
 // program with its exit code recorded in EL.TXT, then the screen saved in SCREEN.DAT.
@@ -278,9 +276,9 @@ TEST_F(ProgramTest, DoorFailureOnTheConsoleWaitsAtTheEndPromptForAKey) {
 // DOSBox reports the DOS version that "ver set" gives it.
 struct VersionCase {
     const char* name;
-    const char* version;   // for "ver set"
-    const char* pattern;   // all of standard output
-    int exit_code;         // DOS 1 takes no exit code: 0
+    const char* version;  // for "ver set"
+    const char* pattern;  // all of standard output
+    int exit_code;        // DOS 1 takes no exit code: 0
 };
 
 void PrintTo(const VersionCase& row, std::ostream* os) { *os << row.name; }
@@ -352,8 +350,8 @@ enum class StartOutcome { record_added, sysop_called, out_of_memory, silent_end 
 
 struct StartCase {
     const char* name;
-    int bytes_above_data;      // the program's block in bytes beyond its data; -1: all DOS has
-    const char* environment;   // "" or the LAUNCH option of an environment of its own
+    int bytes_above_data;     // the program's block in bytes beyond its data; -1: all DOS has
+    const char* environment;  // "" or the LAUNCH option of an environment of its own
     StartOutcome outcome;
 };
 
@@ -394,30 +392,31 @@ TEST_P(StartMemory, RunsOrReportsOutOfMemory) {
 
     std::string output = drive.read("OUT.TXT");
     switch (row.outcome) {
-    case StartOutcome::record_added:
-        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
-        EXPECT_EQ(output, "\xFE" + added + "\r\n");
-        EXPECT_EQ(drive.read(clr).find(old_record), std::string::npos) << drive.read(clr);
-        EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos) << drive.read(clr);
-        break;
-    case StartOutcome::sysop_called:
-        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
-        EXPECT_EQ(output, "\xFE" + sysop_called + "\r\n");
-        EXPECT_EQ(drive.read(clr), old_record);
-        break;
-    case StartOutcome::out_of_memory:
-        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 7);
-        EXPECT_TRUE(std::regex_match(
-            output, std::regex("\r\nOut of memory in module TOLVA    at address "
-                               "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-            << output;
-        EXPECT_EQ(drive.read(clr), old_record);
-        break;
-    case StartOutcome::silent_end:
-        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 255);
-        EXPECT_EQ(output, "");
-        EXPECT_EQ(drive.read(clr), old_record);
-        break;
+        case StartOutcome::record_added:
+            EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+            EXPECT_EQ(output, "\xFE" + added + "\r\n");
+            EXPECT_EQ(drive.read(clr).find(old_record), std::string::npos) << drive.read(clr);
+            EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos)
+                << drive.read(clr);
+            break;
+        case StartOutcome::sysop_called:
+            EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+            EXPECT_EQ(output, "\xFE" + sysop_called + "\r\n");
+            EXPECT_EQ(drive.read(clr), old_record);
+            break;
+        case StartOutcome::out_of_memory:
+            EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 7);
+            EXPECT_TRUE(std::regex_match(
+                output, std::regex("\r\nOut of memory in module TOLVA    at address "
+                                   "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+                << output;
+            EXPECT_EQ(drive.read(clr), old_record);
+            break;
+        case StartOutcome::silent_end:
+            EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 255);
+            EXPECT_EQ(output, "");
+            EXPECT_EQ(drive.read(clr), old_record);
+            break;
     }
 }
 
@@ -438,7 +437,8 @@ void PrintTo(const SetupCase& row, std::ostream* os) { *os << row.name; }
 
 const SetupCase setup_cases[] = {
     {"first_run", "Sysop Name\r", nullptr, "Sysop Name\r\n", "Tolva\r\n"},
-    {"blanks_kept", "  Sysop Name \r", "@echo off\r\n", "  Sysop Name \r\n", "@echo off\r\nTolva\r\n"},
+    {"blanks_kept", "  Sysop Name \r", "@echo off\r\n", "  Sysop Name \r\n",
+     "@echo off\r\nTolva\r\n"},
     {"empty_name", "\r", "@echo off\r\n", "\r\n", "@echo off\r\nTolva\r\n"},
     {"batch_ends_with_ctrl_z", "Doe, John\r", "@echo off\r\n\x1A", "Doe, John\r\n",
      "@echo off\r\nTolva\r\n"},
@@ -504,7 +504,8 @@ void PrintTo(const KeysCase& row, std::ostream* os) { *os << row.name; }
 const KeysCase keys_cases[] = {
     {"typed", {key::a, key::b, key::enter}, "ab\r\n"},
     {"backspace_at_start_deletes_under_cursor",
-     {key::a, key::b, key::left, key::left, key::backspace, key::enter}, "b\r\n"},
+     {key::a, key::b, key::left, key::left, key::backspace, key::enter},
+     "b\r\n"},
     {"right_at_end_types_a_blank", {key::a, key::b, key::right, key::enter}, "ab \r\n"},
     {"overwrite_at_start", {key::a, key::b, key::home, key::X, key::enter}, "Xb\r\n"},
     {"insert_at_start", {key::a, key::b, key::home, key::ins, key::X, key::enter}, "Xab\r\n"},
@@ -514,10 +515,10 @@ const KeysCase keys_cases[] = {
      {key::a, key::b, key::blank, key::c, key::d, key::ctrl_left, key::X, key::enter},
      "ab Xd\r\n"},
     {"ctrl_end_deletes_to_end",
-     {key::a, key::b, key::c, key::d, key::home, key::right, key::ctrl_end, key::enter}, "a\r\n"},
+     {key::a, key::b, key::c, key::d, key::home, key::right, key::ctrl_end, key::enter},
+     "a\r\n"},
     {"del_under_cursor", {key::a, key::b, key::c, key::home, key::del, key::enter}, "bc\r\n"},
-    {"enter_in_the_middle", {key::a, key::b, key::c, key::left, key::left, key::enter},
-     "abc\r\n"},
+    {"enter_in_the_middle", {key::a, key::b, key::c, key::left, key::left, key::enter}, "abc\r\n"},
     {"end_then_type", {key::a, key::b, key::home, key::end, key::c, key::enter}, "abc\r\n"},
 };
 
@@ -540,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(Dosbox, SetupKeys, ::testing::ValuesIn(keys_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, SetupShowsThePromptAndTheTypedName) {
-    drive.write("sysop.dat", "Old Name\r\n");   // so that ERASE prints nothing
+    drive.write("sysop.dat", "Old Name\r\n");  // so that ERASE prints nothing
     run({"@echo off", "cls", "KEYS 1E61 3062 1C0D", "TOLVACFG", "SCRDUMP"});
     std::string screen = drive.read("SCREEN.DAT");
     ASSERT_EQ(screen.size(), 4000u);
@@ -591,7 +592,7 @@ class SetupRedirectedBreak : public ProgramTest,
 
 TEST_P(SetupRedirectedBreak, EndsWithBreakAndDoesNotHang) {
     const RedirectedBreakCase& row = GetParam();
-    drive.write("sysop.dat", "Old Name\r\n");   // so that ERASE prints nothing
+    drive.write("sysop.dat", "Old Name\r\n");  // so that ERASE prints nothing
     drive.write("QDINIT.BAT", "@echo off\r\n");
     drive.write("NAME.TXT", "Rick\x03");
     // A key typed ahead on the keyboard is emptied from its buffer: afterwards the
@@ -621,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(Dosbox, SetupRedirectedBreak, ::testing::ValuesIn(redir
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, CtrlBreakOnTheConsoleShowsBreakAfterTheTextThenTheEndPrompt) {
-    drive.write("sysop.dat", "Old Name\r\n");   // so that ERASE prints nothing
+    drive.write("sysop.dat", "Old Name\r\n");  // so that ERASE prints nothing
     run(console_run({"KEYS 1E61 3062 0000", "KEYS /LATER 1C0D"}, "TOLVACFG"));
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
     std::string screen = drive.read("SCREEN.DAT");
@@ -684,8 +685,11 @@ TEST_F(ProgramTest, AnLfOnlyDropFileGives62) {
 // A tail of "/?" shows the usage and touches nothing; any other tail is ignored.
 TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageAndTouchesNothing) {
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"DOOR.SYS", drop_file("John Doe", "Home")}, {"SYSOP.dat", "Sysop Name\r\n"},
-        {"QDINIT.BAT", "qd\r\n"}, {clr, "old clr\r\n"}, {bbs, "old bbs\r\n"}};
+        {"DOOR.SYS", drop_file("John Doe", "Home")},
+        {"SYSOP.dat", "Sysop Name\r\n"},
+        {"QDINIT.BAT", "qd\r\n"},
+        {clr, "old clr\r\n"},
+        {bbs, "old bbs\r\n"}};
     drive.make_directory("QD\\DISPLAY");
     for (const auto& [path, bytes] : files) drive.write(path, bytes);
     std::vector<std::string> lines;

@@ -4,8 +4,8 @@
 // on another node.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,8 +56,8 @@ pid_t start(const e2e::Drive& drive, const std::string& program, const std::stri
         posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
     else
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addchdir_np(&actions, host_directory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -78,8 +78,9 @@ int exit_code_of(pid_t child) {
 
 // The caller named by a display file that holds exactly one whole record, else "".
 std::string only_caller(const std::string& file) {
-    std::string line = "      [0-9]{2}:[0-9]{2}:[0-9]{2}  NODE 1:(Caller Number[0-9])   "
-                       "From:Oslo   COM1:38400\r\n";
+    std::string line =
+        "      [0-9]{2}:[0-9]{2}:[0-9]{2}  NODE 1:(Caller Number[0-9])   "
+        "From:Oslo   COM1:38400\r\n";
     auto literal = [](const std::string& text) {
         return std::regex_replace(text, std::regex("[\\[\\]]"), "\\$&") + "\r\n";
     };
@@ -131,10 +132,10 @@ TEST(ConcurrentRuns, ARootMappedAsSeveralDrivesDoesNotMakeTheDoorWaitForItself) 
     std::string timeout = e2e::run_shell("command -v timeout");
     while (!timeout.empty() && timeout.back() == '\n') timeout.pop_back();
     ASSERT_FALSE(timeout.empty());
-    toolkit::ProgramRun result = drive.run(
-        std::filesystem::relative(timeout, BUILD_DIR).string(), node_of(1), "",
-        {"DOS_DRIVE_D=" + drive.root() + "/", "DOS_DRIVE_E=" + drive.host("QD")},
-        {"10", toolkit::build_path("tolva")});
+    toolkit::ProgramRun result =
+        drive.run(std::filesystem::relative(timeout, BUILD_DIR).string(), node_of(1), "",
+                  {"DOS_DRIVE_D=" + drive.root() + "/", "DOS_DRIVE_E=" + drive.host("QD")},
+                  {"10", toolkit::build_path("tolva")});
     EXPECT_EQ(result.exit_code, 0) << "124: the door waited for its own lock";
     EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
 }
@@ -181,9 +182,9 @@ TEST(ConcurrentRuns, ASetUpWaitingForRedirectedInputDoesNotHoldUpADoor) {
 struct WaitingRun {
     const char* name;
     const char* program;
-    const char* shown;          // on the terminal when it waits
-    const char* keys;           // what ends the wait
-    const char* left_in_node;   // a file the run writes after its key ("" for none)
+    const char* shown;         // on the terminal when it waits
+    const char* keys;          // what ends the wait
+    const char* left_in_node;  // a file the run writes after its key ("" for none)
 };
 
 const WaitingRun waiting_runs[] = {
@@ -198,10 +199,10 @@ TEST_P(WaitingForAKey, DoesNotHoldUpADoorOnAnotherNode) {
     if (e2e::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
     e2e::Drive drive;
     lay_out_nodes(drive);
-    unlink(drive.host(node_of(2) + "/DOOR.SYS").c_str());   // a door there stops at its end prompt
+    unlink(drive.host(node_of(2) + "/DOOR.SYS").c_str());  // a door there stops at its end prompt
     auto pane = std::make_unique<e2e::TmuxPane>(80, 25);
-    pane->type("cd " + shell_quoted(drive.host(node_of(2))) + " && DOS_DRIVE_C=" +
-               shell_quoted(drive.root()) + " " +
+    pane->type("cd " + shell_quoted(drive.host(node_of(2))) +
+               " && DOS_DRIVE_C=" + shell_quoted(drive.root()) + " " +
                shell_quoted(toolkit::build_path(GetParam().program)));
     ASSERT_TRUE(pane->wait_for_text(GetParam().shown));
 

@@ -50,11 +50,15 @@ TEST(ConsoleTmuxTest, TextAppearsAtTheShellsCursorInItsColours) {
 
     std::vector<std::string> coloured = terminal.coloured_rows();
     // blinking bright white square, yellow on black, white on blue, grey on black
-    EXPECT_NE(row(coloured, 2).find("\x1b[5m\x1b[97m\x1b[40m■"), std::string::npos) << row(coloured, 2);
-    EXPECT_NE(row(coloured, 2).find("\x1b[93m\x1b[40m probe yellow"), std::string::npos) << row(coloured, 2);
+    EXPECT_NE(row(coloured, 2).find("\x1b[5m\x1b[97m\x1b[40m■"), std::string::npos)
+        << row(coloured, 2);
+    EXPECT_NE(row(coloured, 2).find("\x1b[93m\x1b[40m probe yellow"), std::string::npos)
+        << row(coloured, 2);
     EXPECT_EQ(row(coloured, 2).find("5m probe"), std::string::npos) << "the text does not blink";
-    EXPECT_NE(row(coloured, 3).find("\x1b[97m\x1b[44m╔═══╗"), std::string::npos) << row(coloured, 3);
-    EXPECT_NE(row(coloured, 4).find("\x1b[37m\x1b[40mprobe end"), std::string::npos) << row(coloured, 4);
+    EXPECT_NE(row(coloured, 3).find("\x1b[97m\x1b[44m╔═══╗"), std::string::npos)
+        << row(coloured, 3);
+    EXPECT_NE(row(coloured, 4).find("\x1b[37m\x1b[40mprobe end"), std::string::npos)
+        << row(coloured, 4);
 
     // Left in normal modes: the cursor visible at column 1 of the next row (where the
     // shell's status line went), no scroll region left behind.
@@ -101,7 +105,8 @@ TEST(ConsoleTmuxTest, ManyLinesScrollTheTextAreaOnly) {
 TEST(ConsoleTmuxTest, NarrowTerminalsAndAResizeBetweenRunsAreSurvived) {
     if (tmux_missing()) GTEST_SKIP() << "tmux is not installed";
     Tmux terminal(30, 10);
-    ASSERT_TRUE(terminal.type_and_wait(clear_then + "PROBE_LINES=12 " + probe)) << "the probe hangs";
+    ASSERT_TRUE(terminal.type_and_wait(clear_then + "PROBE_LINES=12 " + probe))
+        << "the probe hangs";
     EXPECT_EQ(terminal.last_status(), 0);
     std::vector<std::string> rows = terminal.rows();
     EXPECT_EQ(row(rows, 5), "■ probe yellow");
@@ -168,7 +173,7 @@ PtyRun run_on_silent_terminal(int width, int height) {
             break;
         }
     }
-    for (;;) {   // what the probe sent just before it ended
+    for (;;) {  // what the probe sent just before it ended
         pollfd wait{master, POLLIN, 0};
         if (poll(&wait, 1, 50) <= 0) break;
         ssize_t n = read(master, buffer, sizeof buffer);
@@ -184,7 +189,7 @@ TEST(ConsoleSilentTerminalTest, ATerminalThatNeverAnswersTheCursorQueryIsNoHang)
     struct Case {
         const char* name;
         int width, height;
-        std::string last_row;   // the text area's bottom row, 1-based
+        std::string last_row;  // the text area's bottom row, 1-based
     };
     const Case cases[] = {
         {"80 by 25", 80, 25, "24"},
@@ -198,8 +203,8 @@ TEST(ConsoleSilentTerminalTest, ATerminalThatNeverAnswersTheCursorQueryIsNoHang)
         EXPECT_NE(run.output.find("\x1b[6n"), std::string::npos) << c.name;
         // Taken to be on the bottom row: the text goes on the row above, after a scroll.
         EXPECT_NE(run.output.find("\x1b[1;" + c.last_row + "r"), std::string::npos) << c.name;
-        EXPECT_NE(run.output.find("\x1b[" + c.last_row + ";1H\x1b[0;5;97;40m■"),
-                  std::string::npos) << c.name;
+        EXPECT_NE(run.output.find("\x1b[" + c.last_row + ";1H\x1b[0;5;97;40m■"), std::string::npos)
+            << c.name;
         // The cursor shown again with the terminal's own shape and colours at the end.
         size_t shown = run.output.rfind("\x1b[?25h");
         ASSERT_NE(shown, std::string::npos) << c.name;

@@ -28,8 +28,8 @@ const std::string sysop_called = "\xFE SYSOP Called Local...No Addition\r\n";
 
 // The lines as a drop file's bytes; the last line end may be missing.
 std::string drop_file(const std::vector<std::string>& lines, bool last_line_end = true) {
-    return toolkit::crlf_lines(lines, last_line_end ? toolkit::LastLineEnd::written
-                                                    : toolkit::LastLineEnd::missing);
+    return toolkit::crlf_lines(
+        lines, last_line_end ? toolkit::LastLineEnd::written : toolkit::LastLineEnd::missing);
 }
 
 // Lines 1 to 11, which the door reads.
@@ -102,7 +102,7 @@ TEST_F(DoorTest, RecordOutcomes) {
         const char* name;
         std::string sysop_file;
         std::string door_file;
-        std::string data_line;   // a pattern
+        std::string data_line;  // a pattern
     };
     const Case cases[] = {
         {"a caller who is not the sysop", "Sysop Sam\r\n",
@@ -117,14 +117,13 @@ TEST_F(DoorTest, RecordOutcomes) {
         {"a comma in line 10 shifts the items", "Sysop Sam\r\n",
          drop_file(caller_lines("Doe, John, Jr", "Oslo")),
          data_line_pattern("Doe", "John", "COM1:14400")},
-        {"exactly eleven lines", "Sysop Sam\r\n",
-         drop_file(caller_lines("John Doe", "Oslo")),
+        {"exactly eleven lines", "Sysop Sam\r\n", drop_file(caller_lines("John Doe", "Oslo")),
          data_line_pattern("John Doe", "Oslo", "COM1:14400")},
         {"eleven lines without a last line end", "Sysop Sam\r\n",
          drop_file(caller_lines("John Doe", "Oslo"), false),
          data_line_pattern("John Doe", "Oslo", "COM1:14400")},
-        {"empty name and place", "Sysop Sam\r\n",
-         drop_file(caller_lines("", "")), data_line_pattern("", "", "COM1:14400")},
+        {"empty name and place", "Sysop Sam\r\n", drop_file(caller_lines("", "")),
+         data_line_pattern("", "", "COM1:14400")},
         {"a long name runs past the box", "Sysop Sam\r\n",
          drop_file(caller_lines(repeat(60, 'N'), repeat(40, 'P'))),
          data_line_pattern(repeat(60, 'N'), repeat(40, 'P'), "COM1:14400")},
@@ -209,22 +208,42 @@ struct Failure {
     bool sysop_file, door_file;
     std::string door_text;
     const char* error;
-    int exit_code;   // the error's number
+    int exit_code;  // the error's number
     std::vector<std::string> environment;
 };
 
 TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
     const Failure cases[] = {
-        {"SYSOP.dat missing", false, true, drop_file(full_drop_file("A", "B")), "File not found",
-         53, {}},
-        {"both missing: the sysop file is opened first", false, false, "", "File not found", 53,
+        {"SYSOP.dat missing",
+         false,
+         true,
+         drop_file(full_drop_file("A", "B")),
+         "File not found",
+         53,
+         {}},
+        {"both missing: the sysop file is opened first",
+         false,
+         false,
+         "",
+         "File not found",
+         53,
          {}},
         {"DOOR.SYS missing", true, false, "", "File not found", 53, {}},
-        {"ten lines", true, true, drop_file({"COM1:", "1", "2", "3", "4", "5", "6", "7", "8", "X"}),
-         "Input past end of file", 62, {}},
+        {"ten lines",
+         true,
+         true,
+         drop_file({"COM1:", "1", "2", "3", "4", "5", "6", "7", "8", "X"}),
+         "Input past end of file",
+         62,
+         {}},
         {"an empty drop file", true, true, "", "Input past end of file", 62, {}},
-        {"COMSPEC names a missing file", true, true, drop_file(full_drop_file("A", "B")),
-         "Illegal function call", 5, {"COMSPEC=C:\\NOSUCH.COM"}},
+        {"COMSPEC names a missing file",
+         true,
+         true,
+         drop_file(full_drop_file("A", "B")),
+         "Illegal function call",
+         5,
+         {"COMSPEC=C:\\NOSUCH.COM"}},
     };
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,8 +268,9 @@ TEST_F(DoorTest, MissingDisplayDirectoryFailsAfterTheInterpreterRan) {
     given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
     toolkit::ProgramRun result = run();
     EXPECT_EQ(result.exit_code, 76);
-    std::regex report("(.|\r|\n)+\r\nPath not found in module TOLVA    at address "
-                      "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
+    std::regex report(
+        "(.|\r|\n)+\r\nPath not found in module TOLVA    at address "
+        "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
     EXPECT_TRUE(std::regex_match(result.output, report)) << result.output;
     EXPECT_FALSE(drive.exists("QD/DISPLAY"));
 }

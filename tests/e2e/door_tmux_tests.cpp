@@ -14,16 +14,16 @@ TEST(DoorTmuxTest, TheReportShowsAtTheShellsCursorInItsColours) {
     drive.write("SYSOP.DAT", "Sysop Sam\r\n");
     drive.write("QD/DISPLAY/QDNOD1.BBS", "old\r\n");
     std::string door;
-    for (const char* line : {"COM2:", "9600", "8", "1", "9600", "Y", "Y", "Y", "Y", "Kari Nordmann",
-                             "Bergen, Norway"})
+    for (const char* line :
+         {"COM2:", "9600", "8", "1", "9600", "Y", "Y", "Y", "Y", "Kari Nordmann", "Bergen, Norway"})
         door += std::string(line) + "\r\n";
     drive.write("DOOR.SYS", door);
 
     e2e::TmuxPane terminal(80, 25);
     ASSERT_TRUE(terminal.type_and_wait(
-        "printf '\\033[H\\033[2J'; printf 'shell line\\r\\n'; cd " + e2e::shell_quoted(drive.root()) +
-        " && DOS_DRIVE_C=" + e2e::shell_quoted(drive.root()) + " " +
-        e2e::shell_quoted(toolkit::build_path("tolva")) + " > /dev/tty"));
+        "printf '\\033[H\\033[2J'; printf 'shell line\\r\\n'; cd " +
+        e2e::shell_quoted(drive.root()) + " && DOS_DRIVE_C=" + e2e::shell_quoted(drive.root()) +
+        " " + e2e::shell_quoted(toolkit::build_path("tolva")) + " > /dev/tty"));
     EXPECT_EQ(terminal.last_status(), 0);
 
     std::vector<std::string> rows = terminal.rows();
@@ -37,8 +37,9 @@ TEST(DoorTmuxTest, TheReportShowsAtTheShellsCursorInItsColours) {
         << "the text in yellow: " << coloured;
     // The shell's prompt came back on the next row, with the cursor visible.
     EXPECT_EQ(terminal.pane("#{cursor_flag} #{cursor_y} #{cursor_x}"), "1 2 0");
-    EXPECT_NE(drive.read("QD/DISPLAY/QDNOD1.BBS").find("NODE 1:Kari Nordmann   From:Bergen   COM2:9600"),
-              std::string::npos);
+    EXPECT_NE(
+        drive.read("QD/DISPLAY/QDNOD1.BBS").find("NODE 1:Kari Nordmann   From:Bergen   COM2:9600"),
+        std::string::npos);
 }
 
 }  // namespace

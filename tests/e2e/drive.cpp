@@ -7,9 +7,9 @@ namespace e2e {
 Drive::Drive() { toolkit::link_interpreter(root()); }
 
 toolkit::ProgramRun Drive::run(const std::string& program, const std::string& working_directory,
-                      const std::string& input,
-                      const std::vector<std::string>& extra_environment,
-                      const std::vector<std::string>& arguments) const {
+                               const std::string& input,
+                               const std::vector<std::string>& extra_environment,
+                               const std::vector<std::string>& arguments) const {
     toolkit::ProgramStart start;
     start.program = toolkit::build_path(program);
     start.arguments = arguments;

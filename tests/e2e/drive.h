@@ -12,7 +12,7 @@ namespace e2e {
 // drive C with the stand-in interpreter linked, and the runner of the built programs on it.
 class Drive : public toolkit::TempDrive {
 public:
-    Drive();   // an empty drive C with the stand-in interpreter as \COMMAND.COM
+    Drive();  // an empty drive C with the stand-in interpreter as \COMMAND.COM
 
     // Runs a built program (a name under the build directory) with drive C mapped here
     // (unless extra_environment has its own DOS_DRIVE_C entry), the working directory at

@@ -25,14 +25,14 @@ std::string shell_lines(int count) {
 
 struct ExitCase {
     const char* name;
-    int shell_line_count;       // rows the shell fills first; 24: the program starts on the bottom row
-    const char* environment;    // entries before the program
+    int shell_line_count;  // rows the shell fills first; 24: the program starts on the bottom row
+    const char* environment;  // entries before the program
     const char* program;
-    const char* input;          // standard input's redirection, "" for the terminal
-    const char* waits_with;     // the text shown while the program waits for a key, or nullptr
-    std::string last_text;      // the program's last row ...
-    int last_row;               // ... where it stands at the end (1-based), 0: anywhere; the
-                                // shell's line end after "after" scrolls on the bottom row
+    const char* input;       // standard input's redirection, "" for the terminal
+    const char* waits_with;  // the text shown while the program waits for a key, or nullptr
+    std::string last_text;   // the program's last row ...
+    int last_row;            // ... where it stands at the end (1-based), 0: anywhere; the
+                             // shell's line end after "after" scrolls on the bottom row
 };
 
 void PrintTo(const ExitCase& row, std::ostream* os) { *os << row.name; }
@@ -45,8 +45,8 @@ const ExitCase exit_cases[] = {
     {"door_report_from_the_bottom_row", 24, "", "tolva", "", nullptr, door_report, 23},
     // No interpreter: the report comes after the screen is in use, the end prompt on the
     // bottom row; the key's line end scrolls it up a row.
-    {"door_error_with_the_end_prompt_on_the_bottom_row", 24, "COMSPEC='C:\\NONE.COM'", "tolva",
-     "", "Hit any key to return to system", "Hit any key to return to system", 23},
+    {"door_error_with_the_end_prompt_on_the_bottom_row", 24, "COMSPEC='C:\\NONE.COM'", "tolva", "",
+     "Hit any key to return to system", "Hit any key to return to system", 23},
     {"set_up_break_on_redirected_input", 0, "", "tolvacfg", "< NAME.TXT", nullptr,
      prompt + "Rick*Break*", 0},
 };

@@ -21,12 +21,13 @@ namespace {
 const std::regex loader_call(R"(\.so[.0-9]*>|ld\.so\.cache|\"/etc/ld\.so)");
 
 toolkit::ProgramRun traced_run(const Drive& drive, const FaultRow& row,
-                      const std::vector<std::string>& strace_options) {
+                               const std::vector<std::string>& strace_options) {
     // A run that hangs is ended after a while and shows as one that did not exit normally.
     std::string timeout = std::filesystem::relative("/usr/bin/timeout", BUILD_DIR).string();
     std::vector<std::string> arguments = {"-k", "2", "20", strace_path(), "-f", "-qq"};
     arguments.insert(arguments.end(), strace_options.begin(), strace_options.end());
-    arguments.insert(arguments.end(), {"-E", untraced_leak_checks(), toolkit::build_path(row.program)});
+    arguments.insert(arguments.end(),
+                     {"-E", untraced_leak_checks(), toolkit::build_path(row.program)});
     return drive.run(timeout, row.directory, row.input, {}, arguments);
 }
 
@@ -95,8 +96,8 @@ std::vector<FaultRun> run_fault_row(const FaultRow& row) {
     for (int when : numbers) {
         Drive drive;
         row.lay_out(drive);
-        std::string fault = "inject=" + row.call + ":error=" + row.error + ":when=" +
-                            std::to_string(when);
+        std::string fault =
+            "inject=" + row.call + ":error=" + row.error + ":when=" + std::to_string(when);
         FaultRun run{when, traced_run(drive, row, {"-o", "/dev/null", "-e", fault}), ""};
         run.problem = row.check(drive, run.result);
         runs.push_back(run);

@@ -13,25 +13,25 @@ namespace e2e {
 
 struct FaultRow {
     std::string name;
-    std::string call;         // the system call that fails: "getdents64"
-    std::string error;        // the errno it fails with: "EIO"
-    int when;                 // which of its calls fails, in every process (1 = the first);
-                              // 0: each call in turn that the program makes on its own
-                              // (the dynamic loader's calls left out)
-    std::string calls_matching;   // with when 0: only the calls whose strace line (with
-                                  // the descriptors' paths, -y) matches this pattern
-    std::string program;      // "tolva", "tolvacfg"
-    std::string directory;    // the working directory on the drive
-    std::string input;        // standard input
-    std::function<void(const Drive&)> lay_out;   // the fixture
+    std::string call;            // the system call that fails: "getdents64"
+    std::string error;           // the errno it fails with: "EIO"
+    int when;                    // which of its calls fails, in every process (1 = the first);
+                                 // 0: each call in turn that the program makes on its own
+                                 // (the dynamic loader's calls left out)
+    std::string calls_matching;  // with when 0: only the calls whose strace line (with
+                                 // the descriptors' paths, -y) matches this pattern
+    std::string program;         // "tolva", "tolvacfg"
+    std::string directory;       // the working directory on the drive
+    std::string input;           // standard input
+    std::function<void(const Drive&)> lay_out;  // the fixture
     // What is wrong with a run's report and the drive afterwards; empty when nothing is.
     std::function<std::string(const Drive&, const toolkit::ProgramRun&)> check;
 };
 
 struct FaultRun {
-    int when;                 // the call number that failed
+    int when;  // the call number that failed
     toolkit::ProgramRun result;
-    std::string problem;      // from the row's check
+    std::string problem;  // from the row's check
 };
 
 bool strace_missing();

@@ -131,9 +131,9 @@ struct Row {
     const char* call;
     const char* error;
     int when;
-    const char* calls_matching;         // "": every call of the program's own
-    const char* program;                // "tolva" or "tolvacfg"
-    std::vector<std::string> reports;   // the error texts the row may end with
+    const char* calls_matching;        // "": every call of the program's own
+    const char* program;               // "tolva" or "tolvacfg"
+    std::vector<std::string> reports;  // the error texts the row may end with
 };
 
 const Row rows[] = {
@@ -146,21 +146,62 @@ const Row rows[] = {
     // A name that seems to vanish for one call is never created anew or reported missing;
     // a directory that vanishes from under its listing is a missing path, and a create
     // that fails is 75.
-    {"setup_open_misses_a_name", "openat", "ENOENT", 0, drive_calls, "tolvacfg",
+    {"setup_open_misses_a_name",
+     "openat",
+     "ENOENT",
+     0,
+     drive_calls,
+     "tolvacfg",
      {"Path not found", "Path/File access error", "Illegal function call"}},
-    {"door_open_misses_a_name", "openat", "ENOENT", 0, drive_calls, "tolva",
+    {"door_open_misses_a_name",
+     "openat",
+     "ENOENT",
+     0,
+     drive_calls,
+     "tolva",
      {"Path not found", "Path/File access error", "Illegal function call"}},
-    {"setup_status_misses_a_name", "newfstatat", "ENOENT", 0, "", "tolvacfg",
+    {"setup_status_misses_a_name",
+     "newfstatat",
+     "ENOENT",
+     0,
+     "",
+     "tolvacfg",
      {"Illegal function call"}},
-    {"door_status_misses_a_name", "newfstatat", "ENOENT", 0, "", "tolva", {"Illegal function call"}},
+    {"door_status_misses_a_name",
+     "newfstatat",
+     "ENOENT",
+     0,
+     "",
+     "tolva",
+     {"Illegal function call"}},
     // Device errors of every open, status, read, write and close.
-    {"setup_open_device_error", "openat", "EIO", 0, drive_calls, "tolvacfg",
+    {"setup_open_device_error",
+     "openat",
+     "EIO",
+     0,
+     drive_calls,
+     "tolvacfg",
      {"Device I/O error", "Illegal function call"}},
-    {"door_open_device_error", "openat", "EIO", 0, drive_calls, "tolva",
+    {"door_open_device_error",
+     "openat",
+     "EIO",
+     0,
+     drive_calls,
+     "tolva",
      {"Device I/O error", "Illegal function call"}},
-    {"setup_status_device_error", "newfstatat", "EIO", 0, "", "tolvacfg",
+    {"setup_status_device_error",
+     "newfstatat",
+     "EIO",
+     0,
+     "",
+     "tolvacfg",
      {"Device I/O error", "Illegal function call"}},
-    {"door_status_device_error", "newfstatat", "EIO", 0, "", "tolva",
+    {"door_status_device_error",
+     "newfstatat",
+     "EIO",
+     0,
+     "",
+     "tolva",
      {"Device I/O error", "Illegal function call"}},
     {"setup_read_device_error", "read", "EIO", 0, drive_calls, "tolvacfg", {"Device I/O error"}},
     {"door_read_device_error", "read", "EIO", 0, drive_calls, "tolva", {"Device I/O error"}},
@@ -171,7 +212,12 @@ const Row rows[] = {
     {"setup_close_device_error", "close", "EIO", 0, drive_calls, "tolvacfg", {"Device I/O error"}},
     {"door_close_device_error", "close", "EIO", 0, drive_calls, "tolva", {"Device I/O error"}},
     // A working directory that cannot be told: 68 for the paths that depend on it.
-    {"setup_working_directory_unknown", "getcwd", "ENOENT", 0, "", "tolvacfg",
+    {"setup_working_directory_unknown",
+     "getcwd",
+     "ENOENT",
+     0,
+     "",
+     "tolvacfg",
      {"Device unavailable"}},
     {"door_working_directory_unknown", "getcwd", "ENOENT", 0, "", "tolva", {"Device unavailable"}},
     // The interpreter's process cannot be made: Out of memory, the old files kept.
@@ -191,8 +237,13 @@ TEST_P(FaultInjection, EndsCleanlyAndKeepsTheFiles) {
     const Row& row = GetParam();
     bool setup = std::string(row.program) == "tolvacfg";
     std::vector<std::string> reports = row.reports;
-    e2e::FaultRow fault{row.name, row.call, row.error, row.when, row.calls_matching,
-                        row.program, node,
+    e2e::FaultRow fault{row.name,
+                        row.call,
+                        row.error,
+                        row.when,
+                        row.calls_matching,
+                        row.program,
+                        node,
                         setup ? "Sysop Sam\r" : "",
                         setup ? lay_out_setup : lay_out_door,
                         [setup, reports](const Drive& drive, const toolkit::ProgramRun& run) {
@@ -203,8 +254,9 @@ TEST_P(FaultInjection, EndsCleanlyAndKeepsTheFiles) {
     ASSERT_FALSE(runs.empty()) << "the program makes no " << row.call << " call";
     for (const e2e::FaultRun& run : runs) {
         std::string problem = run.result.exit_code == 124 ? "it hung" : run.problem;
-        EXPECT_EQ(problem, "") << row.call << " call " << run.when << " failing with "
-                               << row.error << "; standard output:\n" << run.result.output;
+        EXPECT_EQ(problem, "") << row.call << " call " << run.when << " failing with " << row.error
+                               << "; standard output:\n"
+                               << run.result.output;
     }
 }
 
@@ -234,11 +286,12 @@ TEST_P(RemovedWorkingDirectory, Is68AndWritesNothingInTheRoot) {
     Drive drive;
     lay_out_door(drive);
     drive.write(node + "/QDINIT.BAT", old_batch);
-    drive.write("SYSOP.DAT", "the root's own\r\n");   // what a fall back to the root would take
-    std::vector<std::string> root_after = {"COMMAND.COM", "QD", "SYSOP.DAT"};   // node gone
+    drive.write("SYSOP.DAT", "the root's own\r\n");  // what a fall back to the root would take
+    std::vector<std::string> root_after = {"COMMAND.COM", "QD", "SYSOP.DAT"};  // node gone
     std::string shell = std::filesystem::relative("/bin/sh", BUILD_DIR).string();
-    toolkit::ProgramRun run = drive.run(shell, node, "Sysop Sam\r", {},
-                               {"-c", "rm -r \"$PWD\" && exec '" + toolkit::build_path(c.program) + "'"});
+    toolkit::ProgramRun run =
+        drive.run(shell, node, "Sysop Sam\r", {},
+                  {"-c", "rm -r \"$PWD\" && exec '" + toolkit::build_path(c.program) + "'"});
     EXPECT_EQ(reported_error(run, c.module), "Device unavailable") << run.output;
     EXPECT_EQ(sorted_list(drive, ""), root_after) << "nothing written in the root";
     EXPECT_EQ(drive.read("SYSOP.DAT"), "the root's own\r\n");
@@ -258,9 +311,10 @@ TEST(RemovedWorkingDirectoryInterpreter, ErasesNothingInTheRoot) {
     drive.make_directory(node);
     drive.write("SYSOP.DAT", "the root's own\r\n");
     std::string shell = std::filesystem::relative("/bin/sh", BUILD_DIR).string();
-    toolkit::ProgramRun run = drive.run(shell, node, "", {},
-                               {"-c", "rm -r \"$PWD\" && exec '" + toolkit::build_path("doscmd") +
-                                          "' /C ERASE sysop.dat"});
+    toolkit::ProgramRun run =
+        drive.run(shell, node, "", {},
+                  {"-c", "rm -r \"$PWD\" && exec '" + toolkit::build_path("doscmd") +
+                             "' /C ERASE sysop.dat"});
     EXPECT_EQ(run.output, "Path not found\r\n");
     EXPECT_EQ(drive.read("SYSOP.DAT"), "the root's own\r\n");
 }

@@ -63,8 +63,8 @@ bool running_as_root() { return geteuid() == 0; }
 class SmallDisk {
 public:
     SmallDisk(const std::string& directory, const std::string& options) : directory_(directory) {
-        std::string command = "mount -t tmpfs -o " + options + " tmpfs '" + directory_ +
-                              "' 2>/dev/null";
+        std::string command =
+            "mount -t tmpfs -o " + options + " tmpfs '" + directory_ + "' 2>/dev/null";
         mounted_ = std::system(command.c_str()) == 0;
     }
     ~SmallDisk() {
@@ -90,9 +90,13 @@ public:
             return;
         }
         std::string quoted = "'" + directory_ + "'";
-        bound_ = std::system(("mount --bind " + quoted + " " + quoted + " 2>/dev/null").c_str()) == 0;
-        protected_ = bound_ && std::system(("mount -o remount,ro,bind " + quoted + " " + quoted +
-                                           " 2>/dev/null").c_str()) == 0;
+        bound_ =
+            std::system(("mount --bind " + quoted + " " + quoted + " 2>/dev/null").c_str()) == 0;
+        protected_ =
+            bound_ &&
+            std::system(
+                ("mount -o remount,ro,bind " + quoted + " " + quoted + " 2>/dev/null").c_str()) ==
+                0;
     }
     ~WriteProtected() {
         if (bound_) std::system(("umount -l '" + directory_ + "' 2>/dev/null").c_str());
@@ -112,8 +116,8 @@ private:
 // something first and then hands the command to the stand-in interpreter.
 void interpreter_script(const e2e::Drive& drive, const std::string& name,
                         const std::string& before) {
-    drive.write(name, "#!/bin/sh\n" + before + "\nexec '" + toolkit::build_path("doscmd") +
-                          "' \"$@\"\n");
+    drive.write(name,
+                "#!/bin/sh\n" + before + "\nexec '" + toolkit::build_path("doscmd") + "' \"$@\"\n");
     chmod(drive.host(name).c_str(), 0755);
 }
 
@@ -139,7 +143,7 @@ TEST_F(DoorFault, DiskFullWhileTheRecordsAreWritten) {
     struct Case {
         const char* name;
         std::string caller;
-        std::string output;   // pattern of standard output
+        std::string output;  // pattern of standard output
     };
     // A name long enough that each record passes 512 bytes: the second file's first
     // block is written, and fails, before close_all; the first file's buffered rest is
@@ -193,8 +197,8 @@ TEST_F(DoorFault, WriteProtectedDisplayDirectory) {
         if (!protection.in_effect()) GTEST_SKIP() << "cannot write-protect a directory here";
         toolkit::ProgramRun result = protected_drive.run("tolva", node);
         EXPECT_EQ(result.exit_code, 75);
-        EXPECT_TRUE(matches(result.output, "(.|\r|\n)*" + report("Path/File access error",
-                                                                  "TOLVA   ")))
+        EXPECT_TRUE(
+            matches(result.output, "(.|\r|\n)*" + report("Path/File access error", "TOLVA   ")))
             << result.output;
         if (c.old_files) {
             EXPECT_EQ(protected_drive.read(clr), "old clr\r\n");
@@ -271,11 +275,11 @@ TEST(SetupFault, DiskFullWhileTheEndSequenceWritesTheNameLine) {
     drive.write("BBS/QDINIT.BAT", batch);
     drive.make_read_only("BBS/QDINIT.BAT");
     toolkit::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop Sam\r");
-    EXPECT_EQ(result.exit_code, 61);   // the last report's number
-    EXPECT_TRUE(matches(result.output, "File not found\r\n" + std::regex_replace(prompt,
-                                           std::regex("[\\[\\]]"), "\\$&") +
-                                           "\r\n" + report("Path/File access error", "TOLVACFG") +
-                                           report("Disk full", "TOLVACFG")))
+    EXPECT_EQ(result.exit_code, 61);  // the last report's number
+    EXPECT_TRUE(matches(
+        result.output,
+        "File not found\r\n" + std::regex_replace(prompt, std::regex("[\\[\\]]"), "\\$&") + "\r\n" +
+            report("Path/File access error", "TOLVACFG") + report("Disk full", "TOLVACFG")))
         << result.output;
     EXPECT_TRUE(drive.exists("BBS/SYSOP.DAT"));
     EXPECT_EQ(drive.read("BBS/SYSOP.DAT"), "") << "what fitted: nothing";
@@ -285,7 +289,7 @@ TEST(SetupFault, DiskFullWhileTheEndSequenceWritesTheNameLine) {
 TEST(SetupFault, WriteProtectedOrVanishedDirectory) {
     struct Case {
         const char* name;
-        bool vanish;          // else write-protected
+        bool vanish;  // else write-protected
         const char* error;
         int exit_code;
     };
@@ -388,7 +392,7 @@ TEST_F(TerminalFault, TerminationSignalAtTheNamePromptEndsTheSetUpAndGivesTheTer
 }
 
 TEST_F(TerminalFault, TerminationSignalAtTheEndPromptEndsTheDoorAtOnce) {
-    drive.make_directory(node);   // no SYSOP.DAT: the door fails and waits at the end prompt
+    drive.make_directory(node);  // no SYSOP.DAT: the door fails and waits at the end prompt
     start("tolva", node);
     ASSERT_TRUE(pane->wait_for_text("Hit any key to return to system"));
     send_signal(SIGTERM);

@@ -1,8 +1,8 @@
 // The programs on a Linux BBS host: text files and input with LF line ends, a command
 // line that touches nothing, and the one-line hints on standard error for a host set-up
 // that needs fixing.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,12 +45,14 @@ std::string joined(const std::vector<std::string>& lines, const std::string& lin
 
 // A 52-line drop file: the eleven lines the door reads, then the rest as a BBS writes it.
 std::vector<std::string> drop_lines(const std::string& name, const std::string& from) {
-    std::vector<std::string> lines = {"COM1:", "38400", "8", "1", "38400", "Y", "Y", "Y", "Y",
-                                      name, from};
-    const char* rest[] = {"555-1212", "555-3434", "SECRET", "30", "12", "12/22/26", "3600", "60",
-                          "GR", "24", "Y", "", "", "", "", "0", "0", "0", "0", "9999", "1",
-                          "0", "0", "0", "12/22/26", "", "", "", "", "0", "", "", "Y", "N",
-                          "Y", "7", "0", "12/22/26", "", "Y", "N"};
+    std::vector<std::string> lines = {"COM1:", "38400", "8", "1",  "38400", "Y",
+                                      "Y",     "Y",     "Y", name, from};
+    const char* rest[] = {"555-1212", "555-3434", "SECRET",   "30",       "12", "12/22/26", "3600",
+                          "60",       "GR",       "24",       "Y",        "",   "",         "",
+                          "",         "0",        "0",        "0",        "0",  "9999",     "1",
+                          "0",        "0",        "0",        "12/22/26", "",   "",         "",
+                          "",         "0",        "",         "",         "Y",  "N",        "Y",
+                          "7",        "0",        "12/22/26", "",         "Y",  "N"};
     for (const char* line : rest) lines.push_back(line);
     return lines;
 }
@@ -108,7 +110,7 @@ protected:
     Outcome door(const std::string& drop_file, const std::string& sysop_file) {
         drive.write(node + "/DOOR.SYS", drop_file);
         drive.write(node + "/SYSOP.DAT", sysop_file);
-        drive.write(clr, "old\r\n");   // so that the ERASE finds files and says nothing
+        drive.write(clr, "old\r\n");  // so that the ERASE finds files and says nothing
         drive.write(bbs, "old\r\n");
         toolkit::ProgramRun run = drive.run("tolva", node);
         Outcome outcome{run.exit_code, run.output, "", ""};
@@ -124,19 +126,24 @@ TEST_F(LinuxLineEnds, AnLfOnlyDropFileGivesTheRecordOfTheSameFileWithCrLf) {
         const char* name;
         std::vector<std::string> lines;
         bool last_line_end;
-        std::string data;   // the record's data line after the time
+        std::string data;  // the record's data line after the time
     };
     std::vector<std::string> items = drop_lines("Kari Nordmann", "Bergen");
     std::vector<std::string> quoted = items;
-    quoted[9] = "  \"Doe, John\"  ";          // a quoted name with a comma, blanks around
-    quoted[10] = "Oslo, Norway   ";           // only the city before the comma
+    quoted[9] = "  \"Doe, John\"  ";  // a quoted name with a comma, blanks around
+    quoted[10] = "Oslo, Norway   ";   // only the city before the comma
     std::vector<std::string> blank_line = items;
-    blank_line[2] = "";                       // an empty item among the skipped ones
+    blank_line[2] = "";  // an empty item among the skipped ones
     std::vector<std::string> eleven(items.begin(), items.begin() + 11);
     const Case cases[] = {
         {"a 52-line drop file", items, true, "NODE 1:Kari Nordmann   From:Bergen   COM1:38400"},
-        {"an empty line 11", [&] { auto l = items; l[10] = ""; return l; }(), true,
-         "NODE 1:Kari Nordmann   From:   COM1:38400"},
+        {"an empty line 11",
+         [&] {
+             auto l = items;
+             l[10] = "";
+             return l;
+         }(),
+         true, "NODE 1:Kari Nordmann   From:   COM1:38400"},
         {"quotes, commas and trailing blanks", quoted, true,
          "NODE 1:Doe, John   From:Oslo   COM1:38400"},
         {"an empty line among the first ten", blank_line, true,
@@ -170,7 +177,7 @@ TEST_F(LinuxLineEnds, AnLfOnlySysopFileStillRecognisesTheSysop) {
 TEST(LinuxLineEndsSetup, ANamePipedWithAnLfIsTakenAsTyped) {
     struct Case {
         const char* name;
-        const char* printf_text;   // printf's format, as typed in a shell
+        const char* printf_text;  // printf's format, as typed in a shell
         std::string sysop_after;
     };
     const Case cases[] = {
@@ -220,7 +227,7 @@ TEST_F(CommandLine, HelpVersionAndAnyOtherArgumentTouchNothing) {
         const char* program;
         std::vector<std::string> arguments;
         int exit_code;
-        const char* on;   // "stdout": usage or version there; "stderr": the usage there
+        const char* on;  // "stdout": usage or version there; "stderr": the usage there
         std::string first_line;
     };
     const Case cases[] = {
@@ -261,10 +268,12 @@ TEST_F(CommandLine, TheUsageSaysWhatTheProgramDoesAndWhatItReads) {
         std::vector<std::string> facts;
     };
     const Case cases[] = {
-        {"tolva", {"C:DOOR.SYS", "C:SYSOP.DAT", "QDNOD1.CLR", "DOS_DRIVE_<L>", "COMSPEC",
-                   "\\COMMAND.COM", "doscmd", "--version", "\nSee tolva(1).\n"}},
-        {"tolvacfg", {"sysop.dat", "QDINIT.BAT", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM",
-                      "doscmd", "--version", "\nSee tolvacfg(1).\n"}},
+        {"tolva",
+         {"C:DOOR.SYS", "C:SYSOP.DAT", "QDNOD1.CLR", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM",
+          "doscmd", "--version", "\nSee tolva(1).\n"}},
+        {"tolvacfg",
+         {"sysop.dat", "QDINIT.BAT", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM", "doscmd",
+          "--version", "\nSee tolvacfg(1).\n"}},
     };
     for (const Case& c : cases) {
         toolkit::ProgramRun help = run(c.program, {"--help"});
@@ -318,54 +327,82 @@ TEST_F(HostHints, OneLineOnStandardErrorSaysWhatToFix) {
     struct Case {
         const char* name;
         std::vector<std::string> environment;
-        const char* remove;          // a file taken away first, or nullptr
-        std::string output;          // pattern of standard output, which keeps its bytes
+        const char* remove;  // a file taken away first, or nullptr
+        std::string output;  // pattern of standard output, which keeps its bytes
         int exit_code;
-        std::string hint;            // all of standard error
+        std::string hint;  // all of standard error
     };
     const Case cases[] = {
-        {"the drive asked for has no mapping", {"DOS_DRIVE_C=", "DOS_DRIVE_D=" + root}, nullptr,
-         report("Device unavailable", "TOLVA   "), 68,
+        {"the drive asked for has no mapping",
+         {"DOS_DRIVE_C=", "DOS_DRIVE_D=" + root},
+         nullptr,
+         report("Device unavailable", "TOLVA   "),
+         68,
          "tolva: drive C: not mapped to a host directory; set DOS_DRIVE_C to the directory "
          "that is its root\n"},
-        {"the working directory lies outside every drive", {"DOS_DRIVE_C=" + root + "/BBS"},
-         nullptr, report("File not found", "TOLVA   "), 53,
+        {"the working directory lies outside every drive",
+         {"DOS_DRIVE_C=" + root + "/BBS"},
+         nullptr,
+         report("File not found", "TOLVA   "),
+         53,
          "tolva: C:\\SYSOP.DAT (" + root + "/BBS/SYSOP.DAT): no file SYSOP.DAT in " + root +
              "/BBS; the working directory " + root + "/" + node +
              " lies outside every mapped drive, so drive C stands at its root: run the program "
              "in a directory under a drive's root\n"},
-        {"no interpreter at the default place", {}, "COMMAND.COM",
-         report("Illegal function call", "TOLVA   "), 5,
+        {"no interpreter at the default place",
+         {},
+         "COMMAND.COM",
+         report("Illegal function call", "TOLVA   "),
+         5,
          "tolva: command interpreter \\COMMAND.COM (" + root +
              "/COMMAND.COM, the default when COMSPEC is not set): no such file; link doscmd "
-             "there (ln -s " + doscmd + " " + root +
-             "/COMMAND.COM), or set COMSPEC to the DOS path of doscmd\n"},
-        {"COMSPEC names a missing file", {"COMSPEC=C:\\NOSUCH.COM"}, nullptr,
-         report("Illegal function call", "TOLVA   "), 5,
+             "there (ln -s " +
+             doscmd + " " + root + "/COMMAND.COM), or set COMSPEC to the DOS path of doscmd\n"},
+        {"COMSPEC names a missing file",
+         {"COMSPEC=C:\\NOSUCH.COM"},
+         nullptr,
+         report("Illegal function call", "TOLVA   "),
+         5,
          "tolva: command interpreter C:\\NOSUCH.COM (" + root +
              "/NOSUCH.COM, from COMSPEC): no such file; set COMSPEC to the DOS path of doscmd, "
-             "or link doscmd there (ln -s " + doscmd + " " + root + "/NOSUCH.COM)\n"},
-        {"COMSPEC names a file that is no program", {"COMSPEC=C:\\PLAIN.COM"}, nullptr,
-         report("Illegal function call", "TOLVA   "), 5,
+             "or link doscmd there (ln -s " +
+             doscmd + " " + root + "/NOSUCH.COM)\n"},
+        {"COMSPEC names a file that is no program",
+         {"COMSPEC=C:\\PLAIN.COM"},
+         nullptr,
+         report("Illegal function call", "TOLVA   "),
+         5,
          "tolva: command interpreter C:\\PLAIN.COM (" + root +
              "/PLAIN.COM, from COMSPEC): not an executable file; set COMSPEC to the DOS path "
-             "of doscmd, or link doscmd there (ln -s " + doscmd + " " + root +
-             "/PLAIN.COM)\n"},
-        {"COMSPEC names a missing directory", {"COMSPEC=C:\\BIN\\DOSCMD"}, nullptr,
-         report("Illegal function call", "TOLVA   "), 5,
+             "of doscmd, or link doscmd there (ln -s " +
+             doscmd + " " + root + "/PLAIN.COM)\n"},
+        {"COMSPEC names a missing directory",
+         {"COMSPEC=C:\\BIN\\DOSCMD"},
+         nullptr,
+         report("Illegal function call", "TOLVA   "),
+         5,
          "tolva: command interpreter C:\\BIN\\DOSCMD (" + root +
              "/BIN/DOSCMD, from COMSPEC): no directory BIN in " + root +
              "; set COMSPEC to the DOS path of doscmd\n"},
-        {"the drop file is missing", {}, "NODE1/DOOR.SYS", report("File not found", "TOLVA   "),
+        {"the drop file is missing",
+         {},
+         "NODE1/DOOR.SYS",
+         report("File not found", "TOLVA   "),
          53,
-         "tolva: C:\\NODE1\\DOOR.SYS (" + root + "/NODE1/DOOR.SYS): no file DOOR.SYS in " +
-             root + "/NODE1; run the program in the directory that holds it\n"},
-        {"the sysop file is missing", {}, "NODE1/SYSOP.DAT", report("File not found", "TOLVA   "),
+         "tolva: C:\\NODE1\\DOOR.SYS (" + root + "/NODE1/DOOR.SYS): no file DOOR.SYS in " + root +
+             "/NODE1; run the program in the directory that holds it\n"},
+        {"the sysop file is missing",
+         {},
+         "NODE1/SYSOP.DAT",
+         report("File not found", "TOLVA   "),
          53,
          "tolva: C:\\NODE1\\SYSOP.DAT (" + root + "/NODE1/SYSOP.DAT): no file SYSOP.DAT in " +
              root + "/NODE1; run the program in the directory that holds it\n"},
-        {"the display directory is missing", {}, "QD/DISPLAY",
-         "(.|\r|\n)*" + report("Path not found", "TOLVA   "), 76,
+        {"the display directory is missing",
+         {},
+         "QD/DISPLAY",
+         "(.|\r|\n)*" + report("Path not found", "TOLVA   "),
+         76,
          "tolva: C:\\QD\\DISPLAY\\QDNOD1.CLR (" + root +
              "/QD/DISPLAY/QDNOD1.CLR): no directory DISPLAY in " + root +
              "/QD; create it, or set DOS_DRIVE_C to the directory that holds it\n"},
@@ -379,7 +416,7 @@ TEST_F(HostHints, OneLineOnStandardErrorSaysWhatToFix) {
         EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_EQ(result.errors, c.hint);
-        SetUp();   // the files back
+        SetUp();  // the files back
         if (std::string(c.remove ? c.remove : "") == "COMMAND.COM") {
             ASSERT_EQ(symlink(doscmd.c_str(), drive.host("COMMAND.COM").c_str()), 0);
         }
@@ -395,8 +432,8 @@ TEST_F(HostHints, TheSetUpNamesAMissingInterpreter) {
         << result.output;
     EXPECT_EQ(result.errors, "tolvacfg: command interpreter \\COMMAND.COM (" + drive.root() +
                                  "/COMMAND.COM, the default when COMSPEC is not set): no such "
-                                 "file; link doscmd there (ln -s " + toolkit::build_path("doscmd") +
-                                 " " + drive.root() +
+                                 "file; link doscmd there (ln -s " +
+                                 toolkit::build_path("doscmd") + " " + drive.root() +
                                  "/COMMAND.COM), or set COMSPEC to the DOS path of doscmd\n");
 }
 

@@ -16,15 +16,15 @@ namespace {
 using e2e::added;
 using e2e::bbs;
 using e2e::clr;
-using toolkit::drop_file;
 using e2e::node;
+using toolkit::drop_file;
 
 // Drive D is a directory inside the test's drive, so that there is an outside to reach.
 // The same name stands in D's root and outside it.
 TEST(PathSecurity, EraseThroughTheInterpreterNeverReachesOutsideTheDrive) {
     struct Case {
         const char* name;
-        std::string working_directory;   // on drive D
+        std::string working_directory;  // on drive D
         std::string pattern;
     };
     std::string many_up;
@@ -64,11 +64,11 @@ protected:
         marker = drive.host("PWNED");
     }
     e2e::Drive drive;
-    std::string marker;   // a command that ran would have created it
+    std::string marker;  // a command that ran would have created it
 };
 
 TEST_F(ComspecSecurity, OnlyAnExistingExecutableRegularFileIsRunAndNeverThroughAShell) {
-    drive.write("PLAIN.COM", "#!/bin/sh\ntouch '" + marker + "'\n");   // not executable
+    drive.write("PLAIN.COM", "#!/bin/sh\ntouch '" + marker + "'\n");  // not executable
     chmod(drive.host("PLAIN.COM").c_str(), 0644);
     ASSERT_EQ(symlink(drive.host("GONE").c_str(), drive.host("DANGLING.COM").c_str()), 0);
     struct Case {
@@ -101,14 +101,15 @@ TEST_F(ComspecSecurity, OnlyAnExistingExecutableRegularFileIsRunAndNeverThroughA
 
 // The interpreter gets argv {path, "/C", text}: the text is one argument, byte for byte.
 TEST_F(ComspecSecurity, ACommandTextWithShellMetacharactersReachesTheInterpreterVerbatim) {
-    drive.write("ARGS.SH", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + drive.host("ARGS") +
-                               "'\n");
+    drive.write("ARGS.SH",
+                "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + drive.host("ARGS") + "'\n");
     chmod(drive.host("ARGS.SH").c_str(), 0755);
     // Within the 124 bytes of a command text; the interpreter runs in NODE1.
-    std::string text = "ERASE X.*; touch ../PWNED && $(touch ../PWNED) `touch ../PWNED` "
-                       "| > < & \"q\" 'q' \\ %PATH% $HOME *";
+    std::string text =
+        "ERASE X.*; touch ../PWNED && $(touch ../PWNED) `touch ../PWNED` "
+        "| > < & \"q\" 'q' \\ %PATH% $HOME *";
     toolkit::ProgramRun result = drive.run("tests/command_probe", node, "",
-                                       {"COMSPEC=C:\\ARGS.SH", "PROBE_COMMAND=" + text});
+                                           {"COMSPEC=C:\\ARGS.SH", "PROBE_COMMAND=" + text});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(drive.read("ARGS"), "2|/C|" + text + "|");
@@ -131,9 +132,13 @@ bool has_control_bytes(const std::string& text) {
 // A caller's name and place come from the drop file, a file name from the display
 // directory: none of their bytes reach standard output.
 TEST_F(ComspecSecurity, NothingFromTheDropFileOrAFileNameReachesTheOutput) {
-    std::string hostile = "\x1B]2;touch PWNED\x07\x1B[21t\x9B" "6n";
+    std::string hostile =
+        "\x1B]2;touch PWNED\x07\x1B[21t\x9B"
+        "6n";
     drive.write(node + "/DOOR.SYS", drop_file("Eve" + hostile, "Oslo" + hostile));
-    std::string odd_name = "QD/DISPLAY/QDNOD1.\x1B" "c";
+    std::string odd_name =
+        "QD/DISPLAY/QDNOD1.\x1B"
+        "c";
     drive.write(odd_name, "x");
     drive.make_read_only(odd_name);
     toolkit::ProgramRun result = drive.run("tolva", node);
@@ -141,7 +146,9 @@ TEST_F(ComspecSecurity, NothingFromTheDropFileOrAFileNameReachesTheOutput) {
     EXPECT_FALSE(has_control_bytes(result.output)) << result.output;
     EXPECT_EQ(result.output.find("Eve"), std::string::npos);
     EXPECT_EQ(result.output.substr(result.output.size() - added.size()), added);
-    EXPECT_NE(drive.read(clr).find("Eve?]2;touch PWNED??[21t\x9B" "6n"), std::string::npos)
+    EXPECT_NE(drive.read(clr).find("Eve?]2;touch PWNED??[21t\x9B"
+                                   "6n"),
+              std::string::npos)
         << "the record keeps the caller's bytes, its control bytes written as ?";
 }
 

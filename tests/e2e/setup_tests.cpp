@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string directory = "BBS";   // the working directory of every run
+const std::string directory = "BBS";  // the working directory of every run
 const std::string sysop_file = "BBS/SYSOP.DAT";
 const std::string batch_file = "BBS/QDINIT.BAT";
 using e2e::prompt;
@@ -31,7 +31,7 @@ protected:
 TEST_F(SetupRun, StoresTheNameAndAppendsTheStartLine) {
     struct Case {
         const char* name;
-        std::string batch_before;   // "-": no QDINIT.BAT
+        std::string batch_before;  // "-": no QDINIT.BAT
         std::string input;
         std::string sysop_after;
         std::string batch_after;

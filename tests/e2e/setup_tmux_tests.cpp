@@ -81,7 +81,7 @@ TEST_F(SetupTmuxTest, TheNameIsTypedRightAfterThePromptAndWrapsAtColumn80) {
     for (int i = 2; i < 25; ++i) EXPECT_EQ(screen[i], "") << "row " << i + 1;
     EXPECT_EQ(cursor(), "2 48") << "typing starts in column 48";
 
-    std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh";   // 34 bytes
+    std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh";  // 34 bytes
     send_text(name);
     screen = rows();
     EXPECT_EQ(screen[1], prompt + name.substr(0, 33));
@@ -110,10 +110,10 @@ TEST_F(SetupTmuxTest, EditingKeysChangeTheLineOnTheScreen) {
     send_text("Jonh");
     send_key("Left");
     send_key("Left");
-    send_text("hn");   // overwrite mode: replaces "nh"
+    send_text("hn");  // overwrite mode: replaces "nh"
     EXPECT_EQ(rows()[1], prompt + "John");
     send_key("Home");
-    send_key("IC");    // Ins
+    send_key("IC");  // Ins
     send_text("Mr ");
     EXPECT_EQ(rows()[1], prompt + "Mr John");
     EXPECT_EQ(cursor(), "2 51");
@@ -121,7 +121,7 @@ TEST_F(SetupTmuxTest, EditingKeysChangeTheLineOnTheScreen) {
     EXPECT_EQ(cursor(), "2 55") << "Ctrl-Right goes to the end of the last word";
     send_key("C-Left");
     EXPECT_EQ(cursor(), "2 51");
-    send_key("DC");    // Del
+    send_key("DC");  // Del
     send_key("F1");
     EXPECT_EQ(rows()[1], prompt + "Mr ohn");
     send_key("End");

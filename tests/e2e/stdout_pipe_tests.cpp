@@ -15,11 +15,11 @@
 
 namespace {
 
-const std::string directory = "BBS";   // the working directory of every run
+const std::string directory = "BBS";  // the working directory of every run
 
 struct BrokenPipeRun {
-    int exit_code = -1;   // -1 when the program did not exit normally
-    int signal = 0;       // the signal that ended it, 0 when it exited
+    int exit_code = -1;  // -1 when the program did not exit normally
+    int signal = 0;      // the signal that ended it, 0 when it exited
 };
 
 // Runs a built program on the drive like e2e::Drive::run, but with standard output the
@@ -114,8 +114,8 @@ TEST_F(BrokenStandardOutput, TheInterpreterGetsSigpipeAsTheProgramFoundIt) {
     drive.write("SHOWSIG.COM", "#!/bin/sh\ngrep SigIgn /proc/$$/status > SIGIGN.TXT\nexec '" +
                                    toolkit::build_path("doscmd") + "' \"$@\"\n");
     chmod(drive.host("SHOWSIG.COM").c_str(), 0755);
-    BrokenPipeRun run = run_with_broken_stdout(drive, "tolvacfg", "Sysop\r",
-                                               {"COMSPEC=C:\\SHOWSIG.COM"});
+    BrokenPipeRun run =
+        run_with_broken_stdout(drive, "tolvacfg", "Sysop\r", {"COMSPEC=C:\\SHOWSIG.COM"});
     EXPECT_EQ(run.exit_code, 0);
     std::string line = drive.read(directory + "/SIGIGN.TXT");
     ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;

@@ -22,20 +22,20 @@
 
 namespace {
 
-using e2e::strace_path;
-using e2e::untraced_leak_checks;
 using e2e::bbs;
 using e2e::clr;
 using e2e::node;
 using e2e::prompt;
+using e2e::strace_path;
+using e2e::untraced_leak_checks;
 
 // One system call of the traced program itself (not of its children).
 struct Call {
     std::string name;
-    int fd = -1;             // read, write, lseek, close: the descriptor; openat: the result
-    std::string path;        // openat
-    long argument = 0;       // read, write: bytes asked for; lseek: the offset
-    std::string whence;      // lseek
+    int fd = -1;         // read, write, lseek, close: the descriptor; openat: the result
+    std::string path;    // openat
+    long argument = 0;   // read, write: bytes asked for; lseek: the offset
+    std::string whence;  // lseek
     long result = 0;
 };
 
@@ -91,9 +91,9 @@ std::vector<Call> calls_on(const std::vector<Call>& calls, const std::string& su
     std::map<int, bool> open_for_it;
     for (const Call& call : calls) {
         if (call.name == "openat") {
-            open_for_it[call.fd] = call.path.size() >= suffix.size() &&
-                                   call.path.compare(call.path.size() - suffix.size(),
-                                                     suffix.size(), suffix) == 0;
+            open_for_it[call.fd] =
+                call.path.size() >= suffix.size() &&
+                call.path.compare(call.path.size() - suffix.size(), suffix.size(), suffix) == 0;
             if (open_for_it[call.fd]) on.push_back(call);
             continue;
         }
@@ -120,8 +120,8 @@ std::string read_file(const std::string& path) {
 
 std::string drop_file(const std::string& name, int extra_lines) {
     std::string text = toolkit::drop_file(name, "Oslo", "38400");
-    for (int i = 0; i < extra_lines; ++i) text += "a later line of the drop file " +
-                                                  std::to_string(i) + "\r\n";
+    for (int i = 0; i < extra_lines; ++i)
+        text += "a later line of the drop file " + std::to_string(i) + "\r\n";
     return text;
 }
 
@@ -142,8 +142,8 @@ protected:
         std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
         toolkit::ProgramRun result = drive.run(
             relative, directory, input, environment,
-            {"-f", "-qq", "-s", "0", "-o", log, "-e", "trace=openat,read,write,lseek,close",
-             "-E", untraced_leak_checks(), toolkit::build_path(program)});
+            {"-f", "-qq", "-s", "0", "-o", log, "-e", "trace=openat,read,write,lseek,close", "-E",
+             untraced_leak_checks(), toolkit::build_path(program)});
         EXPECT_EQ(result.exit_code, 0) << result.output;
         return calls_of_program(read_file(log));
     }
@@ -154,9 +154,9 @@ protected:
 };
 
 TEST_F(StraceTest, TheDoorReadsInBlocksOf512AndWritesEachFullBlockOnceAndTheRestAtClose) {
-    std::string long_name = "John " + std::string(700, 'D');   // a record of ~1000 bytes
+    std::string long_name = "John " + std::string(700, 'D');  // a record of ~1000 bytes
     drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", drop_file(long_name, 200));   // ~7 KB, read in part
+    drive.write(node + "/DOOR.SYS", drop_file(long_name, 200));  // ~7 KB, read in part
     std::vector<Call> calls = traced("tolva", node, "");
 
     for (const std::string& input : {std::string("/DOOR.SYS"), std::string("/SYSOP.DAT")}) {
@@ -243,10 +243,10 @@ TEST_F(StraceTest, TheDoorWalksEachPathFromTheDrivesRoot) {
     drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
     drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
     std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
-    toolkit::ProgramRun result = drive.run(
-        relative, node, "", {},
-        {"-f", "-qq", "-o", log, "-e", "trace=openat,newfstatat", "-E", untraced_leak_checks(),
-         toolkit::build_path("tolva")});
+    toolkit::ProgramRun result =
+        drive.run(relative, node, "", {},
+                  {"-f", "-qq", "-o", log, "-e", "trace=openat,newfstatat", "-E",
+                   untraced_leak_checks(), toolkit::build_path("tolva")});
     ASSERT_EQ(result.exit_code, 0) << result.output;
 
     std::istringstream in(read_file(log));
@@ -263,7 +263,7 @@ TEST_F(StraceTest, TheDoorWalksEachPathFromTheDrivesRoot) {
         // The run lock opens the root once more, to lock it, not to walk from it.
         if (path == drive.root() && line.find("O_PATH") != std::string::npos) ++root_opens;
         if (path.rfind(drive.root() + "/", 0) == 0 && path != drive.host("COMMAND.COM"))
-            host_walks.push_back(path);   // the interpreter's own check aside
+            host_walks.push_back(path);  // the interpreter's own check aside
         if (path == "QD/DISPLAY" || path == "DISPLAY") ++lookups;
     }
     EXPECT_EQ(root_opens, 1);
@@ -295,10 +295,10 @@ protected:
         pane = std::make_unique<e2e::TmuxPane>(80, 25);
     }
     void start(const std::string& program, const std::string& directory) {
-        pane->type("cd " + e2e::shell_quoted(drive.host(directory)) + " && DOS_DRIVE_C=" +
-                   e2e::shell_quoted(drive.root()) + " " + e2e::shell_quoted(strace) +
-                   " -f -qq -s 0 -o " + e2e::shell_quoted(log) + " -e trace=write -E " +
-                   e2e::shell_quoted(untraced_leak_checks()) + " " +
+        pane->type("cd " + e2e::shell_quoted(drive.host(directory)) +
+                   " && DOS_DRIVE_C=" + e2e::shell_quoted(drive.root()) + " " +
+                   e2e::shell_quoted(strace) + " -f -qq -s 0 -o " + e2e::shell_quoted(log) +
+                   " -e trace=write -E " + e2e::shell_quoted(untraced_leak_checks()) + " " +
                    e2e::shell_quoted(toolkit::build_path(program)));
     }
     std::unique_ptr<e2e::TmuxPane> pane;

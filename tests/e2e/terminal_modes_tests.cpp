@@ -18,11 +18,11 @@
 
 namespace {
 
-using e2e::strace_path;
-using e2e::untraced_leak_checks;
 using e2e::node;
 using e2e::prompt;
 using e2e::shell_quoted;
+using e2e::strace_path;
+using e2e::untraced_leak_checks;
 
 // Each tcsetattr (ioctl TCSETS, TCSETSW or TCSETSF) of a traced run named for what it
 // does: "enter query", "leave query", "enter line input", "leave line input", "enter end
@@ -44,14 +44,18 @@ std::vector<ModeChange> mode_changes(const std::string& log) {
         ++number;
         if (!std::regex_search(line, set_re)) continue;
         std::smatch flags;
-        std::string lflag = std::regex_search(line, flags, lflag_re) ? "|" + flags[1].str() + "|" : "";
+        std::string lflag =
+            std::regex_search(line, flags, lflag_re) ? "|" + flags[1].str() + "|" : "";
         if (lflag.find("|ICANON|") != std::string::npos) {
             changes.push_back({"leave " + owner, number});
             continue;
         }
-        if (line.find("TCSETSF") != std::string::npos) owner = "end prompt";
-        else if (lflag.find("|ISIG|") != std::string::npos) owner = "query";
-        else owner = "line input";
+        if (line.find("TCSETSF") != std::string::npos)
+            owner = "end prompt";
+        else if (lflag.find("|ISIG|") != std::string::npos)
+            owner = "query";
+        else
+            owner = "line input";
         changes.push_back({"enter " + owner, number});
     }
     return changes;
@@ -59,9 +63,9 @@ std::vector<ModeChange> mode_changes(const std::string& log) {
 
 struct FaultCase {
     const char* name;
-    const char* program;      // "tolvacfg": types a name; "tolva": fails, Enter at its end prompt
-    const char* change;       // the first mode change with this label fails ...
-    const char* error;        // ... once, with this error
+    const char* program;  // "tolvacfg": types a name; "tolva": fails, Enter at its end prompt
+    const char* change;   // the first mode change with this label fails ...
+    const char* error;    // ... once, with this error
 };
 
 void PrintTo(const FaultCase& row, std::ostream* os) { *os << row.name; }
@@ -101,9 +105,9 @@ protected:
                              shell_quoted(untraced_leak_checks()) + " " +
                              shell_quoted(toolkit::build_path(row.program));
         pane.type("cd " + shell_quoted(drive_.host(node)) + " && stty -g > " +
-                  shell_quoted(file("before")) + " && DOS_DRIVE_C=" +
-                  shell_quoted(drive_.root()) + " " + traced + "; s=$?; stty -g > " +
-                  shell_quoted(file("after")) + "; (exit $s)");
+                  shell_quoted(file("before")) + " && DOS_DRIVE_C=" + shell_quoted(drive_.root()) +
+                  " " + traced + "; s=$?; stty -g > " + shell_quoted(file("after")) +
+                  "; (exit $s)");
         bool set_up = std::string(row.program) == "tolvacfg";
         if (!pane.wait_for_text(set_up ? prompt : "Hit any key to return to system")) return false;
         if (set_up) pane.send_text("Kari");
@@ -130,8 +134,8 @@ TEST_P(TerminalModeFault, TheProgramEndsAndGivesTheTerminalItsModesBack) {
 
     if (std::string(row.program) == "tolvacfg") drive_.write(node + "/SYSOP.DAT", "Old\r\n");
     drive_.write(node + "/QDINIT.BAT", "@ECHO OFF\r\n");
-    ASSERT_TRUE(run(row, "-e inject=ioctl:error=" + std::string(row.error) + ":when=" +
-                             std::to_string(number)))
+    ASSERT_TRUE(run(
+        row, "-e inject=ioctl:error=" + std::string(row.error) + ":when=" + std::to_string(number)))
         << "the program hangs";
     EXPECT_NE(drive_.read(node + "/.log").find("(INJECTED)"), std::string::npos);
     EXPECT_EQ(drive_.read(node + "/.after"), drive_.read(node + "/.before"))

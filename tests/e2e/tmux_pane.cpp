@@ -48,8 +48,8 @@ TmuxPane::TmuxPane(int width, int height) : height_(height) {
     socket_ = "tolva-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     directory_ = "/tmp/" + socket_;
     run_shell("mkdir -p " + directory_);
-    tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) +
-         " " + shell_quoted("env -i PS1= TERM=screen sh"));
+    tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+         shell_quoted("env -i PS1= TERM=screen sh"));
 }
 
 TmuxPane::~TmuxPane() {

@@ -26,15 +26,15 @@ public:
     // Types a command and waits for it.
     bool type_and_wait(const std::string& command, int timeout_s = 10);
     int last_status() const { return last_status_; }
-    void send_text(const std::string& text);     // literal keys
-    void send_key(const std::string& name);      // a tmux key name: Enter, Left, C-c ...
+    void send_text(const std::string& text);  // literal keys
+    void send_key(const std::string& name);   // a tmux key name: Enter, Left, C-c ...
     // Waits until some row holds text; false when it does not come in time.
     bool wait_for_text(const std::string& text);
 
-    std::vector<std::string> rows();             // as shown, height rows
-    std::vector<std::string> coloured_rows();    // with SGR sequences (capture-pane -e)
-    std::string pane(const std::string& format); // display -p of a format
-    std::string cursor();                        // "row column", both from 1
+    std::vector<std::string> rows();              // as shown, height rows
+    std::vector<std::string> coloured_rows();     // with SGR sequences (capture-pane -e)
+    std::string pane(const std::string& format);  // display -p of a format
+    std::string cursor();                         // "row column", both from 1
 
 private:
     std::string socket_, directory_, done_;

@@ -25,8 +25,8 @@ const std::string slow_interpreter = "SLOWCMD.SH";
 
 struct WaitFault {
     const char* name;
-    const char* injection;   // strace's inject= for wait4
-    bool door_goes_on;       // false: the start fails, the old files stay
+    const char* injection;  // strace's inject= for wait4
+    bool door_goes_on;      // false: the start fails, the old files stay
 };
 
 const WaitFault wait_faults[] = {
@@ -67,11 +67,11 @@ protected:
 
 TEST_P(DoorWaitFault, TheDoorGoesOnOnlyAfterTheInterpreter) {
     std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
-    toolkit::ProgramRun result = drive.run(
-        relative, node, "", {"COMSPEC=C:\\" + slow_interpreter},
-        {"-qq", "-o", "/dev/null", "-e", "trace=wait4", "-e",
-         std::string("inject=") + GetParam().injection, "-E", e2e::untraced_leak_checks(),
-         toolkit::build_path("tolva")});
+    toolkit::ProgramRun result =
+        drive.run(relative, node, "", {"COMSPEC=C:\\" + slow_interpreter},
+                  {"-qq", "-o", "/dev/null", "-e", "trace=wait4", "-e",
+                   std::string("inject=") + GetParam().injection, "-E", e2e::untraced_leak_checks(),
+                   toolkit::build_path("tolva")});
 
     if (GetParam().door_goes_on) {
         EXPECT_EQ(result.exit_code, 0);

@@ -6,13 +6,12 @@
 
 #include "services/run_time_error.h"
 
-#define FUZZ_CHECK(condition)                                                        \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
-            fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__,      \
-                    #condition);                                                     \
-            abort();                                                                 \
-        }                                                                            \
+#define FUZZ_CHECK(condition)                                                                \
+    do {                                                                                     \
+        if (!(condition)) {                                                                  \
+            fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
+            abort();                                                                         \
+        }                                                                                    \
     } while (0)
 
 // The exit code a run ends with after current_error(): 0 for the normal end and the

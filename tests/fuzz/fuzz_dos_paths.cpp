@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string dos_path(reinterpret_cast<const char*>(data), size);
-    dos_path = dos_path.c_str();   // the platform is handed NUL-terminated paths
+    dos_path = dos_path.c_str();  // the platform is handed NUL-terminated paths
     posix::HostPath path = posix::resolve_dos_path(dos_path.c_str());
     if (path.error != 0) return 0;
     check_inside(path.host);

@@ -7,8 +7,8 @@
 namespace fuzz {
 
 struct Key {
-    uint16_t word;     // scan code << 8 | character
-    bool waiting;      // already in the buffer when the key before it is read
+    uint16_t word;  // scan code << 8 | character
+    bool waiting;   // already in the buffer when the key before it is read
 };
 
 // The keys of the next run; once they are used up, Enter is pressed.

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         std::vector<fuzz::Key> keys;
         for (size_t i = 0; i + 3 <= rest_size; i += 3)
-            keys.push_back({static_cast<uint16_t>(rest[i] | rest[i + 1] << 8),
-                            (rest[i + 2] & 1) != 0});
+            keys.push_back(
+                {static_cast<uint16_t>(rest[i] | rest[i + 1] << 8), (rest[i + 2] & 1) != 0});
         fuzz::set_keys(keys.data(), keys.size());
     }
     if (setup & 16) fake::redirect_output(true);

@@ -27,10 +27,10 @@ constexpr int write_succeeded = 2;
 int child_with_handlers_taken() {
     int ends[2];
     EXPECT_EQ(pipe(ends), 0);
-    close(ends[0]);   // the reader is gone before anything is written
+    close(ends[0]);  // the reader is gone before anything is written
     pid_t child = fork();
     if (child == 0) {
-        pc::give_back_handlers();   // whatever an earlier test in this process left
+        pc::give_back_handlers();  // whatever an earlier test in this process left
         signal(SIGPIPE, SIG_DFL);
         dup2(ends[1], 1);
         close(ends[1]);

@@ -70,7 +70,7 @@ TEST_F(DisplayBytesTest, GeometryWithoutATerminalSizeIs80By25) {
     EXPECT_EQ(video.mode, 3);
     EXPECT_EQ(pc::video_rows(), 25);
     EXPECT_EQ(pc::display_class(), pc::DisplayClass::terminal);
-    pc::CursorState cursor = pc::read_cursor(0);   // no answer: the bottom row
+    pc::CursorState cursor = pc::read_cursor(0);  // no answer: the bottom row
     EXPECT_EQ(cursor.row, 24);
     EXPECT_EQ(cursor.column, 0);
 }
@@ -84,7 +84,8 @@ TEST_F(DisplayBytesTest, NothingIsSentUntilSomethingChanges) {
 TEST_F(DisplayBytesTest, EverythingBetweenTwoFlushesIsOneWrite) {
     std::vector<uint16_t> line = cells_of(std::string(35, 'Z'), 0x0E);
     pc::set_cursor_shape(0x20, 0);
-    for (int row = 0; row < 24; ++row) pc::write_cells(0, static_cast<uint8_t>(row), 45, line.data(), 35);
+    for (int row = 0; row < 24; ++row)
+        pc::write_cells(0, static_cast<uint8_t>(row), 45, line.data(), 35);
     pc::scroll_up(0, 0, 23, 79, 1, 0x0E);
     pc::set_cursor_position(0, 23, 0);
     EXPECT_TRUE(messages(sockets_[1]).empty()) << "nothing before the flush";
@@ -113,7 +114,8 @@ TEST_F(DisplayBytesTest, PcColoursBecomeAnsiColours) {
         std::vector<uint16_t> cells = cells_of("A", c.attribute);
         pc::write_cells(0, 4, 9, cells.data(), 1);
         std::string sent = flushed();
-        EXPECT_NE(sent.find("\x1b[5;10H" + c.sgr + "A"), std::string::npos) << c.name << ": " << sent;
+        EXPECT_NE(sent.find("\x1b[5;10H" + c.sgr + "A"), std::string::npos)
+            << c.name << ": " << sent;
         EXPECT_EQ(sent.substr(sent.size() - 4), "\x1b[0m") << c.name << ": own colours back";
     }
 }
@@ -136,8 +138,10 @@ TEST_F(DisplayBytesTest, OnlyAttributeChangesSendColours) {
 TEST_F(DisplayBytesTest, TheTextAreaScrollsThroughAScrollRegion) {
     pc::scroll_up(0, 0, 23, 79, 1, 0x0E);
     std::string sent = flushed();
-    std::string expected = "\x1b[1;24r\x1b[24;1H\x1b" "D\x1b[r\x1b[24;1H\x1b[0;93;40m" +
-                           std::string(80, ' ');
+    std::string expected =
+        "\x1b[1;24r\x1b[24;1H\x1b"
+        "D\x1b[r\x1b[24;1H\x1b[0;93;40m" +
+        std::string(80, ' ');
     EXPECT_NE(sent.find(expected), std::string::npos) << sent;
 }
 
@@ -152,7 +156,7 @@ TEST_F(DisplayBytesTest, TheCursorHidesWhileDrawingAndTakesItsShape) {
     struct Case {
         const char* name;
         uint8_t start_line, end_line;
-        std::string expected;   // at the end of the flush, before the colours go back
+        std::string expected;  // at the end of the flush, before the colours go back
     };
     const Case cases[] = {
         {"overwrite: underline", 7, 7, "\x1b[11;4H\x1b[3 q\x1b[?25h"},
@@ -168,8 +172,8 @@ TEST_F(DisplayBytesTest, TheCursorHidesWhileDrawingAndTakesItsShape) {
         pc::set_cursor_shape(c.start_line, c.end_line);
         std::string sent = flushed();
         EXPECT_EQ(sent.substr(0, 6), "\x1b[?25l") << c.name;
-        EXPECT_EQ(sent.substr(sent.size() - c.expected.size() - 4),
-                  c.expected + "\x1b[0m") << c.name << ": " << sent;
+        EXPECT_EQ(sent.substr(sent.size() - c.expected.size() - 4), c.expected + "\x1b[0m")
+            << c.name << ": " << sent;
     }
 }
 
@@ -259,7 +263,7 @@ TEST_F(DisplayTerminalTest, TheStartCursorIsAskedOfTheTerminal) {
         const char* name;
         int width;
         std::string answer;
-        int row, column;   // from 0, as the BIOS counts
+        int row, column;  // from 0, as the BIOS counts
     };
     const Case cases[] = {
         {"on the screen", 80, "\x1b[7;12R", 6, 11},
@@ -301,7 +305,7 @@ TEST_F(DisplayTerminalTest, ATerminalThatDoesNotAnswerLeavesTheCursorOnTheBottom
 TEST_F(DisplayTerminalTest, AfterACommandAnUnansweredQueryTakesTheBottomRow) {
     struct Case {
         const char* name;
-        std::string start_answer;   // empty: the terminal never answers
+        std::string start_answer;  // empty: the terminal never answers
         int start_row, start_column;
     };
     const Case cases[] = {
@@ -314,7 +318,7 @@ TEST_F(DisplayTerminalTest, AfterACommandAnUnansweredQueryTakesTheBottomRow) {
         pc::CursorState at_start = pc::read_cursor(0);
         EXPECT_EQ(at_start.row, c.start_row) << c.name;
         EXPECT_EQ(at_start.column, c.start_column) << c.name;
-        pc::set_cursor_position(0, 9, 30);   // the program wrote up to there
+        pc::set_cursor_position(0, 9, 30);  // the program wrote up to there
         posix::flush_terminal();
         if (answerer_.joinable()) answerer_.join();
         // The command interpreter ran and printed; nobody answers now.
@@ -331,8 +335,8 @@ TEST_F(DisplayTerminalTest, KeysTypedAroundTheCursorQueryAreKept) {
     struct Case {
         const char* name;
         std::string terminal_sends;
-        int row, column;              // the cursor read
-        std::vector<uint16_t> keys;   // then read from the keyboard
+        int row, column;             // the cursor read
+        std::vector<uint16_t> keys;  // then read from the keyboard
     };
     const Case cases[] = {
         {"before and after the answer", "ab\x1b[7;12Rc", 6, 11, {0x1E61, 0x3062, 0x2E63}},
@@ -365,7 +369,7 @@ TEST_F(DisplayTerminalTest, CellsBeyondANarrowTerminalAreNotDrawn) {
     for (int i = 0; i < 40; ++i) row += static_cast<char>('A' + i % 26);
     std::vector<uint16_t> cells = cells_of(row, 0x07);
     pc::write_cells(0, 0, 0, cells.data(), 40);
-    pc::write_cells(0, 9, 0, cells.data(), 40);   // the bottom row
+    pc::write_cells(0, 9, 0, cells.data(), 40);  // the bottom row
     pc::scroll_up(0, 0, 8, 39, 1, 0x07);
     posix::flush_terminal();
     std::string sent = drain(master_);
@@ -389,24 +393,23 @@ TEST_F(DisplayTerminalTest, WiderTerminalsClearTheRestOfABlankedRow) {
 TEST_F(DisplayTerminalTest, TheExitLeavesTheCursorBelowTheLastRowShown) {
     struct Case {
         const char* name;
-        int cells_row;                 // a row written through the cells, -1: none
-        int cursor_row, cursor_column; // the cursor placed then (0-based)
-        std::string direct;            // then DOS output at the cursor
-        bool put_back;                 // then the cursor placed on that row's column 1 again
-        std::string answer;            // else, when not empty: bytes the display did not see,
-                                       // and the terminal's answer when asked where it is
-        std::string last_move;         // the last CUP the exit sent, "": none needed
-        bool scrolls;                  // ESC D after it
+        int cells_row;                  // a row written through the cells, -1: none
+        int cursor_row, cursor_column;  // the cursor placed then (0-based)
+        std::string direct;             // then DOS output at the cursor
+        bool put_back;                  // then the cursor placed on that row's column 1 again
+        std::string answer;             // else, when not empty: bytes the display did not see,
+                                        // and the terminal's answer when asked where it is
+        std::string last_move;          // the last CUP the exit sent, "": none needed
+        bool scrolls;                   // ESC D after it
     };
     const Case cases[] = {
         {"cursor already below the text", 5, 6, 0, "", false, "", "", false},
         {"cursor moved back onto the text", 5, 5, 0, "", false, "", "\x1b[7;1H", false},
         {"cursor after text on its row", 5, 5, 3, "", false, "", "\x1b[7;1H", false},
         {"DOS text after the cells' text", 5, 5, 3, "*Break*", false, "", "\x1b[7;1H", false},
-        {"DOS lines below the cells' text", 5, 6, 0, "\r\nHit any key\r\n", false, "", "",
-         false},
-        {"DOS lines, then the cursor put back above them", 5, 6, 0, "\r\nHit any key\r\n", true,
-         "", "\x1b[9;1H", false},
+        {"DOS lines below the cells' text", 5, 6, 0, "\r\nHit any key\r\n", false, "", "", false},
+        {"DOS lines, then the cursor put back above them", 5, 6, 0, "\r\nHit any key\r\n", true, "",
+         "\x1b[9;1H", false},
         {"DOS text on the bottom row", 5, 24, 0, "Hit any key", false, "", "\x1b[25;1H", true},
         {"DOS line end on the bottom row scrolls the cells too", 24, 24, 4, "\r\n", false, "", "",
          false},
@@ -418,7 +421,7 @@ TEST_F(DisplayTerminalTest, TheExitLeavesTheCursorBelowTheLastRowShown) {
         SCOPED_TRACE(c.name);
         open_terminal(80, 25);
         int standard_output = dup(1);
-        dup2(slave_, 1);   // DOS output reaches the display's terminal
+        dup2(slave_, 1);  // DOS output reaches the display's terminal
         pc::video_state();
         if (c.cells_row >= 0) {
             std::vector<uint16_t> cells = cells_of("text", 0x07);
@@ -445,7 +448,10 @@ TEST_F(DisplayTerminalTest, TheExitLeavesTheCursorBelowTheLastRowShown) {
         for (std::sregex_iterator at(sent.begin(), sent.end(), cup), end; at != end; ++at)
             last_move = at->str();
         EXPECT_EQ(last_move, c.last_move) << sent;
-        EXPECT_EQ(sent.find(c.last_move + "\x1b" "D") != std::string::npos, c.scrolls) << sent;
+        EXPECT_EQ(sent.find(c.last_move + "\x1b"
+                                          "D") != std::string::npos,
+                  c.scrolls)
+            << sent;
         TearDown();
         master_ = slave_ = -1;
     }
@@ -459,8 +465,8 @@ TEST(Cp437Test, GlyphsOfBytes) {
         std::string utf8;
     };
     const Case cases[] = {
-        {0x00, " "}, {0x01, "☺"}, {0x0D, "♪"}, {0x1A, "→"}, {0x1B, "←"}, {0x41, "A"},
-        {0x7F, "⌂"}, {0x80, "Ç"}, {0xB3, "│"}, {0xC9, "╔"}, {0xCD, "═"}, {0xBB, "╗"},
+        {0x00, " "}, {0x01, "☺"}, {0x0D, "♪"}, {0x1A, "→"},      {0x1B, "←"}, {0x41, "A"},
+        {0x7F, "⌂"}, {0x80, "Ç"}, {0xB3, "│"}, {0xC9, "╔"},      {0xCD, "═"}, {0xBB, "╗"},
         {0xDB, "█"}, {0xE1, "ß"}, {0xFE, "■"}, {0xFF, "\u00A0"},
     };
     for (const Case& c : cases) {
@@ -485,7 +491,7 @@ TEST(Cp437Test, ControlsAreTheirOwnByteAndForeignCodePointsHaveNone) {
     EXPECT_EQ(byte, 0x1B);
     ASSERT_TRUE(posix::utf8_to_cp437(0x7F, &byte));
     EXPECT_EQ(byte, 0x7F);
-    EXPECT_FALSE(posix::utf8_to_cp437(0x20AC, &byte));   // the euro sign
+    EXPECT_FALSE(posix::utf8_to_cp437(0x20AC, &byte));  // the euro sign
     EXPECT_FALSE(posix::utf8_to_cp437(0x1F600, &byte));
 }
 

@@ -1,8 +1,8 @@
 // Drive letters, current drive and directory, and DOS names on real host directories.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,7 +139,7 @@ std::string directory_of_length(size_t length) {
 
 struct LongDirectoryCase {
     const char* name;
-    size_t length;        // of the directory as DOS shows it
+    size_t length;  // of the directory as DOS shows it
     bool fits;
 };
 
@@ -197,9 +197,8 @@ const NameCase name_cases[] = {
     {"dot_stays", "C:\\.\\QD\\.\\DISPLAY\\.\\QDNOD1.CLR", 0, true, "c/QD/Display/QDNOD1.clr"},
     {"dot_dot_goes_up", "C:\\QD\\DISPLAY\\..\\..\\SYSOP.DAT", 0, true, "c/sysop.dat"},
     {"dot_dot_at_the_root_stays", "C:\\..\\SYSOP.DAT", 0, true, "c/sysop.dat"},
-    {"a_long_run_of_dot_dot",
-     "C:\\QD\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\SYSOP.DAT", 0, true,
-     "c/sysop.dat"},
+    {"a_long_run_of_dot_dot", "C:\\QD\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\SYSOP.DAT",
+     0, true, "c/sysop.dat"},
     {"dot_dot_then_down_again", "C:\\..\\..\\QD\\DISPLAY\\QDNOD1.CLR", 0, true,
      "c/QD/Display/QDNOD1.clr"},
     {"relative_to_the_current_directory", "DISPLAY\\QDNOD1.CLR", 0, true,
@@ -211,8 +210,7 @@ const NameCase name_cases[] = {
     {"a_directory", "C:\\QD\\DISPLAY", 0, true, "c/QD/Display"},
     {"missing_last_name_as_spelled", "C:\\QD\\New.Txt", 0, false, "c/QD/New.Txt"},
     {"missing_directory", "C:\\NODIR\\X.TXT", pc::dos_path_not_found, false, ""},
-    {"a_missing_directory_deeper_down", "C:\\QD\\NODIR\\X.TXT",
-     pc::dos_path_not_found, false, ""},
+    {"a_missing_directory_deeper_down", "C:\\QD\\NODIR\\X.TXT", pc::dos_path_not_found, false, ""},
     {"a_file_as_directory", "C:\\SYSOP.DAT\\X", pc::dos_path_not_found, false, ""},
     {"an_unmapped_drive", "Q:\\X", pc::dos_path_not_found, false, ""},
     {"an_empty_path", "", pc::dos_path_not_found, false, ""},
@@ -257,9 +255,9 @@ TEST_F(DriveMapping, TheExactSpellingWinsOverOtherLetterCases) {
 // directory's full path that the file channels form ("C:\BBS\FILE") names it.
 struct TwinCase {
     const char* name;
-    const char* working_directory;   // below the drive
+    const char* working_directory;  // below the drive
     const char* dos_path;
-    const char* host;                // below the drive
+    const char* host;  // below the drive
 };
 
 const TwinCase twin_cases[] = {

@@ -60,15 +60,18 @@ protected:
 
 struct ArgumentCase {
     const char* name;
-    std::string tail_text;                    // the bytes between count and CR
-    std::vector<std::string> arguments;       // after argv[0]
+    std::string tail_text;               // the bytes between count and CR
+    std::vector<std::string> arguments;  // after argv[0]
 };
 
 const ArgumentCase argument_cases[] = {
-    {"erase_command", "/C ERASE C:\\QD\\DISPLAY\\QDNOD1.*", {"/C", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*"}},
+    {"erase_command",
+     "/C ERASE C:\\QD\\DISPLAY\\QDNOD1.*",
+     {"/C", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*"}},
     {"lower_case_name", "/C ERASE sysop.dat", {"/C", "ERASE sysop.dat"}},
     {"empty_tail", "", {}},
-    {"shell_characters_stay_text", "/C ERASE $(touch PWNED); `touch PWNED2` | >X *",
+    {"shell_characters_stay_text",
+     "/C ERASE $(touch PWNED); `touch PWNED2` | >X *",
      {"/C", "ERASE $(touch PWNED); `touch PWNED2` | >X *"}},
     {"blanks_kept", "/C   two  blanks ", {"/C", "  two  blanks "}},
 };
@@ -133,7 +136,7 @@ struct ChildSignals {
 
 struct DispositionCase {
     const char* name;
-    bool ignored_before;   // SIGINT and SIGQUIT ignored before the execute
+    bool ignored_before;  // SIGINT and SIGQUIT ignored before the execute
 };
 
 const DispositionCase disposition_cases[] = {
@@ -166,7 +169,7 @@ TEST_P(ExecuteDispositions, TheChildGetsTheSignalsAsTheProgramHadThem) {
     void (*before)(int) = GetParam().ignored_before ? SIG_IGN : SIG_DFL;
     signal(SIGINT, before);
     signal(SIGQUIT, before);
-    pc::dos_version();   // the run's first call: SIGPIPE ignored from here on
+    pc::dos_version();  // the run's first call: SIGPIPE ignored from here on
     std::vector<uint8_t> tail = tail_of("");
 
     ASSERT_EQ(pc::execute("C:\\SIGS.SH", tail.data()).error, 0);

@@ -56,8 +56,7 @@ const OpenCase open_cases[] = {
     {"missing_file_for_read_write", "C:\\QD\\NOFILE.DAT", Access::read_write,
      pc::dos_file_not_found},
     {"missing_directory", "C:\\QD\\NODIR\\QDNOD1.CLR", Access::read, pc::dos_path_not_found},
-    {"file_in_place_of_a_directory", "C:\\READONLY.DAT\\X", Access::read,
-     pc::dos_path_not_found},
+    {"file_in_place_of_a_directory", "C:\\READONLY.DAT\\X", Access::read, pc::dos_path_not_found},
     {"unmapped_drive", "Q:\\QDNOD1.CLR", Access::read, pc::dos_path_not_found},
     {"read_only_for_write", "C:\\READONLY.DAT", Access::write, pc::dos_access_denied},
     {"read_only_for_read_write", "C:\\READONLY.DAT", Access::read_write, pc::dos_access_denied},
@@ -102,7 +101,12 @@ TEST_F(Files, CreateNamesANewFileAsSpelled) {
     EXPECT_FALSE(present("c/QD/Display/qdnod1.bbs"));
     struct stat info;
     ASSERT_EQ(stat(host("c/QD/Display/QDNOD1.BBS").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666u & ~[] { mode_t m = umask(0); umask(m); return m; }());
+    EXPECT_EQ(
+        info.st_mode & 0777, 0666u & ~[] {
+            mode_t m = umask(0);
+            umask(m);
+            return m;
+        }());
 }
 
 TEST_F(Files, CreateOverAnExistingFileInAnyCaseTruncatesIt) {
@@ -182,21 +186,33 @@ TEST_F(Files, ASeekBeyondWhatDosHoldsIsRefused) {
     struct Case {
         const char* name;
         off_t file_size;
-        std::vector<std::pair<int32_t, pc::SeekFrom>> seeks;   // the last one is checked
+        std::vector<std::pair<int32_t, pc::SeekFrom>> seeks;  // the last one is checked
         uint16_t error;
-        uint32_t position;    // after the last seek, when it succeeds
+        uint32_t position;  // after the last seek, when it succeeds
     };
     const Case cases[] = {
-        {"the end of a file just under 4 GiB", four_gib - 1, {{0, pc::SeekFrom::end}}, 0,
+        {"the end of a file just under 4 GiB",
+         four_gib - 1,
+         {{0, pc::SeekFrom::end}},
+         0,
          0xFFFFFFFFu},
-        {"the end of a file of 4 GiB", four_gib, {{0, pc::SeekFrom::end}},
-         pc::dos_invalid_function, 0},
-        {"before the end of a file beyond 4 GiB", four_gib + 10, {{-11, pc::SeekFrom::end}}, 0,
+        {"the end of a file of 4 GiB",
+         four_gib,
+         {{0, pc::SeekFrom::end}},
+         pc::dos_invalid_function,
+         0},
+        {"before the end of a file beyond 4 GiB",
+         four_gib + 10,
+         {{-11, pc::SeekFrom::end}},
+         0,
          0xFFFFFFFFu},
-        {"forward from the current position to 4 GiB", 0,
-         {{0x7FFFFFFF, pc::SeekFrom::start}, {0x7FFFFFFF, pc::SeekFrom::current},
+        {"forward from the current position to 4 GiB",
+         0,
+         {{0x7FFFFFFF, pc::SeekFrom::start},
+          {0x7FFFFFFF, pc::SeekFrom::current},
           {2, pc::SeekFrom::current}},
-         pc::dos_invalid_function, 0},
+         pc::dos_invalid_function,
+         0},
     };
     for (const Case& c : cases) {
         make_file("c/BIG.DAT");
@@ -301,12 +317,19 @@ TEST_F(Files, NoFreeDescriptorIsTooManyOpenFiles) {
 
 TEST_F(Files, StandardOutputGetsTheBytesUnchanged) {
     int exit_code = -1;
-    std::string got = output_of_child([] {
-        pc::DosResult written = pc::write_file(1, "\xFE" "A\r\nB\x07", 6);
-        _exit(written.error == 0 && written.value == 6 ? 0 : 1);
-    }, &exit_code);
+    std::string got = output_of_child(
+        [] {
+            pc::DosResult written = pc::write_file(1,
+                                                   "\xFE"
+                                                   "A\r\nB\x07",
+                                                   6);
+            _exit(written.error == 0 && written.value == 6 ? 0 : 1);
+        },
+        &exit_code);
     EXPECT_EQ(exit_code, 0);
-    EXPECT_EQ(got, "\xFE" "A\r\nB\x07");
+    EXPECT_EQ(got,
+              "\xFE"
+              "A\r\nB\x07");
 }
 
 }  // namespace

@@ -122,11 +122,23 @@ TEST(KeyDecoder, DecodesWhatTerminalsSendIntoPcKeys) {
         {"Ctrl-F3 in SS3 form", "\x1bO5R", 0x6000},
         {"Shift-Tab", "\x1b[Z", 0x0F00},
         {"keypad Enter", "\x1bOM", 0xE00D},
-        {"Alt-a", "\x1b" "a", 0x1E00},
-        {"Alt-A", "\x1b" "A", 0x1E00},
+        {"Alt-a",
+         "\x1b"
+         "a",
+         0x1E00},
+        {"Alt-A",
+         "\x1b"
+         "A",
+         0x1E00},
         {"Alt-m", "\x1bm", 0x3200},
-        {"Alt-1", "\x1b" "1", 0x7800},
-        {"Alt-0", "\x1b" "0", 0x8100},
+        {"Alt-1",
+         "\x1b"
+         "1",
+         0x7800},
+        {"Alt-0",
+         "\x1b"
+         "0",
+         0x8100},
         {"Alt-minus", "\x1b-", 0x8200},
         {"Alt-equals", "\x1b=", 0x8300},
         {"Alt-O after the pause", "\x1bO", 0x1800},
@@ -161,7 +173,10 @@ TEST(KeyDecoder, DropsWhatIsNoPcKey) {
         {"the glyph of byte 13 would be Enter", "\xe2\x99\xaa", 3},
         {"a stray continuation byte", "\x80", 1},
         {"a byte UTF-8 never has", "\xff", 1},
-        {"a lead byte with a bad follower", "\xc3" "a", 1},
+        {"a lead byte with a bad follower",
+         "\xc3"
+         "a",
+         1},
         {"an unknown CSI sequence", "\x1b[99~", 5},
         {"keypad 5 (CSI E)", "\x1b[E", 3},
         {"a private CSI sequence", "\x1b[?1;2c", 7},
@@ -176,8 +191,8 @@ TEST(KeyDecoder, DropsWhatIsNoPcKey) {
 }
 
 TEST(KeyDecoder, WaitsForTheRestOfASequenceWhileMoreMayCome) {
-    const std::string partial[] = {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;5",
-                                   "\x1bO", "\x1bO5", "\x1b[[", "\xc3", "\xe2\x96", ""};
+    const std::string partial[] = {"\x1b",   "\x1b[",  "\x1b[1", "\x1b[1;",  "\x1b[1;5", "\x1bO",
+                                   "\x1bO5", "\x1b[[", "\xc3",   "\xe2\x96", ""};
     for (const std::string& bytes : partial) {
         posix::DecodedKey key = decode(bytes, true);
         EXPECT_EQ(key.used, 0u) << "bytes of " << bytes.size();
@@ -312,7 +327,8 @@ TEST_F(PtyKeyboardTest, ALoneEscIsEscAfterAPause) {
 }
 
 TEST_F(PtyKeyboardTest, SigintWhileWaitingIsCtrlBreakAndItsDispositionComesBack) {
-    struct sigaction ignore {}, before {}, after {};
+    struct sigaction ignore {
+    }, before{}, after{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &before);
     pc::begin_key_input();

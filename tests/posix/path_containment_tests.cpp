@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/posix/drive_fixture.h"
 #include "platform/posix/dos_paths.h"
+#include "tests/posix/drive_fixture.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST_F(PathContainment, DotDotNeverLeavesTheRoot) {
     struct Case {
         const char* name;
         std::string dos_path;
-        std::string host;   // below the temporary directory
+        std::string host;  // below the temporary directory
     };
     std::string many_up;
     for (int i = 0; i < 200; ++i) many_up += "..\\";

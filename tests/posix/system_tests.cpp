@@ -36,7 +36,8 @@ TEST(System, TheEnvironmentBlockIsTheProcessEnvironmentInOrder) {
     expected += '\0';
     const char* block = pc::environment_block();
     EXPECT_EQ(std::string(block, expected.size()), expected);
-    EXPECT_NE(std::string(block, expected.size()).find(std::string("TOLVA_BLOCK_MARK=a=b c\x01\xFE") + '\0'),
+    EXPECT_NE(std::string(block, expected.size())
+                  .find(std::string("TOLVA_BLOCK_MARK=a=b c\x01\xFE") + '\0'),
               std::string::npos);
     unsetenv("TOLVA_BLOCK_MARK");
     posix::rebuild_environment_block();
@@ -120,11 +121,16 @@ TEST(DeviceInfo, APipeOrAFileIsNoDevice) {
 
 TEST(ConsoleOutput, DirectBytesReachStandardOutputUnchanged) {
     int code;
-    std::string out = output_of_child([] {
-        for (uint8_t byte : {uint8_t(7), uint8_t('A'), uint8_t(0xFE), uint8_t('\r'), uint8_t('\n')})
-            pc::direct_console_out(byte);
-    }, &code);
-    EXPECT_EQ(out, "\x07" "A\xFE\r\n");
+    std::string out = output_of_child(
+        [] {
+            for (uint8_t byte :
+                 {uint8_t(7), uint8_t('A'), uint8_t(0xFE), uint8_t('\r'), uint8_t('\n')})
+                pc::direct_console_out(byte);
+        },
+        &code);
+    EXPECT_EQ(out,
+              "\x07"
+              "A\xFE\r\n");
 }
 
 // The display on a packet socket, direct output on the pipe: a byte written directly
@@ -133,15 +139,17 @@ TEST(ConsoleOutput, DirectBytesSendTheCursorBackToTheDisplaysCell) {
     int sockets[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
     int code;
-    std::string out = output_of_child([&] {
-        posix::use_terminal(sockets[0]);
-        pc::set_cursor_position(0, 5, 9);
-        posix::flush_terminal();
-        pc::direct_console_out('*');
-        posix::flush_terminal();            // the cursor stays after the byte
-        pc::set_cursor_position(0, 5, 9);   // the cell the display had already
-        posix::flush_terminal();
-    }, &code);
+    std::string out = output_of_child(
+        [&] {
+            posix::use_terminal(sockets[0]);
+            pc::set_cursor_position(0, 5, 9);
+            posix::flush_terminal();
+            pc::direct_console_out('*');
+            posix::flush_terminal();           // the cursor stays after the byte
+            pc::set_cursor_position(0, 5, 9);  // the cell the display had already
+            posix::flush_terminal();
+        },
+        &code);
     std::vector<std::string> sent;
     char buffer[4096];
     ssize_t n;
@@ -157,25 +165,32 @@ TEST(ConsoleOutput, DirectBytesSendTheCursorBackToTheDisplaysCell) {
 
 TEST(ConsoleOutput, WaitingForAKeyWithoutATerminalReturnsAtOnce) {
     int code;
-    output_of_child([] {
-        setsid();  // no controlling terminal, standard output a pipe: no display terminal
-        int nothing = open("/dev/null", O_RDWR);
-        dup2(nothing, 0);
-        posix::use_terminal(-1);
-        pc::flush_type_ahead();
-        pc::flush_type_ahead_and_wait_key();
-        _exit(3);
-    }, &code);
+    output_of_child(
+        [] {
+            setsid();  // no controlling terminal, standard output a pipe: no display terminal
+            int nothing = open("/dev/null", O_RDWR);
+            dup2(nothing, 0);
+            posix::use_terminal(-1);
+            pc::flush_type_ahead();
+            pc::flush_type_ahead_and_wait_key();
+            _exit(3);
+        },
+        &code);
     EXPECT_EQ(code, 3);
 }
 
 TEST(Exit, EndsWithTheCodeAndNothingAfter) {
     int code;
-    std::string out = output_of_child([] {
-        atexit([] { ssize_t ignored = write(1, "atexit ran", 10); (void)ignored; });
-        pc::write_file(1, "before", 6);
-        pc::exit_program(42);
-    }, &code);
+    std::string out = output_of_child(
+        [] {
+            atexit([] {
+                ssize_t ignored = write(1, "atexit ran", 10);
+                (void)ignored;
+            });
+            pc::write_file(1, "before", 6);
+            pc::exit_program(42);
+        },
+        &code);
     EXPECT_EQ(code, 42);
     EXPECT_EQ(out, "before");
 }

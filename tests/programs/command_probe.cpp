@@ -11,7 +11,7 @@ int main() {
     start_program("CMDPROBE");
     const char* text = getenv("PROBE_COMMAND");
     if (text == nullptr) text = "";
-    run_command(ByteString(reinterpret_cast<const uint8_t*>(text),
-                           static_cast<int16_t>(strlen(text))));
+    run_command(
+        ByteString(reinterpret_cast<const uint8_t*>(text), static_cast<int16_t>(strlen(text))));
     end_program();
 }

@@ -7,16 +7,17 @@ namespace {
 
 // Lines 12 to 52: phone numbers, password, security level, times, the dates and flags.
 const char* const later_lines[drop_file_size - door_lines] = {
-    "555-1212", "555-3434", "SECRET", "30", "12", "12/22/26", "3600", "60", "GR", "24", "Y",
-    "", "", "", "", "0", "0", "0", "0", "9999", "1", "0", "0", "0", "12/22/26", "", "", "",
-    "", "0", "", "", "Y", "N", "Y", "7", "0", "12/22/26", "", "Y", "N"};
+    "555-1212", "555-3434", "SECRET", "30", "12", "12/22/26", "3600", "60",   "GR", "24", "Y", "",
+    "",         "",         "",       "0",  "0",  "0",        "0",    "9999", "1",  "0",  "0", "0",
+    "12/22/26", "",         "",       "",   "",   "0",        "",     "",     "Y",  "N",  "Y", "7",
+    "0",        "12/22/26", "",       "Y",  "N"};
 
 }  // namespace
 
 std::vector<std::string> drop_file_lines(const std::string& name, const std::string& from,
                                          const std::string& speed, int line_count) {
-    std::vector<std::string> lines = {"COM1:", speed, "8", "1", speed, "Y", "Y", "Y", "Y",
-                                      name, from};
+    std::vector<std::string> lines = {"COM1:", speed, "8", "1",  speed, "Y",
+                                      "Y",     "Y",   "Y", name, from};
     for (int i = door_lines; i < line_count && i < drop_file_size; ++i)
         lines.push_back(later_lines[i - door_lines]);
     return lines;
@@ -31,8 +32,8 @@ std::string crlf_lines(const std::vector<std::string>& lines, LastLineEnd last) 
     return text;
 }
 
-std::string drop_file(const std::string& name, const std::string& from,
-                      const std::string& speed, int line_count) {
+std::string drop_file(const std::string& name, const std::string& from, const std::string& speed,
+                      int line_count) {
     return crlf_lines(drop_file_lines(name, from, speed, line_count));
 }
 

@@ -7,8 +7,8 @@
 
 namespace toolkit {
 
-constexpr int door_lines = 11;        // the lines the door reads
-constexpr int drop_file_size = 52;    // the lines of a whole DOOR.SYS
+constexpr int door_lines = 11;      // the lines the door reads
+constexpr int drop_file_size = 52;  // the lines of a whole DOOR.SYS
 
 // The first line_count lines (door_lines to drop_file_size) of a drop file.
 std::vector<std::string> drop_file_lines(const std::string& name, const std::string& from,

@@ -18,7 +18,7 @@ struct Node {
 };
 
 struct Handle {
-    std::string path;        // normalised
+    std::string path;  // normalised
     uint32_t position = 0;
     pc::Access access = pc::Access::read;
 };
@@ -35,11 +35,11 @@ constexpr int default_handle_limit = 15;
 
 struct FileSystem {
     std::set<char> drives;
-    std::map<std::string, Node> nodes;          // by normalised path
+    std::map<std::string, Node> nodes;  // by normalised path
     std::map<char, std::string> current_directories;
     char current_drive = 'C';
     std::map<uint16_t, Handle> handles;
-    std::map<char, long> free_space;            // by drive; missing = unlimited
+    std::map<char, long> free_space;  // by drive; missing = unlimited
     int handle_limit = default_handle_limit;
     uint16_t extended = 0;
     std::vector<Failure> failures;
@@ -224,8 +224,7 @@ void set_current_drive(char letter) {
 }
 
 void set_current_directory(char letter, const std::string& directory) {
-    files().current_directories[char(std::toupper(static_cast<unsigned char>(letter)))] =
-        directory;
+    files().current_directories[char(std::toupper(static_cast<unsigned char>(letter)))] = directory;
 }
 
 void set_free_space(char drive, long bytes) {
@@ -335,7 +334,7 @@ DosResult write_file(uint16_t handle, const void* buffer, uint16_t count) {
     fake::FileSystem& fs = fake::files();
     std::string& bytes = fs.nodes[open->path].bytes;
     uint32_t position = open->position;
-    if (count == 0) {   // DOS: a write of no bytes sets the file's length
+    if (count == 0) {  // DOS: a write of no bytes sets the file's length
         bytes.resize(position);
         return fake::finish(call, 0, 0);
     }
@@ -388,7 +387,7 @@ DosResult close_file(uint16_t handle) {
     call.handle = handle;
     DosResult failed;
     if (fake::take_failure(call, failed)) {
-        fake::files().handles.erase(handle);   // DOS lets go of a handle it fails to close
+        fake::files().handles.erase(handle);  // DOS lets go of a handle it fails to close
         return failed;
     }
     if (fake::is_standard(handle)) return fake::finish(call, 0);

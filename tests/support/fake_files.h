@@ -19,13 +19,13 @@ void reset_files();
 
 // ---- the file system --------------------------------------------------------------
 
-void add_drive(char letter);                       // an empty drive with its root
+void add_drive(char letter);  // an empty drive with its root
 // A directory, with every directory on the way and its drive.
 void add_directory(const std::string& path);
 // A file with its bytes, with every directory on the way and its drive.
 void add_file(const std::string& path, const std::string& bytes, bool read_only = false);
 bool file_exists(const std::string& path);
-std::string file_bytes(const std::string& path);   // "" for a missing file
+std::string file_bytes(const std::string& path);  // "" for a missing file
 bool is_read_only(const std::string& path);
 
 void set_current_drive(char letter);
@@ -35,13 +35,21 @@ void set_current_directory(char letter, const std::string& directory);
 // Bytes that writes may still add to the files of a drive; a write stores what fits
 // and reports that short count. Negative: unlimited (the start).
 void set_free_space(char drive, long bytes);
-void set_handle_limit(int handles);                // file handles beyond 0 to 4
-int open_handles();                                // file handles now open
+void set_handle_limit(int handles);  // file handles beyond 0 to 4
+int open_handles();                  // file handles now open
 
 // ---- scripted failures ----------------------------------------------------------------
 
 enum class Call : uint8_t {
-    open, create, read, write, seek, close, extended_error, current_drive, current_directory
+    open,
+    create,
+    read,
+    write,
+    seek,
+    close,
+    extended_error,
+    current_drive,
+    current_directory
 };
 
 // The (skip + 1)-th call of kind (open, create, read, write, seek, close or
@@ -57,16 +65,16 @@ void set_extended_error(uint16_t extended);
 
 struct DosCall {
     Call kind;
-    std::string path;           // open, create: the path as given
-    pc::Access access;          // open
-    uint16_t handle;            // read, write, seek, close: the handle; open, create: result
-    uint16_t requested;         // read, write: bytes asked for
-    uint16_t done;              // read, write: bytes read or stored
-    int32_t offset;             // seek
-    pc::SeekFrom from;          // seek
-    uint32_t position;          // seek: the new position
-    uint16_t error;             // 0 on success
-    std::string bytes;          // write: the bytes stored
+    std::string path;    // open, create: the path as given
+    pc::Access access;   // open
+    uint16_t handle;     // read, write, seek, close: the handle; open, create: result
+    uint16_t requested;  // read, write: bytes asked for
+    uint16_t done;       // read, write: bytes read or stored
+    int32_t offset;      // seek
+    pc::SeekFrom from;   // seek
+    uint32_t position;   // seek: the new position
+    uint16_t error;      // 0 on success
+    std::string bytes;   // write: the bytes stored
 };
 std::vector<DosCall>& calls();
 // The calls of one kind, in order.

@@ -51,19 +51,19 @@ constexpr uint16_t ctrl(char letter) {
 }
 }  // namespace key
 
-int keys_left();                 // keys of the script not read yet
+int keys_left();  // keys of the script not read yet
 int keys_read();
-bool key_input_active();         // between begin_key_input and end_key_input
+bool key_input_active();  // between begin_key_input and end_key_input
 int key_input_begins();
-bool last_read_enhanced();       // which functions the last read_key asked for
+bool last_read_enhanced();  // which functions the last read_key asked for
 
 // The hardware cursor as the fake screen showed it at each read_key that had to wait
 // for its key (the buffer was empty).
 struct KeyWait {
     bool cursor_hidden;
-    uint8_t start_line;          // shape: 7 overwrite, 4 insert (colour display)
-    int row, column;             // from 1
-    bool key_input_active;       // between begin_key_input and end_key_input
+    uint8_t start_line;     // shape: 7 overwrite, 4 insert (colour display)
+    int row, column;        // from 1
+    bool key_input_active;  // between begin_key_input and end_key_input
 };
 const std::vector<KeyWait>& key_waits();
 

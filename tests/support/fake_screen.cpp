@@ -14,7 +14,7 @@ struct Screen {
     uint8_t columns = 80;
     uint8_t rows = 25;
     std::vector<uint16_t> cells = std::vector<uint16_t>(80 * 25, 0x0720);
-    uint8_t cursor_row = 0;           // 0-based, as the BIOS keeps it
+    uint8_t cursor_row = 0;  // 0-based, as the BIOS keeps it
     uint8_t cursor_column = 0;
     uint8_t shape_start = 6;
     uint8_t shape_end = 7;
@@ -23,9 +23,9 @@ struct Screen {
 
 Screen screen;
 
-uint16_t& at(int row, int column) {   // 0-based
+uint16_t& at(int row, int column) {  // 0-based
     if (row < 0 || row >= screen.rows || column < 0 || column >= screen.columns) {
-        std::abort();                  // a write outside the screen is a fault under test
+        std::abort();  // a write outside the screen is a fault under test
     }
     return screen.cells[row * screen.columns + column];
 }
@@ -124,8 +124,8 @@ void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t
     for (int row = top; row <= bottom; ++row) {
         int from = row + lines;
         for (int column = left; column <= right; ++column) {
-            at(row, column) = lines != 0 && lines < height && from <= bottom
-                                  ? at(from, column) : blank;
+            at(row, column) =
+                lines != 0 && lines < height && from <= bottom ? at(from, column) : blank;
         }
     }
 }

@@ -21,8 +21,8 @@ void set_dos_version(uint16_t major_minor);
 void set_environment(const std::vector<std::string>& entries);
 void set_time(pc::TimeOfDay time);
 void set_device_info(uint16_t handle, uint16_t info);
-void redirect_input(bool redirected);    // handle 0 a file instead of the console
-void redirect_output(bool redirected);   // handle 1 a file instead of the console
+void redirect_input(bool redirected);   // handle 0 a file instead of the console
+void redirect_output(bool redirected);  // handle 1 a file instead of the console
 
 // Standard output: every byte of direct console output and of writes to handle 1, in order.
 std::string& standard_output();
@@ -39,21 +39,21 @@ pc::DosResult standard_write(uint16_t handle, const void* buffer, uint16_t count
 
 bool break_checking_now();
 bool handlers_taken();
-int keys_waited_at_end();          // calls of flush_type_ahead_and_wait_key
-int type_ahead_flushes();          // calls of flush_type_ahead
+int keys_waited_at_end();  // calls of flush_type_ahead_and_wait_key
+int type_ahead_flushes();  // calls of flush_type_ahead
 
 // Load and execute: every call recorded; the result and an action standing for the child.
 struct Execution {
     std::string program;
-    std::string tail;              // the command tail, count byte to CR
-    bool break_checking;           // Ctrl-C checking while the child ran
-    bool handlers_taken;           // the layer's handlers in place while the child ran
+    std::string tail;     // the command tail, count byte to CR
+    bool break_checking;  // Ctrl-C checking while the child ran
+    bool handlers_taken;  // the layer's handlers in place while the child ran
 };
 std::vector<Execution>& executions();
 void set_execute_result(uint16_t dos_error);
 void set_child(std::function<void()> child);
 void set_memory_results(uint16_t lend_error, uint16_t take_back_error);
-void set_grow_memory_result(uint16_t dos_error);   // the resize at start
+void set_grow_memory_result(uint16_t dos_error);  // the resize at start
 // Bytes of memory the string space is given at start (160 KiB on a fresh machine).
 void set_string_space_size(uint32_t bytes);
 

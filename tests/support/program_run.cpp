@@ -68,8 +68,8 @@ struct StreamEnds {
     int input = -1;
     int output = -1;
     int errors = -1;
-    int captured = -1;          // the output file, read back by the parent (Streams::files)
-    int captured_errors = -1;   // the same for standard error
+    int captured = -1;         // the output file, read back by the parent (Streams::files)
+    int captured_errors = -1;  // the same for standard error
 };
 
 StreamEnds open_streams(const ProgramStart& start) {
@@ -89,7 +89,7 @@ StreamEnds open_streams(const ProgramStart& start) {
     ends.errors = open("/dev/null", O_WRONLY);
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe");
-    close(pipe_ends[0]);   // nobody will ever read what the program writes
+    close(pipe_ends[0]);  // nobody will ever read what the program writes
     ends.output = pipe_ends[1];
     return ends;
 }
@@ -129,7 +129,7 @@ ProgramRun run_program(const ProgramStart& start) {
 
     pid_t child = fork();
     if (child == 0) {
-        setsid();   // no controlling terminal
+        setsid();  // no controlling terminal
         signal(SIGPIPE, SIG_DFL);
         dup2(ends.input, 0);
         dup2(ends.output, 1);
@@ -141,7 +141,7 @@ ProgramRun run_program(const ProgramStart& start) {
     int status = 0;
     ProgramRun result;
     bool ended = child > 0 && wait_for_child(child, start.time_limit_seconds, &status);
-    if (ended || WIFSIGNALED(status)) {   // killed at the time limit: SIGKILL
+    if (ended || WIFSIGNALED(status)) {  // killed at the time limit: SIGKILL
         result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }

@@ -18,9 +18,9 @@ void link_interpreter(const std::string& drive_root);
 // What the program's standard input and output are; standard error is a file read back
 // with Streams::files, else /dev/null.
 enum class Streams {
-    files,         // input: a file of the given bytes; output: a file, read back afterwards
-    null_device,   // both /dev/null
-    broken_pipe,   // input as for files; output: a pipe whose read end is already closed
+    files,        // input: a file of the given bytes; output: a file, read back afterwards
+    null_device,  // both /dev/null
+    broken_pipe,  // input as for files; output: a pipe whose read end is already closed
 };
 
 struct ProgramStart {
@@ -32,14 +32,14 @@ struct ProgramStart {
     std::vector<std::string> extra_environment;  // "NAME=value" after the usual entries;
                                                  // its own DOS_DRIVE_C replaces drive_c
     Streams streams = Streams::files;
-    int time_limit_seconds = 0;                  // killed after that long; 0: no limit
+    int time_limit_seconds = 0;  // killed after that long; 0: no limit
 };
 
 struct ProgramRun {
-    int exit_code = -1;       // -1 when the program did not exit normally
-    std::string output;       // everything on standard output (Streams::files)
-    std::string errors;       // everything on standard error (Streams::files)
-    int signal = 0;           // the signal that ended the program, 0 when it exited
+    int exit_code = -1;  // -1 when the program did not exit normally
+    std::string output;  // everything on standard output (Streams::files)
+    std::string errors;  // everything on standard error (Streams::files)
+    int signal = 0;      // the signal that ended the program, 0 when it exited
 };
 
 // Runs the program in a new session, with the test's environment less its DOS_DRIVE_,

@@ -8,8 +8,8 @@ namespace toolkit {
 
 // How a path on the drive finds its host entry.
 enum class DriveNames {
-    exact,   // the path as written below the root, '/' between names (the Linux stand-in)
-    dos,     // '\' or '/', any case; new names in upper case, as DOSBox shows what DOS made
+    exact,  // the path as written below the root, '/' between names (the Linux stand-in)
+    dos,    // '\' or '/', any case; new names in upper case, as DOSBox shows what DOS made
 };
 
 class TempDrive {
@@ -25,8 +25,8 @@ public:
     // Host path of a path on the drive; "" is the root.
     std::string host(const std::string& dos_path) const;
     void write(const std::string& dos_path, const std::string& bytes) const;
-    std::string read(const std::string& dos_path) const;   // "" when missing
-    bool exists(const std::string& dos_path) const;        // a dangling link too
+    std::string read(const std::string& dos_path) const;     // "" when missing
+    bool exists(const std::string& dos_path) const;          // a dangling link too
     void make_directory(const std::string& dos_path) const;  // with its parents
     void make_read_only(const std::string& dos_path) const;
     std::vector<std::string> list(const std::string& dos_directory) const;

@@ -59,7 +59,8 @@ TEST_F(OpenTest, ChannelNumbers) {
     for (const Case& c : cases) {
         SetUp();
         fake::add_file(door_sys, "A\r\n");
-        Outcome outcome = run_door([&] { open_channel("C:\\DOOR.SYS", c.channel, ChannelMode::input); });
+        Outcome outcome =
+            run_door([&] { open_channel("C:\\DOOR.SYS", c.channel, ChannelMode::input); });
         EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
         EXPECT_EQ(fake::calls_of(Call::open).size(), c.error.empty() ? 1u : 0u) << c.name;
         EXPECT_EQ(fake::open_handles(), 0) << c.name;
@@ -69,7 +70,7 @@ TEST_F(OpenTest, ChannelNumbers) {
 TEST_F(OpenTest, InputOpenResults) {
     struct Case {
         const char* name;
-        uint16_t dos_error;     // of the open; 0 = the file system decides
+        uint16_t dos_error;  // of the open; 0 = the file system decides
         uint16_t extended;
         uint16_t version;
         std::string error;
@@ -93,7 +94,7 @@ TEST_F(OpenTest, InputOpenResults) {
         if (c.dos_error != 0) fake::fail_call(Call::open, c.dos_error, c.extended);
         Outcome outcome = run_door([] { open_channel("C:\\DOOR.SYS", 1, ChannelMode::input); });
         EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
-        std::vector<std::string> expected = {"open r", "close"};   // closed by the end
+        std::vector<std::string> expected = {"open r", "close"};  // closed by the end
         if (c.dos_error != 0) expected = {"open r -> " + std::to_string(c.dos_error)};
         EXPECT_EQ(open_sequence(), expected) << c.name;
     }
@@ -101,7 +102,8 @@ TEST_F(OpenTest, InputOpenResults) {
 
 TEST_F(OpenTest, MissingFileOrDirectory) {
     fake::add_directory("C:\\QD\\DISPLAY");
-    Outcome missing_file = run_door([] { open_channel("C:\\QD\\DISPLAY\\X", 1, ChannelMode::input); });
+    Outcome missing_file =
+        run_door([] { open_channel("C:\\QD\\DISPLAY\\X", 1, ChannelMode::input); });
     EXPECT_TRUE(ended_with(missing_file, "File not found"));
     SetUp();
     Outcome missing_directory =
@@ -126,57 +128,132 @@ TEST_F(OpenTest, AppendOpenSequence) {
         bool file_there;
         std::vector<Failure> failures;
         uint16_t version;
-        std::vector<std::string> sequence;   // opens, creates and closes, in order
+        std::vector<std::string> sequence;  // opens, creates and closes, in order
         std::string error;
-        bool file_left;                      // the file exists afterwards
+        bool file_left;  // the file exists afterwards
     };
     const Case cases[] = {
         {"existing file", true, {}, 0x0500, {"open rw", "close"}, "", true},
-        {"missing file is created", false, {}, 0x0500,
-         {"open rw -> 2", "create", "close", "open rw", "close"}, "", true},
-        {"path not found", false, {{Call::open, pc::dos_path_not_found, 0, 0}}, 0x0500,
-         {"open rw -> 3"}, "Path not found", false},
-        {"no free handle", true, {{Call::open, pc::dos_too_many_open_files, 0, 0}}, 0x0500,
-         {"open rw -> 4"}, "Path/File access error", true},
-        {"write-only would open", true, {{Call::open, pc::dos_access_denied, 5, 0}}, 0x0500,
-         {"open rw -> 5", "open w", "close"}, "Path/File access error", true},
-        {"write-only retry refused, sharing", true,
-         {{Call::open, pc::dos_access_denied, 32, 0}, {Call::open, pc::dos_access_denied, 32, 0}},
-         0x0500, {"open rw -> 5", "open w -> 5"}, "Permission denied", true},
-        {"write-only retry refused, other", true,
-         {{Call::open, pc::dos_access_denied, 5, 0}, {Call::open, pc::dos_access_denied, 5, 0}},
-         0x0500, {"open rw -> 5", "open w -> 5"}, "Path/File access error", true},
-        {"write-only retry refused on DOS 2", true,
-         {{Call::open, pc::dos_access_denied, 33, 0}, {Call::open, pc::dos_access_denied, 33, 0}},
-         0x020A, {"open rw -> 5", "open w -> 5"}, "Path/File access error", true},
-        {"write-only retry, path not found", true,
-         {{Call::open, pc::dos_access_denied, 5, 0}, {Call::open, pc::dos_path_not_found, 3, 0}},
-         0x0500, {"open rw -> 5", "open w -> 3"}, "Path not found", true},
-        {"write-only retry, other failure", true,
-         {{Call::open, pc::dos_access_denied, 5, 0}, {Call::open, pc::dos_too_many_open_files, 4, 0}},
-         0x0500, {"open rw -> 5", "open w -> 4"}, "Path/File access error", true},
-        {"create: cannot make directory entry", false,
-         {{Call::create, pc::dos_access_denied, 82, 0}}, 0x0500,
-         {"open rw -> 2", "create -> 5"}, "Too many files", false},
-        {"create: access denied on DOS 2", false, {{Call::create, pc::dos_access_denied, 5, 0}},
-         0x020A, {"open rw -> 2", "create -> 5"}, "Too many files", false},
-        {"create: other access denied", false, {{Call::create, pc::dos_access_denied, 5, 0}},
-         0x0500, {"open rw -> 2", "create -> 5"}, "Path/File access error", false},
-        {"create: other failure", false, {{Call::create, pc::dos_too_many_open_files, 4, 0}},
-         0x0500, {"open rw -> 2", "create -> 4"}, "Path/File access error", false},
-        {"create: write-protected disk", false, {{Call::create, disk_io(0), 19, 0}}, 0x0500,
-         {"open rw -> 2", "create -> " + std::to_string(disk_io(0))}, "Permission denied",
+        {"missing file is created",
+         false,
+         {},
+         0x0500,
+         {"open rw -> 2", "create", "close", "open rw", "close"},
+         "",
+         true},
+        {"path not found",
+         false,
+         {{Call::open, pc::dos_path_not_found, 0, 0}},
+         0x0500,
+         {"open rw -> 3"},
+         "Path not found",
          false},
-        {"open after the create refused: write-only retry", false,
-         {{Call::open, pc::dos_access_denied, 5, 1}}, 0x0500,
+        {"no free handle",
+         true,
+         {{Call::open, pc::dos_too_many_open_files, 0, 0}},
+         0x0500,
+         {"open rw -> 4"},
+         "Path/File access error",
+         true},
+        {"write-only would open",
+         true,
+         {{Call::open, pc::dos_access_denied, 5, 0}},
+         0x0500,
+         {"open rw -> 5", "open w", "close"},
+         "Path/File access error",
+         true},
+        {"write-only retry refused, sharing",
+         true,
+         {{Call::open, pc::dos_access_denied, 32, 0}, {Call::open, pc::dos_access_denied, 32, 0}},
+         0x0500,
+         {"open rw -> 5", "open w -> 5"},
+         "Permission denied",
+         true},
+        {"write-only retry refused, other",
+         true,
+         {{Call::open, pc::dos_access_denied, 5, 0}, {Call::open, pc::dos_access_denied, 5, 0}},
+         0x0500,
+         {"open rw -> 5", "open w -> 5"},
+         "Path/File access error",
+         true},
+        {"write-only retry refused on DOS 2",
+         true,
+         {{Call::open, pc::dos_access_denied, 33, 0}, {Call::open, pc::dos_access_denied, 33, 0}},
+         0x020A,
+         {"open rw -> 5", "open w -> 5"},
+         "Path/File access error",
+         true},
+        {"write-only retry, path not found",
+         true,
+         {{Call::open, pc::dos_access_denied, 5, 0}, {Call::open, pc::dos_path_not_found, 3, 0}},
+         0x0500,
+         {"open rw -> 5", "open w -> 3"},
+         "Path not found",
+         true},
+        {"write-only retry, other failure",
+         true,
+         {{Call::open, pc::dos_access_denied, 5, 0},
+          {Call::open, pc::dos_too_many_open_files, 4, 0}},
+         0x0500,
+         {"open rw -> 5", "open w -> 4"},
+         "Path/File access error",
+         true},
+        {"create: cannot make directory entry",
+         false,
+         {{Call::create, pc::dos_access_denied, 82, 0}},
+         0x0500,
+         {"open rw -> 2", "create -> 5"},
+         "Too many files",
+         false},
+        {"create: access denied on DOS 2",
+         false,
+         {{Call::create, pc::dos_access_denied, 5, 0}},
+         0x020A,
+         {"open rw -> 2", "create -> 5"},
+         "Too many files",
+         false},
+        {"create: other access denied",
+         false,
+         {{Call::create, pc::dos_access_denied, 5, 0}},
+         0x0500,
+         {"open rw -> 2", "create -> 5"},
+         "Path/File access error",
+         false},
+        {"create: other failure",
+         false,
+         {{Call::create, pc::dos_too_many_open_files, 4, 0}},
+         0x0500,
+         {"open rw -> 2", "create -> 4"},
+         "Path/File access error",
+         false},
+        {"create: write-protected disk",
+         false,
+         {{Call::create, disk_io(0), 19, 0}},
+         0x0500,
+         {"open rw -> 2", "create -> " + std::to_string(disk_io(0))},
+         "Permission denied",
+         false},
+        {"open after the create refused: write-only retry",
+         false,
+         {{Call::open, pc::dos_access_denied, 5, 1}},
+         0x0500,
          {"open rw -> 2", "create", "close", "open rw -> 5", "open w", "close"},
-         "Path/File access error", true},
-        {"open after the create: no free handle", false,
-         {{Call::open, pc::dos_too_many_open_files, 4, 1}}, 0x0500,
-         {"open rw -> 2", "create", "close", "open rw -> 4"}, "Path/File access error", true},
-        {"open after the create: not found again", false,
-         {{Call::open, pc::dos_file_not_found, 2, 1}}, 0x0500,
-         {"open rw -> 2", "create", "close", "open rw -> 2"}, "Path/File access error", true},
+         "Path/File access error",
+         true},
+        {"open after the create: no free handle",
+         false,
+         {{Call::open, pc::dos_too_many_open_files, 4, 1}},
+         0x0500,
+         {"open rw -> 2", "create", "close", "open rw -> 4"},
+         "Path/File access error",
+         true},
+        {"open after the create: not found again",
+         false,
+         {{Call::open, pc::dos_file_not_found, 2, 1}},
+         0x0500,
+         {"open rw -> 2", "create", "close", "open rw -> 2"},
+         "Path/File access error",
+         true},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -184,9 +261,8 @@ TEST_F(OpenTest, AppendOpenSequence) {
         fake::add_directory("C:\\QD\\DISPLAY");
         if (c.file_there) fake::add_file(display, "OLD\r\n");
         for (const Failure& f : c.failures) fake::fail_call(f.kind, f.error, f.extended, f.skip);
-        Outcome outcome = run_door([] {
-            open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append);
-        });
+        Outcome outcome =
+            run_door([] { open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append); });
         EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
         EXPECT_EQ(open_sequence(), c.sequence) << c.name;
         EXPECT_EQ(fake::file_exists(display), c.file_left) << c.name;
@@ -200,7 +276,8 @@ TEST_F(OpenTest, AppendOpenSequence) {
 
 TEST_F(OpenTest, AppendToReadOnlyFile) {
     fake::add_file(display, "OLD\r\n", /*read_only=*/true);
-    Outcome outcome = run_door([] { open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append); });
+    Outcome outcome =
+        run_door([] { open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append); });
     EXPECT_TRUE(ended_with(outcome, "Path/File access error"));
     EXPECT_EQ(open_sequence(), std::vector<std::string>({"open rw -> 5", "open w -> 5"}));
     EXPECT_EQ(fake::file_bytes(display), "OLD\r\n");
@@ -229,8 +306,8 @@ TEST_F(OpenTest, AlreadyOpen) {
     const Case cases[] = {
         {"same number, other file", "C:\\A.TXT", "C:\\B.TXT", ChannelMode::input,
          ChannelMode::input, 1, "File already open"},
-        {"same number, Append", "C:\\A.TXT", "C:\\B.TXT", ChannelMode::append,
-         ChannelMode::append, 1, "File already open"},
+        {"same number, Append", "C:\\A.TXT", "C:\\B.TXT", ChannelMode::append, ChannelMode::append,
+         1, "File already open"},
         {"second Append of one file", "C:\\A.TXT", "C:\\A.TXT", ChannelMode::append,
          ChannelMode::append, 2, "File already open"},
         {"second Append spelled otherwise", "C:\\A.TXT", "c:a.txt", ChannelMode::append,
@@ -328,20 +405,24 @@ TEST_F(OpenTest, AppendPositioning) {
     struct Case {
         const char* name;
         std::string old_bytes;
-        std::string expected;     // after printing the line X
-        std::vector<std::string> items;   // what a reader then gets before 62
+        std::string expected;            // after printing the line X
+        std::vector<std::string> items;  // what a reader then gets before 62
     };
     const Case cases[] = {
         {"empty file", "", "X\r\n", {"X"}},
         {"ends in CR LF", "A\r\n", "A\r\nX\r\n", {"A", "X"}},
         {"ends in a Ctrl-Z", "A\r\n\x1A", "A\r\nX\r\n", {"A", "X"}},
         {"last line without CR LF", "echo off", "echo offX\r\n", {"echo offX"}},
-        {"a run of Ctrl-Z longer than the text", run_of_ctrl_z,
-         "A\r\nX\r\n" + std::string(7, '\x1A'), {"A", "X"}},
-        {"Ctrl-Z more than 128 bytes before the end", early_ctrl_z, early_ctrl_z + "X\r\n",
-         {"A"}},
-        {"Ctrl-Z inside the last line, never shortened", "AB\x1A" "CDEFG\r\n",
-         "ABX\r\nEFG\r\n", {"ABX", "EFG"}},
+        {"a run of Ctrl-Z longer than the text",
+         run_of_ctrl_z,
+         "A\r\nX\r\n" + std::string(7, '\x1A'),
+         {"A", "X"}},
+        {"Ctrl-Z more than 128 bytes before the end", early_ctrl_z, early_ctrl_z + "X\r\n", {"A"}},
+        {"Ctrl-Z inside the last line, never shortened",
+         "AB\x1A"
+         "CDEFG\r\n",
+         "ABX\r\nEFG\r\n",
+         {"ABX", "EFG"}},
         {"only a Ctrl-Z", "\x1A", "X\r\n", {"X"}},
     };
     for (const Case& c : cases) {
@@ -373,7 +454,7 @@ TEST_F(OpenTest, AppendPositioningReadsOnlyTheLast128Bytes) {
         size_t size;
         bool ctrl_z_at_end;
         uint32_t search_from;
-        std::vector<uint16_t> reads;      // bytes each DOS read returned
+        std::vector<uint16_t> reads;  // bytes each DOS read returned
         uint32_t write_at;
     };
     const Case cases[] = {
@@ -387,9 +468,8 @@ TEST_F(OpenTest, AppendPositioningReadsOnlyTheLast128Bytes) {
         std::string old_bytes(c.size, 'a');
         if (c.ctrl_z_at_end) old_bytes.back() = '\x1A';
         fake::add_file(display, old_bytes);
-        Outcome outcome = run_door([] {
-            open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append);
-        });
+        Outcome outcome =
+            run_door([] { open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append); });
         EXPECT_TRUE(ended_with(outcome, "")) << c.name;
         std::vector<fake::DosCall> seeks = fake::calls_of(Call::seek);
         ASSERT_EQ(seeks.size(), 3u) << c.name;
@@ -412,7 +492,8 @@ TEST_F(OpenTest, AppendPositioningReadsOnlyTheLast128Bytes) {
 
 TEST_F(OpenTest, AppendToEmptyFileNeitherReadsNorMoves) {
     fake::add_file(display, "");
-    Outcome outcome = run_door([] { open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append); });
+    Outcome outcome =
+        run_door([] { open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append); });
     EXPECT_TRUE(ended_with(outcome, ""));
     EXPECT_EQ(fake::calls_of(Call::seek).size(), 1u);
     EXPECT_TRUE(fake::calls_of(Call::read).empty());
@@ -428,7 +509,8 @@ TEST_F(OpenTest, AppendPositioningFailures) {
     const Case cases[] = {
         {"seek to the end", {Call::seek, pc::dos_invalid_handle, 6, 0}, "Path/File access error"},
         {"seek back", {Call::seek, pc::dos_invalid_handle, 6, 1}, "Path/File access error"},
-        {"seek to the write position", {Call::seek, pc::dos_invalid_handle, 6, 2},
+        {"seek to the write position",
+         {Call::seek, pc::dos_invalid_handle, 6, 2},
          "Path/File access error"},
         {"read, lock violation", {Call::read, pc::dos_lock_violation, 33, 0}, "Permission denied"},
         {"read, bad media", {Call::read, disk_io(7), 26, 0}, "Disk-media error"},
@@ -437,9 +519,8 @@ TEST_F(OpenTest, AppendPositioningFailures) {
         SetUp();
         fake::add_file(display, "OLD\r\n");
         fake::fail_call(c.failure.kind, c.failure.error, c.failure.extended, c.failure.skip);
-        Outcome outcome = run_door([] {
-            open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append);
-        });
+        Outcome outcome =
+            run_door([] { open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append); });
         EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
         EXPECT_EQ(open_sequence(), std::vector<std::string>({"open rw", "close"})) << c.name;
         EXPECT_EQ(fake::open_handles(), 0) << c.name;

@@ -25,14 +25,14 @@ struct PathCase {
     const char* name;
     std::string path;
     char current_drive;
-    std::string formed;     // the path of the open call; "" = no open call
-    std::string error;      // "" = opened
+    std::string formed;  // the path of the open call; "" = no open call
+    std::string error;   // "" = opened
 };
 
 TEST_F(PathTest, FormsTheFullPath) {
     const PathCase cases[] = {
-        {"drive and name: the drive's current directory", "C:SYSOP.dat", 'C',
-         "C:\\BBS\\SYSOP.DAT", ""},
+        {"drive and name: the drive's current directory", "C:SYSOP.dat", 'C', "C:\\BBS\\SYSOP.DAT",
+         ""},
         {"name only: the current drive", "sysop.dat", 'C', "C:\\BBS\\SYSOP.DAT", ""},
         {"name only on a drive at its root", "QDINIT.BAT", 'D', "D:\\QDINIT.BAT", ""},
         {"other drive's directory", "c:door.sys", 'D', "C:\\BBS\\DOOR.SYS", ""},
@@ -43,8 +43,7 @@ TEST_F(PathTest, FormsTheFullPath) {
         {"bytes from 0x80 unchanged", "\x81\xE1x", 'C', "C:\\BBS\\\x81\xE1X", ""},
         {"only a to z upper-cased", "a{z}~", 'C', "C:\\BBS\\A{Z}~", ""},
         {"four bytes of a device name are a file", "COM1", 'C', "C:\\BBS\\COM1", ""},
-        {"absolute path on a drive without a directory", "Q:\\X", 'C', "Q:\\X",
-         "Path not found"},
+        {"absolute path on a drive without a directory", "Q:\\X", 'C', "Q:\\X", "Path not found"},
     };
     for (const PathCase& c : cases) {
         SetUp();
@@ -92,8 +91,8 @@ TEST_F(PathTest, RefusesPathsWithoutOpening) {
 }
 
 TEST_F(PathTest, DeviceFormsAreUnavailable) {
-    for (const char* path : {"KYBD:", "SCRN:", "CONS:", "COM1:", "COM2:", "LPT1:", "LPT2:",
-                             "LPT3:", "PIPE:", "lpt1:report.txt", "Com2:*?"}) {
+    for (const char* path : {"KYBD:", "SCRN:", "CONS:", "COM1:", "COM2:", "LPT1:", "LPT2:", "LPT3:",
+                             "PIPE:", "lpt1:report.txt", "Com2:*?"}) {
         SetUp();
         std::string text = path;
         Outcome outcome = run_door([&] { open_channel(bytes_of(text), 1, ChannelMode::append); });
@@ -145,7 +144,7 @@ TEST_F(PathTest, LongCurrentDirectory) {
 TEST_F(PathTest, LongestFormedPath) {
     struct Case {
         const char* name;
-        size_t name_length;     // after "C:\"
+        size_t name_length;  // after "C:\"
         std::string error;
     };
     const Case cases[] = {

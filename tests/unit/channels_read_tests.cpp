@@ -33,7 +33,7 @@ protected:
 struct ItemCase {
     const char* name;
     std::string bytes;
-    std::vector<std::string> items;   // then 62 "Input past end of file"
+    std::vector<std::string> items;  // then 62 "Input past end of file"
 };
 
 TEST_F(ReadTest, ItemRules) {
@@ -50,7 +50,10 @@ TEST_F(ReadTest, ItemRules) {
         {"only blanks", "     ", {}},
         {"only a Ctrl-Z", "\x1A", {}},
         {"blanks then Ctrl-Z", "A\r\n   \x1A", {"A"}},
-        {"Ctrl-Z ends the text", "A\r\nB\x1A" "C\r\nD\r\n", {"A", "B"}},
+        {"Ctrl-Z ends the text",
+         "A\r\nB\x1A"
+         "C\r\nD\r\n",
+         {"A", "B"}},
         {"LF-only line ends run together", "one\ntwo\nthree\n", {"onetwothree"}},
         {"CR after LFs is dropped", "A\n\rB\n\n\rC\r\nD", {"ABC", "D"}},
         {"only a second CR ends the item", "A\n\r\rB", {"A", "B"}},
@@ -70,13 +73,20 @@ TEST_F(ReadTest, ItemRules) {
         {"quoted across line ends", "\"a\r\nb,c\"\r\nd\r\n", {"a\r\nb,c", "d"}},
         {"quoted keeps blanks", "\"  a  \"\r\n", {"  a  "}},
         {"quoted, closing quote missing", "\"abc", {"abc"}},
-        {"quoted, Ctrl-Z inside", "\"ab\x1A" "c\"", {"ab"}},
+        {"quoted, Ctrl-Z inside",
+         "\"ab\x1A"
+         "c\"",
+         {"ab"}},
         {"quoted after a tab is decided later", "\t\"x\"y\r\n", {"x"}},
         {"quote inside a plain item", "ab\"cd\r\n", {"ab\"cd"}},
         {"empty quoted item", "\"\"\r\nA\r\n", {"", "A"}},
-        {"bytes from 0x80 and control bytes unchanged", "\x01\x80\xFF\x1B\t\r\n",
+        {"bytes from 0x80 and control bytes unchanged",
+         "\x01\x80\xFF\x1B\t\r\n",
          {"\x01\x80\xFF\x1B\t"}},
-        {"Ctrl-Z at the very start", "\x1A" "A\r\n", {}},
+        {"Ctrl-Z at the very start",
+         "\x1A"
+         "A\r\n",
+         {}},
     };
     for (const ItemCase& c : cases) {
         SetUp();
@@ -142,7 +152,7 @@ TEST_F(ReadTest, LongLines) {
     struct Case {
         const char* name;
         size_t length;
-        std::string error;   // of the read of that line
+        std::string error;  // of the read of that line
     };
     const Case cases[] = {
         {"several thousand bytes", 5000, ""},
@@ -184,11 +194,14 @@ TEST_F(ReadTest, ReadsBlocksOf512AndNothingAfterTheEnd) {
     struct Case {
         const char* name;
         std::string bytes;
-        std::vector<uint16_t> reads;    // bytes each DOS read returned
+        std::vector<uint16_t> reads;  // bytes each DOS read returned
     };
     const Case cases[] = {
         {"end of the file", "A\r\n", {3, 0}},
-        {"Ctrl-Z: no read after it", "A\r\n\x1A" "B", {5}},
+        {"Ctrl-Z: no read after it",
+         "A\r\n\x1A"
+         "B",
+         {5}},
         {"two blocks", std::string(600, 'x') + "\r\n", {512, 90, 0}},
     };
     for (const Case& c : cases) {

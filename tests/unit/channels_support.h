@@ -16,7 +16,7 @@ namespace channel_test {
 
 struct Outcome {
     int exit_code;
-    std::string output;     // standard output: the error report, if any
+    std::string output;  // standard output: the error report, if any
 };
 
 // The body runs as the door's main routine, ended by end_program unless it fails.
@@ -39,13 +39,27 @@ inline int error_number(const std::string& error) {
         const char* text;
         int number;
     } numbers[] = {
-        {"Illegal function call", 5}, {"Out of memory", 7},        {"Out of string space", 14},
-        {"Device timeout", 24},       {"Device fault", 25},        {"Out of paper", 27},
-        {"Bad file name or number", 52}, {"File not found", 53},   {"Bad file mode", 54},
-        {"File already open", 55},    {"Device I/O error", 57},    {"Disk full", 61},
-        {"Input past end of file", 62}, {"Bad file name", 64},     {"Too many files", 67},
-        {"Device unavailable", 68},   {"Permission denied", 70},   {"Disk not ready", 71},
-        {"Disk-media error", 72},     {"Path/File access error", 75}, {"Path not found", 76},
+        {"Illegal function call", 5},
+        {"Out of memory", 7},
+        {"Out of string space", 14},
+        {"Device timeout", 24},
+        {"Device fault", 25},
+        {"Out of paper", 27},
+        {"Bad file name or number", 52},
+        {"File not found", 53},
+        {"Bad file mode", 54},
+        {"File already open", 55},
+        {"Device I/O error", 57},
+        {"Disk full", 61},
+        {"Input past end of file", 62},
+        {"Bad file name", 64},
+        {"Too many files", 67},
+        {"Device unavailable", 68},
+        {"Permission denied", 70},
+        {"Disk not ready", 71},
+        {"Disk-media error", 72},
+        {"Path/File access error", 75},
+        {"Path not found", 76},
     };
     for (const auto& entry : numbers)
         if (error == entry.text) return entry.number;

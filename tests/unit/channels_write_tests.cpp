@@ -72,9 +72,19 @@ TEST_F(WriteTest, PrintStatements) {
         std::string expected;
     };
     const Case cases[] = {
-        {"empty line", [] { select_output(2); print_line(""); }, "\r\n"},
+        {"empty line",
+         [] {
+             select_output(2);
+             print_line("");
+         },
+         "\r\n"},
         {"A, nothing, B",
-         [] { select_output(2); print_text("A"); print_text(""); print_line("B"); },
+         [] {
+             select_output(2);
+             print_text("A");
+             print_text("");
+             print_line("B");
+         },
          "AB\r\n"},
         {"items with nothing between",
          [] {
@@ -86,10 +96,25 @@ TEST_F(WriteTest, PrintStatements) {
          },
          "| 12:00 | JOHN DOE\r\n"},
         {"CR, LF and Ctrl-Z unchanged",
-         [] { select_output(2); print_text("\r\n\x1A"); print_line("z"); }, "\r\n\x1Az\r\n"},
-        {"two statements", [] { select_output(2); print_line("one"); select_output(2); print_line("two"); },
+         [] {
+             select_output(2);
+             print_text("\r\n\x1A");
+             print_line("z");
+         },
+         "\r\n\x1Az\r\n"},
+        {"two statements",
+         [] {
+             select_output(2);
+             print_line("one");
+             select_output(2);
+             print_line("two");
+         },
          "one\r\ntwo\r\n"},
-        {"no line width", [&] { select_output(2); print_line(bytes_of(long_line)); },
+        {"no line width",
+         [&] {
+             select_output(2);
+             print_line(bytes_of(long_line));
+         },
          long_line + "\r\n"},
         {"nothing printed", [] {}, ""},
     };
@@ -213,7 +238,7 @@ TEST_F(WriteTest, OtherStatementsClearTheTarget) {
     struct Case {
         const char* name;
         void (*statement)();
-        std::string screen;   // what the statement itself sends to the redirected screen
+        std::string screen;  // what the statement itself sends to the redirected screen
     };
     const Case cases[] = {
         {"open_channel", [] { open_channel("C:\\OTHER.TXT", 4, ChannelMode::append); }, ""},
@@ -302,8 +327,8 @@ TEST_F(WriteTest, CloseAllWritesThenClosesEachChannel) {
     std::string two = std::to_string(handle_of(clr)), three = std::to_string(handle_of(bbs));
     EXPECT_EQ(seen, std::vector<std::string>({"close " + two,    // of the create
                                               "close " + three,  // of the create
-                                              "write two\r\n", "close " + two,
-                                              "write three\r\n", "close " + three}));
+                                              "write two\r\n", "close " + two, "write three\r\n",
+                                              "close " + three}));
     EXPECT_EQ(fake::open_handles(), 0);
 }
 
@@ -316,12 +341,21 @@ TEST_F(WriteTest, BufferedTextReachesTheDiskAtEveryEnd) {
     };
     const Case cases[] = {
         {"end_program without close_all", [] {}, ""},
-        {"a failing read_item", [] { ByteString item; read_item(9, item); },
+        {"a failing read_item",
+         [] {
+             ByteString item;
+             read_item(9, item);
+         },
          "Bad file name or number"},
         {"a failing open", [] { open_channel("C:\\NO\\SUCH", 5, ChannelMode::input); },
          "Path not found"},
         {"a failing select_output", [] { select_output(0); }, "Bad file name or number"},
-        {"in the middle of a statement", [] { select_output(2); print_text("more "); raise_error(RunTimeError::illegal_function_call); },
+        {"in the middle of a statement",
+         [] {
+             select_output(2);
+             print_text("more ");
+             raise_error(RunTimeError::illegal_function_call);
+         },
          "Illegal function call"},
     };
     for (const Case& c : cases) {
@@ -365,7 +399,7 @@ TEST_F(WriteTest, DiskFullWhilePrinting) {
             file_calls.push_back(call);
         }
     }
-    ASSERT_EQ(file_calls.size(), 3u);   // the create's close, the short write, the close
+    ASSERT_EQ(file_calls.size(), 3u);  // the create's close, the short write, the close
     EXPECT_EQ(file_calls[1].kind, Call::write);
     EXPECT_EQ(file_calls[1].requested, 512);
     EXPECT_EQ(file_calls[1].done, 100);
@@ -378,7 +412,7 @@ TEST_F(WriteTest, DiskFullWhilePrinting) {
 TEST_F(WriteTest, DiskFullWhileClosing) {
     struct Case {
         const char* name;
-        bool call_close_all;     // else the end sequence does the closing
+        bool call_close_all;  // else the end sequence does the closing
     };
     for (const Case& c : {Case{"in close_all", true}, Case{"in the end sequence", false}}) {
         SetUp();
@@ -415,12 +449,15 @@ TEST_F(WriteTest, ASecondErrorInTheEndSequenceOnTheConsole) {
         print_line("D text");
         open_channel("C:\\MISSING.TXT", 4, ChannelMode::input);
     });
-    EXPECT_EQ(outcome.exit_code, 61);   // the number of the last report, which ends the run
+    EXPECT_EQ(outcome.exit_code, 61);  // the number of the last report, which ends the run
     const std::string location = "[0-9A-F]{4}:[0-9A-F]{4}";
-    EXPECT_TRUE(std::regex_match(outcome.output,
-        std::regex("\r\nFile not found in module TOLVA    at address " + location + "\r\n"
-                   "\r\nDisk full in module TOLVA    at address " + location + "\r\n"
-                   "\r\nHit any key to return to system\r\n")))
+    EXPECT_TRUE(std::regex_match(
+        outcome.output, std::regex("\r\nFile not found in module TOLVA    at address " + location +
+                                   "\r\n"
+                                   "\r\nDisk full in module TOLVA    at address " +
+                                   location +
+                                   "\r\n"
+                                   "\r\nHit any key to return to system\r\n")))
         << outcome.output;
     EXPECT_EQ(fake::keys_waited_at_end(), 1);
     EXPECT_EQ(fake::file_bytes(clr), "twenty byt");

@@ -81,13 +81,14 @@ TEST_F(CommandTest, FindsTheInterpreterInTheEnvironment) {
 
 TEST_F(CommandTest, TheChildRunsWithTheSystemsHandlersAndCtrlCChecking) {
     EXPECT_EQ(fake::run_program([] {
-        start_program("TOLVA   ");
-        EXPECT_FALSE(fake::break_checking_now());
-        run_command("ERASE X");
-        EXPECT_FALSE(fake::break_checking_now());
-        EXPECT_TRUE(fake::handlers_taken());
-        end_program();
-    }), 0);
+                  start_program("TOLVA   ");
+                  EXPECT_FALSE(fake::break_checking_now());
+                  run_command("ERASE X");
+                  EXPECT_FALSE(fake::break_checking_now());
+                  EXPECT_TRUE(fake::handlers_taken());
+                  end_program();
+              }),
+              0);
     ASSERT_EQ(fake::executions().size(), 1u);
     EXPECT_TRUE(fake::executions()[0].break_checking);
     EXPECT_FALSE(fake::executions()[0].handlers_taken);
@@ -114,7 +115,7 @@ TEST_F(CommandTest, StartFailuresAreRaisedAfterTheTakeBack) {
         EXPECT_EQ(run_command_program("ERASE X"), c.exit_code) << c.name;
         EXPECT_NE(fake::standard_output().find(c.text), std::string::npos)
             << c.name << ": " << fake::standard_output();
-        EXPECT_FALSE(fake::handlers_taken()) << c.name;   // given back by the end
+        EXPECT_FALSE(fake::handlers_taken()) << c.name;  // given back by the end
         EXPECT_TRUE(fake::break_checking_now()) << c.name;
     }
 }
@@ -168,7 +169,7 @@ TEST_F(CommandTest, MemoryFailuresAroundTheChild) {
         uint16_t lend_error, take_back_error;
         const char* text;
         size_t executions;
-        int exit_code;      // the error's number; 255 for the memory failures without one
+        int exit_code;  // the error's number; 255 for the memory failures without one
     };
     const Case cases[] = {
         {"arena damaged before", 7, 0, "\r\nDOS memory-arena error\r\n", 0, 255},

@@ -38,7 +38,7 @@ protected:
         start(screen);
     }
     void write(const std::string& bytes) {
-        std::string kept = bytes;   // the ByteString is a constant over these bytes
+        std::string kept = bytes;  // the ByteString is a constant over these bytes
         screen_write(text(kept));
     }
     const ConsoleState& console() { return console_state(); }
@@ -99,7 +99,7 @@ TEST_F(ConsoleTest, SetColorOutOfRangeRaisesIllegalFunctionCallAndChangesNothing
     };
     for (const Case& c : cases) {
         fake::reset_machine();
-        fake::redirect_output(true);   // the report goes to standard output, no end prompt
+        fake::redirect_output(true);  // the report goes to standard output, no end prompt
         static Case current;
         current = c;
         int code = fake::run_program([] {
@@ -151,8 +151,8 @@ TEST_F(ConsoleTest, ItemsFitOrStartTheNextRow) {
         const char* name;
         int start_column;
         std::string item;
-        int first_row, first_column;   // where the item's first byte lands
-        int end_row, end_column;       // the console cursor after it
+        int first_row, first_column;  // where the item's first byte lands
+        int end_row, end_column;      // the console cursor after it
     };
     const Case cases[] = {
         {"35 bytes at column 46 fit exactly", 46, item35, 5, 46, 5, 81},
@@ -260,7 +260,7 @@ TEST_F(ConsoleTest, AStartOnTheBottomRowWritesFirstOnTheRowAboveAfterAScroll) {
     fake::put_screen_cell(25, 1, 'C' | 0x0700);
     init_console();
     EXPECT_TRUE(console().scroll_pending);
-    EXPECT_EQ(fake::screen_calls().scrolls, 0);   // nothing changes before the first use
+    EXPECT_EQ(fake::screen_calls().scrolls, 0);  // nothing changes before the first use
     write("hi");
     EXPECT_EQ(fake::screen_char(1, 1), 'B');
     EXPECT_EQ(fake::screen_char(23, 1), 'P');
@@ -346,7 +346,7 @@ TEST_F(ConsoleTest, TheFunctionKeyLineHasANumberedSlotEveryEightColumns) {
         EXPECT_EQ(fake::screen_attr(25, 1), 0x4F) << c.name;
         EXPECT_EQ(fake::screen_attr(25, c.columns), 0x4F) << c.name;
         EXPECT_TRUE(console().key_line_shown) << c.name;
-        EXPECT_EQ(fake::bios_cursor().row, 3) << c.name;   // the cursor does not move
+        EXPECT_EQ(fake::bios_cursor().row, 3) << c.name;  // the cursor does not move
         EXPECT_EQ(fake::bios_cursor().column, 4) << c.name;
     }
     EXPECT_EQ(slots80.substr(72, 2), "10");
@@ -438,12 +438,17 @@ TEST_F(ConsoleTest, InitConsoleTakesGeometryCursorAndShapeFromTheDisplay) {
         {"43 rows on EGA", screen(3, 80, 43, 43, D::ega), 80, 43, false, 10, 20, 6, 7},
         {"50 rows on VGA", screen(3, 80, 50, 50, D::vga), 80, 50, false, 10, 20, 6, 7},
         {"50 rows on EGA is set to 25", screen(3, 80, 50, 50, D::ega), 80, 25, true, 1, 1, 6, 7},
-        {"a graphics mode is set to text", screen(0x13, 40, 25, 25, D::vga), 40, 25, true, 1, 1, 6, 7},
+        {"a graphics mode is set to text", screen(0x13, 40, 25, 25, D::vga), 40, 25, true, 1, 1, 6,
+         7},
         {"a terminal of 24 rows", screen(3, 80, 24, 24, D::terminal), 80, 24, false, 10, 20, 6, 7},
-        {"a hidden cursor starts as overwrite", screen(3, 80, 25, 25, D::cga, 0x20, 7), 80, 25, false, 10, 20, 7, 7},
-        {"hidden on monochrome", screen(7, 80, 25, 25, D::monochrome, 13, 12), 80, 25, false, 10, 20, 12, 12},
-        {"bit 5 hides a start above the end", screen(3, 80, 25, 25, D::cga, 0x26, 0x27), 80, 25, false, 10, 20, 7, 7},
-        {"bit 5 hides on monochrome", screen(7, 80, 25, 25, D::monochrome, 0x2B, 0x2C), 80, 25, false, 10, 20, 12, 12},
+        {"a hidden cursor starts as overwrite", screen(3, 80, 25, 25, D::cga, 0x20, 7), 80, 25,
+         false, 10, 20, 7, 7},
+        {"hidden on monochrome", screen(7, 80, 25, 25, D::monochrome, 13, 12), 80, 25, false, 10,
+         20, 12, 12},
+        {"bit 5 hides a start above the end", screen(3, 80, 25, 25, D::cga, 0x26, 0x27), 80, 25,
+         false, 10, 20, 7, 7},
+        {"bit 5 hides on monochrome", screen(7, 80, 25, 25, D::monochrome, 0x2B, 0x2C), 80, 25,
+         false, 10, 20, 12, 12},
     };
     for (const Case& c : cases) {
         fake::reset_machine();
@@ -485,7 +490,7 @@ TEST_F(ConsoleTest, FirstUseSetsAModeThatWasNotTextAndLoadsThePalette) {
     EXPECT_EQ(fake::screen_calls().palette_resets, 1);
     EXPECT_EQ(fake::screen_text(1, 1, 2), "go");
     clear_screen();
-    EXPECT_EQ(fake::screen_calls().mode_sets, 1);   // once per process
+    EXPECT_EQ(fake::screen_calls().mode_sets, 1);  // once per process
 }
 
 TEST_F(ConsoleTest, RedirectionComesFromTheDeviceInformationOfHandlesZeroAndOne) {
@@ -501,7 +506,8 @@ TEST_F(ConsoleTest, RedirectionComesFromTheDeviceInformationOfHandlesZeroAndOne)
         {"output a file", console_in, 0x0002, false, true},
         {"input a file", 0x0000, console_out, true, false},
         {"output another device", console_in, 0x80, false, true},
-        {"input the console output device only", 0x80 | pc::device_console_out, console_out, true, false},
+        {"input the console output device only", 0x80 | pc::device_console_out, console_out, true,
+         false},
     };
     for (const Case& c : cases) {
         fake::reset_machine();
@@ -596,7 +602,7 @@ TEST_F(ConsoleTest, HandScreenToCommandShowsTheOverwriteCursorAtTheConsoleCursor
 TEST_F(ConsoleTest, TakeScreenFromCommandContinuesWhereTheInterpreterLeftTheCursor) {
     start_at(6, 1);
     hand_screen_to_command();
-    fake::set_bios_cursor(9, 12);   // the interpreter printed a few lines
+    fake::set_bios_cursor(9, 12);  // the interpreter printed a few lines
     take_screen_from_command();
     EXPECT_TRUE(fake::cursor_hidden());
     EXPECT_EQ(console().cursor_row, 9);
@@ -646,10 +652,10 @@ TEST_F(ConsoleTest, RedirectedOutputGetsTheBytesAndCrLf) {
 
 TEST_F(ConsoleTest, RedirectedOutputUsesTheOutputColumnForTheFitRule) {
     fake::redirect_output(true);
-    start_at(5, 60);   // the display's cursor plays no part
+    start_at(5, 60);  // the display's cursor plays no part
     write(std::string(45, 'a'));
-    write(std::string(35, 'b'));   // 45 + 35 = 80: fits
-    write("c");                    // column 81: a line end first
+    write(std::string(35, 'b'));  // 45 + 35 = 80: fits
+    write("c");                   // column 81: a line end first
     screen_line_end();
     write(std::string(3, 'd'));
     EXPECT_EQ(fake::standard_output(),
@@ -662,9 +668,9 @@ TEST_F(ConsoleTest, WritingWithoutTheFitRuleAdvancesTheOutputColumn) {
     start_at(5, 1);
     write(std::string(79, 'a'));
     std::string prompt = "bc";
-    screen_write_without_fit(text(prompt));   // over column 80, no line end
+    screen_write_without_fit(text(prompt));  // over column 80, no line end
     EXPECT_EQ(console().output_column, 82);
-    write("d");                               // the fit rule sees column 82
+    write("d");  // the fit rule sees column 82
     EXPECT_EQ(fake::standard_output(), std::string(79, 'a') + "bc\r\nd");
 }
 

@@ -49,34 +49,34 @@ void PrintTo(const RecordCase& row, std::ostream* os) { *os << row.name; }
 
 // Every code character and control byte but the tab shows as '?'.
 const RecordCase code_cases[] = {
-    {"Synchronet hang-up code as the town", "COM1:", "14400", "Ann Lee", "@HANGUP@",
-     "Ann Lee", "?HANGUP?", "COM1:14400"},
-    {"Synchronet command code as the name", "COM1:", "14400", "@EXEC:X@", "Oslo",
-     "?EXEC:X?", "Oslo", "COM1:14400"},
+    {"Synchronet hang-up code as the town", "COM1:", "14400", "Ann Lee", "@HANGUP@", "Ann Lee",
+     "?HANGUP?", "COM1:14400"},
+    {"Synchronet command code as the name", "COM1:", "14400", "@EXEC:X@", "Oslo", "?EXEC:X?",
+     "Oslo", "COM1:14400"},
     {"WWIV colour code", "COM1:", "14400", "Ann|07Lee", "|#1Oslo", "Ann?07Lee", "?#1Oslo",
      "COM1:14400"},
     {"WWIV pipe expression", "COM1:", "14400", "|{sleep 99}", "|@Oslo", "?{sleep 99}", "??Oslo",
      "COM1:14400"},
     {"Mystic pause and key flush", "COM1:", "14400", "|PN|PB", "|DFlogo", "?PN?PB", "?DFlogo",
      "COM1:14400"},
-    {"Renegade and ENiGMA percent codes", "COM1:", "14400", "%CL%PA", "%MCI01", "?CL?PA",
-     "?MCI01", "COM1:14400"},
-    {"Renegade caret colour", "COM1:", "14400", "^1Red", "Oslo^9", "?1Red", "Oslo?9",
+    {"Renegade and ENiGMA percent codes", "COM1:", "14400", "%CL%PA", "%MCI01", "?CL?PA", "?MCI01",
      "COM1:14400"},
+    {"Renegade caret colour", "COM1:", "14400", "^1Red", "Oslo^9", "?1Red", "Oslo?9", "COM1:14400"},
     {"ESC sequence clearing the screen", "COM1:", "14400", "\x1B[2J", "\x1B[5mOslo", "?[2J",
      "?[5mOslo", "COM1:14400"},
-    {"Synchronet Ctrl-A code", "COM1:", "14400", "\x01L\x01" "hAnn", "Oslo", "?L?hAnn", "Oslo",
-     "COM1:14400"},
+    {"Synchronet Ctrl-A code", "COM1:", "14400",
+     "\x01L\x01"
+     "hAnn",
+     "Oslo", "?L?hAnn", "Oslo", "COM1:14400"},
     {"a lone @ in an address-like town", "COM1:", "14400", "Ann Lee", "sysop@bbs.example.org",
      "Ann Lee", "sysop?bbs.example.org", "COM1:14400"},
-    {"an @ in each field that would pair across the line", "COM1:", "14400", "Ann@EXEC:X",
-     "Oslo@", "Ann?EXEC:X", "Oslo?", "COM1:14400"},
+    {"an @ in each field that would pair across the line", "COM1:", "14400", "Ann@EXEC:X", "Oslo@",
+     "Ann?EXEC:X", "Oslo?", "COM1:14400"},
     {"port and speed that join into a code", "COM1|", "07", "Ann", "Oslo", "Ann", "Oslo",
      "COM1?07"},
-    {"codes in port and speed", "@EXEC:X@", "%CL^1", "Ann", "Oslo", "Ann", "Oslo",
-     "?EXEC:X??CL?1"},
-    {"CR and LF from a quoted item", "COM1:", "14400", "Ann\r\nLee", "Oslo\rBergen\n",
-     "Ann??Lee", "Oslo?Bergen?", "COM1:14400"},
+    {"codes in port and speed", "@EXEC:X@", "%CL^1", "Ann", "Oslo", "Ann", "Oslo", "?EXEC:X??CL?1"},
+    {"CR and LF from a quoted item", "COM1:", "14400", "Ann\r\nLee", "Oslo\rBergen\n", "Ann??Lee",
+     "Oslo?Bergen?", "COM1:14400"},
     {"every control byte, the tab kept", "COM1:", "14400", bytes_from(0x00, 0x1F) + "\x7F", "Oslo",
      std::string(9, '?') + "\t" + std::string(22, '?') + "?", "Oslo", "COM1:14400"},
     {"codes on the boundaries of a long name", "COM1:", "14400", long_name('@'), long_name('|'),
@@ -90,8 +90,16 @@ const RecordCase ordinary_cases[] = {
     {"the other punctuation", "COM2:", "2400", "O'Brien-Smith Jr. #1 (&) ~`!$*+=?",
      "\"Oslo\" <N> [1] {2} _/\\:;.,", "O'Brien-Smith Jr. #1 (&) ~`!$*+=?",
      "\"Oslo\" <N> [1] {2} _/\\:;.,", "COM2:2400"},
-    {"code page 437 letters", "COM1:", "14400", "K\x86re \x9D" "degard", "\x9D" "deg\x86rd",
-     "K\x86re \x9D" "degard", "\x9D" "deg\x86rd", "COM1:14400"},
+    {"code page 437 letters", "COM1:", "14400",
+     "K\x86re \x9D"
+     "degard",
+     "\x9D"
+     "deg\x86rd",
+     "K\x86re \x9D"
+     "degard",
+     "\x9D"
+     "deg\x86rd",
+     "COM1:14400"},
     {"every byte from 128 to 255", "COM1:", "14400", bytes_from(0x80, 0xFF), "Oslo",
      bytes_from(0x80, 0xFF), "Oslo", "COM1:14400"},
     {"a tab", "COM1:", "14400", "Ann\tLee", "\tOslo", "Ann\tLee", "\tOslo", "COM1:14400"},
@@ -117,8 +125,8 @@ TEST_P(DisplayRecordTest, WritesTheRecordBytes) {
         close_all();
     });
     EXPECT_TRUE(ended_with(outcome, ""));
-    EXPECT_EQ(fake::file_bytes(clr), record(row.shown_caller, row.shown_from,
-                                            row.shown_port_and_speed));
+    EXPECT_EQ(fake::file_bytes(clr),
+              record(row.shown_caller, row.shown_from, row.shown_port_and_speed));
 }
 
 std::string row_name(const ::testing::TestParamInfo<RecordCase>& info) {

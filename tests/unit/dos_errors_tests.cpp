@@ -24,7 +24,7 @@ constexpr uint16_t disk_io(uint16_t code) {
 struct Case {
     const char* name;
     uint16_t dos_error;
-    uint16_t extended;      // what extended_error() reports
+    uint16_t extended;  // what extended_error() reports
     uint16_t version;
     RunTimeError expected;
 };
@@ -116,8 +116,7 @@ TEST_F(DosErrorsTest, AppendOpen) {
         {"retry refused before DOS 3", pc::dos_access_denied, 33, dos_2_10,
          E::path_file_access_error},
         {"no free handle", pc::dos_too_many_open_files, 4, dos_5, E::path_file_access_error},
-        {"not found after the create", pc::dos_file_not_found, 2, dos_5,
-         E::path_file_access_error},
+        {"not found after the create", pc::dos_file_not_found, 2, dos_5, E::path_file_access_error},
         {"device error", device(0), 19, dos_5, E::permission_denied},
     };
     check(cases, std::size(cases), append_open_error);
@@ -174,8 +173,7 @@ TEST_F(DosErrorsTest, Memory) {
         {"start: not enough memory", MemoryStep::start, pc::dos_not_enough_memory,
          E::far_heap_corrupt},
         {"start: invalid block", MemoryStep::start, 9, E::far_heap_corrupt},
-        {"lend: arena trashed", MemoryStep::lend, pc::dos_arena_trashed,
-         E::dos_memory_arena_error},
+        {"lend: arena trashed", MemoryStep::lend, pc::dos_arena_trashed, E::dos_memory_arena_error},
         {"lend: not enough memory", MemoryStep::lend, pc::dos_not_enough_memory,
          E::far_heap_corrupt},
         {"lend: invalid block", MemoryStep::lend, 9, E::far_heap_corrupt},
@@ -185,7 +183,8 @@ TEST_F(DosErrorsTest, Memory) {
          E::out_of_memory},
         {"take back: invalid block", MemoryStep::take_back, 9, E::far_heap_corrupt},
     };
-    for (const MemoryCase& c : cases) EXPECT_EQ(memory_error(c.step, c.dos_error), c.expected) << c.name;
+    for (const MemoryCase& c : cases)
+        EXPECT_EQ(memory_error(c.step, c.dos_error), c.expected) << c.name;
 }
 
 }  // namespace

@@ -15,7 +15,10 @@ namespace {
 TEST(FuzzRegression, StringSpaceValuesAfterOddLengthsKeepTheirHeadersAligned) {
     fake::reset_machine();
     ASSERT_EQ(fake::run_program([] { start_program("TEST    "); }), -1);
-    struct Case { const char* name; ByteString first; };
+    struct Case {
+        const char* name;
+        ByteString first;
+    };
     Case cases[] = {
         {"1 byte", ByteString("C")},
         {"5 bytes", ByteString("C:\\QD")},

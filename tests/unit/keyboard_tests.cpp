@@ -29,10 +29,10 @@ constexpr auto& string_of = toolkit::text_of;
 
 struct LineRun {
     int exit_code = -2;
-    bool returned = false;        // read_keyboard_line came back
-    std::string line;             // the target afterwards (when it came back)
-    bool target_assigned = false; // the target no longer holds the value set before
-    std::string output;           // standard output: bells, reports, redirected text
+    bool returned = false;         // read_keyboard_line came back
+    std::string line;              // the target afterwards (when it came back)
+    bool target_assigned = false;  // the target no longer holds the value set before
+    std::string output;            // standard output: bells, reports, redirected text
     bool cursor_hidden_after = false;
     bool key_line_after = false;
     std::string bottom_row_after;
@@ -87,27 +87,47 @@ void press(const std::vector<uint16_t>& keys) {
 TEST_F(KeyboardLineTest, EditedLinesReachTheTargetAndTheScreenRightAfterThePrompt) {
     struct Case {
         const char* name;
-        std::string typed;              // pressed first, one key at a time
-        std::vector<uint16_t> keys;     // then these, then Enter
+        std::string typed;           // pressed first, one key at a time
+        std::vector<uint16_t> keys;  // then these, then Enter
         std::string line;
-        int position;                   // where the cursor stood at Enter
+        int position;  // where the cursor stood at Enter
     };
     const Case cases[] = {
         {"plain typing", "Sysop", {}, "Sysop", 5},
-        {"Left, Left, Backspace on a two-byte line", "ab", {key::left, key::left, key::backspace}, "b", 0},
+        {"Left, Left, Backspace on a two-byte line",
+         "ab",
+         {key::left, key::left, key::backspace},
+         "b",
+         0},
         {"Backspace on an empty line", "", {key::backspace}, "", 0},
         {"Right at the end adds a blank", "ab", {key::right}, "ab ", 3},
         {"Enter in the middle keeps the whole line", "abc", {key::left, key::left}, "abc", 1},
         {"blanks at both ends are kept", " Jo ", {}, " Jo ", 4},
         {"Esc clears the line and its cells", "abcdef", {key::esc}, "", 0},
-        {"Ins, then a character at position 0 inserts", "ab", {key::home, key::ins, fake::key_for('x')}, "xab", 1},
-        {"without Ins a character at position 0 replaces", "ab", {key::home, fake::key_for('x')}, "xb", 1},
+        {"Ins, then a character at position 0 inserts",
+         "ab",
+         {key::home, key::ins, fake::key_for('x')},
+         "xab",
+         1},
+        {"without Ins a character at position 0 replaces",
+         "ab",
+         {key::home, fake::key_for('x')},
+         "xb",
+         1},
         {"Ctrl-Left to the word before", "Jo Bloggs", {key::ctrl_left}, "Jo Bloggs", 3},
         {"Ctrl-Right to the next word", "Jo Bloggs", {key::home, key::ctrl_right}, "Jo Bloggs", 3},
         {"Tab to the next stop", "ab", {key::tab}, "ab      ", 8},
-        {"Ctrl-E deletes to the end and blanks the cells", "abcdef", {key::home, key::right, key::ctrl('E')}, "a", 1},
+        {"Ctrl-E deletes to the end and blanks the cells",
+         "abcdef",
+         {key::home, key::right, key::ctrl('E')},
+         "a",
+         1},
         {"Del closes the gap", "abc", {key::home, key::del}, "bc", 0},
-        {"grey keys like the keypad", "abc", {key::grey_home, key::grey_del, key::grey_end}, "bc", 2},
+        {"grey keys like the keypad",
+         "abc",
+         {key::grey_home, key::grey_del, key::grey_end},
+         "bc",
+         2},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -137,8 +157,8 @@ TEST_F(KeyboardLineTest, EnterAtOnceGivesTheEmptyText) {
 
 TEST_F(KeyboardLineTest, The34thByteGoesToColumn1OfTheNextRow) {
     std::string name(34, 'n');
-    name[32] = 'L';   // the last byte of row 1
-    name[33] = 'W';   // the byte that wraps
+    name[32] = 'L';  // the last byte of row 1
+    name[33] = 'W';  // the byte that wraps
     fake::press_text(name);
     fake::press_keys({key::enter});
     LineRun result = run();
@@ -153,11 +173,11 @@ TEST_F(KeyboardLineTest, The34thByteGoesToColumn1OfTheNextRow) {
 TEST_F(KeyboardLineTest, ALineThatFillsItsRowExactlyGivesNoBlankRowAtEnter) {
     struct Case {
         const char* name;
-        int start_row;       // the prompt's row
-        int line_row;        // where the 33 bytes stand after Enter
-        int row_after;       // the cursor after Enter's line end
-        int wait_row;        // the hardware cursor while waiting for Enter
-        int marker_row;      // where a mark from row 10 stands after Enter
+        int start_row;   // the prompt's row
+        int line_row;    // where the 33 bytes stand after Enter
+        int row_after;   // the cursor after Enter's line end
+        int wait_row;    // the hardware cursor while waiting for Enter
+        int marker_row;  // where a mark from row 10 stands after Enter
     };
     const Case cases[] = {
         {"on row 1", 1, 1, 2, 2, 10},
@@ -173,7 +193,8 @@ TEST_F(KeyboardLineTest, ALineThatFillsItsRowExactlyGivesNoBlankRowAtEnter) {
         fake::press_keys({key::enter});
         LineRun result = run();
         EXPECT_EQ(result.line, std::string(33, 'n')) << c.name;
-        EXPECT_EQ(fake::screen_row_text(c.line_row), set_up_prompt + std::string(33, 'n')) << c.name;
+        EXPECT_EQ(fake::screen_row_text(c.line_row), set_up_prompt + std::string(33, 'n'))
+            << c.name;
         EXPECT_EQ(result.cursor_row_after, c.row_after) << c.name;
         EXPECT_EQ(result.cursor_column_after, 1) << c.name;
         EXPECT_EQ(last_wait().row, c.wait_row) << c.name << ": the cell after the last one";
@@ -188,16 +209,22 @@ TEST_F(KeyboardLineTest, ALineTallerThanTheTextAreaKeepsTheCursorOnIt) {
     struct Case {
         const char* name;
         int length;
-        std::vector<uint16_t> keys;   // after typing, before Enter
-        int wait_row, wait_column;    // the cursor while waiting for Enter
-        std::string row_1, row_2;     // after Enter's line end from the cursor's row
+        std::vector<uint16_t> keys;  // after typing, before Enter
+        int wait_row, wait_column;   // the cursor while waiting for Enter
+        std::string row_1, row_2;    // after Enter's line end from the cursor's row
     };
     const std::string full(40, 'a'), blank(40, ' ');
     const std::string twenty = std::string(20, 'a') + std::string(20, ' ');
     const Case cases[] = {
         {"100 bytes: the end on row 2", 100, {}, 2, 21, twenty, blank},
         {"Home on a row above: the top row", 100, {key::home}, 1, 1, full, twenty},
-        {"255 bytes, Home", 255, {key::home}, 1, 1, full, std::string(15, 'a') + std::string(25, ' ')},
+        {"255 bytes, Home",
+         255,
+         {key::home},
+         1,
+         1,
+         full,
+         std::string(15, 'a') + std::string(25, ' ')},
         {"Left back onto a shown row", 100, {key::home, key::end, key::left}, 2, 20, twenty, blank},
     };
     for (const Case& c : cases) {
@@ -314,10 +341,12 @@ TEST_F(KeyboardLineTest, TheCursorShowsTheModeWhileWaitingAndIsHiddenAfter) {
 
 TEST_F(KeyboardLineTest, KeysWithoutMeaningRingTheBellOrDoNothing) {
     fake::press_text("a");
-    fake::press_keys({key::up, key::f1, key::alt_a, 0x4C00, key::ctrl('G'), key::shift_tab, key::enter});
+    fake::press_keys(
+        {key::up, key::f1, key::alt_a, 0x4C00, key::ctrl('G'), key::shift_tab, key::enter});
     LineRun result = run();
     EXPECT_EQ(result.line, "a");
-    EXPECT_EQ(result.output, "\x07\x07\x07\x07") << "Up, Alt-A, Ctrl-G, Shift-Tab ring; F1 and keypad 5 do not";
+    EXPECT_EQ(result.output, "\x07\x07\x07\x07")
+        << "Up, Alt-A, Ctrl-G, Shift-Tab ring; F1 and keypad 5 do not";
 }
 
 TEST_F(KeyboardLineTest, The256thByteRingsAndIsNotStoredAndBackspaceStillWorks) {
@@ -333,8 +362,8 @@ TEST_F(KeyboardLineTest, The256thByteRingsAndIsNotStoredAndBackspaceStillWorks) 
 TEST_F(KeyboardLineTest, WaitingCharactersAreAppliedInGroupsOf16) {
     struct Case {
         const char* name;
-        int typed_first;     // characters pressed one by one
-        int waiting;         // then this many typed ahead at once
+        int typed_first;  // characters pressed one by one
+        int waiting;      // then this many typed ahead at once
         size_t length;
         std::string bells;
     };
@@ -450,7 +479,8 @@ TEST_F(KeyboardLineTest, RedirectedInputEndingBeforeACrRaises62) {
         EXPECT_EQ(result.exit_code, 62) << input;
         EXPECT_FALSE(result.returned) << input;
         EXPECT_FALSE(result.target_assigned) << input;
-        EXPECT_EQ(result.output.rfind("\r\nInput past end of file in module TOLVACFG at address ", 0), 0u)
+        EXPECT_EQ(
+            result.output.rfind("\r\nInput past end of file in module TOLVACFG at address ", 0), 0u)
             << input << ": " << result.output;
     }
 }
@@ -503,7 +533,9 @@ TEST_F(KeyboardLineTest, UsesTheFunctionsThatTheConsoleChose) {
     };
     const Case cases[] = {
         {"enhanced: 224 from the keypad cannot be typed", true, "ab"},
-        {"standard: 224 is a character", false, "a\xe0" "b"},
+        {"standard: 224 is a character", false,
+         "a\xe0"
+         "b"},
     };
     for (const Case& c : cases) {
         SetUp();

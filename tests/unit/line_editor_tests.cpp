@@ -42,8 +42,8 @@ Edited edit(const std::vector<uint16_t>& keys, bool enhanced = true) {
         if (meaning.action == KeyAction::bell || !apply_edit(editor, meaning, key_character(k)))
             ++bells;
     }
-    return {std::string(reinterpret_cast<const char*>(editor.line), editor.length),
-            editor.position, editor.insert_mode, bells, editor.done};
+    return {std::string(reinterpret_cast<const char*>(editor.line), editor.length), editor.position,
+            editor.insert_mode, bells, editor.done};
 }
 
 // ---- the key table, by what each key does ------------------------------------------
@@ -124,11 +124,11 @@ TEST(KeyTable, EveryKeyOfTheTableDoesItsEditAndItsInsertEffect) {
     const KeyEffect moved_right = {start_text, 6, I::ends};
     const KeyEffect moved_home = {start_text, 0, I::ends};
     const KeyEffect moved_end = {start_text, 9, I::ends};
-    const KeyEffect moved_word_left = {start_text, 3, I::ends};     // to the 'c'
-    const KeyEffect moved_word_right = {start_text, 7, I::ends};    // to the 'f'
+    const KeyEffect moved_word_left = {start_text, 3, I::ends};   // to the 'c'
+    const KeyEffect moved_word_right = {start_text, 7, I::ends};  // to the 'f'
     const KeyEffect deleted_to_end = {"ab cd", 5, I::ends};
     const KeyEffect cleared = {"", 0, I::ends};
-    const KeyEffect tabbed = {"ab cd   g", 8, I::kept};             // blanks up to 8
+    const KeyEffect tabbed = {"ab cd   g", 8, I::kept};  // blanks up to 8
     const KeyEffect insert_toggled = {start_text, 5, I::toggled};
     const KeyEffect key_line_toggled = {start_text, 5, I::kept, Caller::toggle_key_line};
     const KeyEffect insert_ended = {start_text, 5, I::ends};
@@ -265,71 +265,100 @@ TEST(LineEditorTest, KeySequencesLeaveTheLineAndPosition) {
         {"Backspace deletes the byte before the cursor",
          text_keys("abc") + std::vector<uint16_t>{key::left, key::backspace}, "ac", 1, 0},
         {"Backspace on an empty line does nothing", {key::backspace}, "", 0, 0},
-        {"Right at the end types a blank",
-         text_keys("ab") + std::vector<uint16_t>{key::right}, "ab ", 3, 0},
+        {"Right at the end types a blank", text_keys("ab") + std::vector<uint16_t>{key::right},
+         "ab ", 3, 0},
         {"Right inside the line moves only",
          text_keys("ab") + std::vector<uint16_t>{key::home, key::right}, "ab", 1, 0},
         {"Left at position 0 does nothing", {key::left}, "", 0, 0},
         {"blanks at both ends are kept", text_keys(" N "), " N ", 3, 0},
         {"Esc clears the line", text_keys("abc") + std::vector<uint16_t>{key::esc}, "", 0, 0},
-        {"Ctrl-U clears the line", text_keys("abc") + std::vector<uint16_t>{key::ctrl('U')}, "", 0, 0},
+        {"Ctrl-U clears the line", text_keys("abc") + std::vector<uint16_t>{key::ctrl('U')}, "", 0,
+         0},
         {"without Ins a character at position 0 replaces the first byte",
          text_keys("ab") + std::vector<uint16_t>{key::home} + text_keys("x"), "xb", 1, 0},
         {"after Ins a character at position 0 is inserted",
-         text_keys("ab") + std::vector<uint16_t>{key::home, key::ins} + text_keys("x"), "xab", 1, 0},
+         text_keys("ab") + std::vector<uint16_t>{key::home, key::ins} + text_keys("x"), "xab", 1,
+         0},
         {"Ctrl-R switches to insert mode like Ins",
-         text_keys("ab") + std::vector<uint16_t>{key::home, key::ctrl('R')} + text_keys("x"), "xab", 1, 0},
+         text_keys("ab") + std::vector<uint16_t>{key::home, key::ctrl('R')} + text_keys("x"), "xab",
+         1, 0},
         {"Ins twice is overwrite again",
-         text_keys("ab") + std::vector<uint16_t>{key::home, key::ins, key::ins} + text_keys("x"), "xb", 1, 0},
+         text_keys("ab") + std::vector<uint16_t>{key::home, key::ins, key::ins} + text_keys("x"),
+         "xb", 1, 0},
         {"Left ends insert mode",
          text_keys("ab") + std::vector<uint16_t>{key::ins, key::left} + text_keys("x"), "ax", 2, 0},
         {"Ctrl-J does nothing but ends insert mode",
-         text_keys("ab") + std::vector<uint16_t>{key::home, key::ins, key::ctrl('J')} + text_keys("x"), "xb", 1, 0},
+         text_keys("ab") + std::vector<uint16_t>{key::home, key::ins, key::ctrl('J')} +
+             text_keys("x"),
+         "xb", 1, 0},
         {"Backspace keeps insert mode",
          text_keys("ab") + std::vector<uint16_t>{key::home, key::ins} + text_keys("x") +
-             std::vector<uint16_t>{key::backspace} + text_keys("y"), "yab", 1, 0},
+             std::vector<uint16_t>{key::backspace} + text_keys("y"),
+         "yab", 1, 0},
         {"Del deletes the byte at the cursor",
          text_keys("abc") + std::vector<uint16_t>{key::home, key::del}, "bc", 0, 0},
-        {"Del at the end does nothing", text_keys("abc") + std::vector<uint16_t>{key::del}, "abc", 3, 0},
+        {"Del at the end does nothing", text_keys("abc") + std::vector<uint16_t>{key::del}, "abc",
+         3, 0},
         {"Home and End", text_keys("abc") + std::vector<uint16_t>{key::home}, "abc", 0, 0},
-        {"End after Home", text_keys("abc") + std::vector<uint16_t>{key::home, key::end}, "abc", 3, 0},
-        {"Ctrl-K and Ctrl-N", text_keys("abc") + std::vector<uint16_t>{key::ctrl('K'), key::right, key::ctrl('N')}, "abc", 3, 0},
+        {"End after Home", text_keys("abc") + std::vector<uint16_t>{key::home, key::end}, "abc", 3,
+         0},
+        {"Ctrl-K and Ctrl-N",
+         text_keys("abc") + std::vector<uint16_t>{key::ctrl('K'), key::right, key::ctrl('N')},
+         "abc", 3, 0},
         {"Ctrl-] and Ctrl-\\ move like Left and Right",
-         text_keys("abc") + std::vector<uint16_t>{key::ctrl_right_bracket, key::ctrl_right_bracket, key::ctrl_backslash}, "abc", 2, 0},
+         text_keys("abc") + std::vector<uint16_t>{key::ctrl_right_bracket, key::ctrl_right_bracket,
+                                                  key::ctrl_backslash},
+         "abc", 2, 0},
         {"Ctrl-Left goes to the first byte of the word before",
          text_keys("ab cd") + std::vector<uint16_t>{key::ctrl_left}, "ab cd", 3, 0},
         {"Ctrl-Left from inside a word goes to its start",
          text_keys("abc") + std::vector<uint16_t>{key::left, key::ctrl_left}, "abc", 0, 0},
         {"Ctrl-Left passes the separators first",
          text_keys("ab  cd  ") + std::vector<uint16_t>{key::ctrl_left}, "ab  cd  ", 4, 0},
-        {"Ctrl-Left twice", text_keys("ab cd") + std::vector<uint16_t>{key::ctrl_left, key::ctrl_left}, "ab cd", 0, 0},
-        {"Ctrl-B is Ctrl-Left", text_keys("ab, cd") + std::vector<uint16_t>{key::ctrl('B')}, "ab, cd", 4, 0},
+        {"Ctrl-Left twice",
+         text_keys("ab cd") + std::vector<uint16_t>{key::ctrl_left, key::ctrl_left}, "ab cd", 0, 0},
+        {"Ctrl-B is Ctrl-Left", text_keys("ab, cd") + std::vector<uint16_t>{key::ctrl('B')},
+         "ab, cd", 4, 0},
         {"bytes 128 to 255 separate words",
-         text_keys("ab") + std::vector<uint16_t>{0x0084} + text_keys("cd") + std::vector<uint16_t>{key::ctrl_left},
-         "ab\x84" "cd", 3, 0},
+         text_keys("ab") + std::vector<uint16_t>{0x0084} + text_keys("cd") +
+             std::vector<uint16_t>{key::ctrl_left},
+         "ab\x84"
+         "cd",
+         3, 0},
         {"Ctrl-Right goes to the first byte of the next word",
          text_keys("ab cd") + std::vector<uint16_t>{key::home, key::ctrl_right}, "ab cd", 3, 0},
         {"Ctrl-Right in the last word goes to the end",
-         text_keys("ab cd") + std::vector<uint16_t>{key::home, key::ctrl_right, key::ctrl_right}, "ab cd", 5, 0},
+         text_keys("ab cd") + std::vector<uint16_t>{key::home, key::ctrl_right, key::ctrl_right},
+         "ab cd", 5, 0},
         {"Ctrl-F is Ctrl-Right; separators after the word are passed too",
-         text_keys("ab -- cd") + std::vector<uint16_t>{key::home, key::ctrl('F')}, "ab -- cd", 6, 0},
-        {"Tab types blanks up to position 8", text_keys("a") + std::vector<uint16_t>{key::tab}, "a       ", 8, 0},
+         text_keys("ab -- cd") + std::vector<uint16_t>{key::home, key::ctrl('F')}, "ab -- cd", 6,
+         0},
+        {"Tab types blanks up to position 8", text_keys("a") + std::vector<uint16_t>{key::tab},
+         "a       ", 8, 0},
         {"Tab at a tab stop types 8 blanks",
          text_keys("abcdefgh") + std::vector<uint16_t>{key::tab}, "abcdefgh        ", 16, 0},
-        {"Ctrl-I is Tab", std::vector<uint16_t>{key::ctrl('I')} + text_keys("x"), "        x", 9, 0},
+        {"Ctrl-I is Tab", std::vector<uint16_t>{key::ctrl('I')} + text_keys("x"), "        x", 9,
+         0},
         {"Tab in overwrite mode writes over bytes",
-         text_keys("abcdefghij") + std::vector<uint16_t>{key::home} + text_keys("x") + std::vector<uint16_t>{key::tab},
+         text_keys("abcdefghij") + std::vector<uint16_t>{key::home} + text_keys("x") +
+             std::vector<uint16_t>{key::tab},
          "x       ij", 8, 0},
         {"Ctrl-E deletes from the cursor to the end",
-         text_keys("abcd") + std::vector<uint16_t>{key::left, key::left, key::ctrl('E')}, "ab", 2, 0},
+         text_keys("abcd") + std::vector<uint16_t>{key::left, key::left, key::ctrl('E')}, "ab", 2,
+         0},
         {"Ctrl-End deletes from the cursor to the end",
          text_keys("abcd") + std::vector<uint16_t>{key::home, key::ctrl_end}, "", 0, 0},
-        {"Ctrl-A types its glyph", text_keys("a") + std::vector<uint16_t>{key::ctrl('A')}, "a\x01", 2, 0},
+        {"Ctrl-A types its glyph", text_keys("a") + std::vector<uint16_t>{key::ctrl('A')}, "a\x01",
+         2, 0},
         {"grey keys act like their keypad twins",
-         text_keys("abc") + std::vector<uint16_t>{key::grey_home, key::grey_del, key::grey_end, key::grey_left}, "bc", 1, 0},
-        {"F1 and F12 do nothing", text_keys("a") + std::vector<uint16_t>{key::f1, key::f12}, "a", 1, 0},
+         text_keys("abc") +
+             std::vector<uint16_t>{key::grey_home, key::grey_del, key::grey_end, key::grey_left},
+         "bc", 1, 0},
+        {"F1 and F12 do nothing", text_keys("a") + std::vector<uint16_t>{key::f1, key::f12}, "a", 1,
+         0},
         {"Up, Down, PgUp and Alt-A ring the bell",
-         text_keys("a") + std::vector<uint16_t>{key::up, key::down, key::page_up, key::alt_a}, "a", 1, 4},
+         text_keys("a") + std::vector<uint16_t>{key::up, key::down, key::page_up, key::alt_a}, "a",
+         1, 4},
         {"Alt-keypad 224 is ignored with the enhanced functions",
          text_keys("a") + std::vector<uint16_t>{0x00E0}, "a", 1, 0},
     };
@@ -342,7 +371,8 @@ TEST(LineEditorTest, KeySequencesLeaveTheLineAndPosition) {
 }
 
 TEST(LineEditorTest, EnterAcceptsTheWholeLineWhereverTheCursorIs) {
-    Edited result = edit(text_keys("abc") + std::vector<uint16_t>{key::left, key::left, key::enter});
+    Edited result =
+        edit(text_keys("abc") + std::vector<uint16_t>{key::left, key::left, key::enter});
     EXPECT_TRUE(result.done);
     EXPECT_EQ(result.line, "abc");
     EXPECT_EQ(result.position, 1);
@@ -373,8 +403,8 @@ TEST(LineEditorTest, The256thByteRingsAndBackspaceStillWorks) {
 TEST(LineEditorTest, InOverwriteModeOnlyAppendedBytesCountAgainstTheLimit) {
     struct Case {
         const char* name;
-        std::vector<uint16_t> keys;   // after a full line of 255 'x'
-        std::string tail;             // the line's last bytes
+        std::vector<uint16_t> keys;  // after a full line of 255 'x'
+        std::string tail;            // the line's last bytes
         int bells;
     };
     const Case cases[] = {

@@ -53,7 +53,7 @@ TEST_F(LinuxLineEnds, ALoneLineFeedReadsAsCrLf) {
     struct Case {
         const char* name;
         std::string bytes;
-        std::vector<std::string> items;   // on Linux, then 62
+        std::vector<std::string> items;  // on Linux, then 62
     };
     const Case cases[] = {
         {"LF-only lines", "COM1:\n38400\nKari\n", {"COM1:", "38400", "Kari"}},
@@ -65,7 +65,10 @@ TEST_F(LinuxLineEnds, ALoneLineFeedReadsAsCrLf) {
         {"a quoted item across an LF", "\"a\nb\"\nc\n", {"a\r\nb", "c"}},
         {"blanks, then the LF", "\"a\"   \nb\n", {"a", "b"}},
         {"LF CR is a line end and a CR", "A\n\rB\n", {"A", "", "B"}},
-        {"Ctrl-Z after an LF", "A\n\x1A" "B\n", {"A"}},
+        {"Ctrl-Z after an LF",
+         "A\n\x1A"
+         "B\n",
+         {"A"}},
         {"an LF that starts the second block", block + "\nX\n", {block, "X"}},
         {"CR at the end of a block, its LF in the next", block + "\r\nX\n", {block, "X"}},
     };
@@ -185,7 +188,7 @@ TEST(LinuxRedirectedInput, AnLfEndsTheTypedLineAsEnterDoes) {
 
 struct AnswerRun {
     int exit_code;
-    bool returned;     // the program went on to run
+    bool returned;  // the program went on to run
     std::string output, errors;
 };
 
@@ -215,7 +218,7 @@ TEST(CommandLineAnswer, UsageAndVersionEndTheProgramBeforeAnythingElse) {
         CommandRequest request;
         bool setup;
         int exit_code;
-        std::string output_start, errors_start;   // "" for none at all
+        std::string output_start, errors_start;  // "" for none at all
         std::string line_end;
     };
     const Case cases[] = {
@@ -226,15 +229,15 @@ TEST(CommandLineAnswer, UsageAndVersionEndTheProgramBeforeAnythingElse) {
          "", "\n"},
         {"Linux wrong arguments", linux_host, CommandRequest::wrong_arguments, true, 2, "",
          "Usage: tolvacfg [--help | --version]\nThe set-up of the TOLVA door", "\n"},
-        {"DOS /?", dos, CommandRequest::usage, false, 0, "Usage: TOLVA [/?]\r\nThe last-caller",
-         "", "\r\n"},
+        {"DOS /?", dos, CommandRequest::usage, false, 0, "Usage: TOLVA [/?]\r\nThe last-caller", "",
+         "\r\n"},
         {"DOS /? for the set-up", dos, CommandRequest::usage, true, 0,
          "Usage: TOLVACFG [/?]\r\nThe set-up", "", "\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AnswerRun run = c.setup ? answer(c.host, c.request, "TOLVACFG")
-                                : answer(c.host, c.request, "TOLVA   ");
+        AnswerRun run =
+            c.setup ? answer(c.host, c.request, "TOLVACFG") : answer(c.host, c.request, "TOLVA   ");
         EXPECT_EQ(run.exit_code, c.exit_code);
         EXPECT_FALSE(run.returned);
         EXPECT_EQ(run.output.substr(0, c.output_start.size()), c.output_start) << run.output;

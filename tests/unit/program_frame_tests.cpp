@@ -45,8 +45,8 @@ TEST_F(ProgramFrameTest, ReportsAnOrdinaryErrorWithModuleAndLocation) {
     struct Case {
         const char* name;
         RunTimeError error;
-        std::string expected;   // a regular expression over the whole output
-        int exit_code;          // the error's number; 255 for numbers beyond a byte
+        std::string expected;  // a regular expression over the whole output
+        int exit_code;         // the error's number; 255 for numbers beyond a byte
     };
     const Case cases[] = {
         {"file not found in the door", RunTimeError::file_not_found,
@@ -126,8 +126,9 @@ TEST_F(ProgramFrameTest, EveryErrorShowsItsCatalogueText) {
 TEST_F(ProgramFrameTest, SetupModuleNameLeavesOneBlankBeforeAtAddress) {
     fake::redirect_output(true);
     Outcome result = run("TOLVACFG", [] { raise_error(RunTimeError::path_file_access_error); });
-    EXPECT_TRUE(std::regex_match(result.output,
-        std::regex("\r\nPath/File access error in module TOLVACFG at address " + location + "\r\n")))
+    EXPECT_TRUE(std::regex_match(
+        result.output, std::regex("\r\nPath/File access error in module TOLVACFG at address " +
+                                  location + "\r\n")))
         << result.output;
 }
 
@@ -165,8 +166,9 @@ TEST_F(ProgramFrameTest, EndPromptOnlyAfterAFailureWithNeitherHandleRedirected) 
 
 TEST_F(ProgramFrameTest, ThePromptFollowsTheReport) {
     Outcome result = run("TOLVA   ", [] { raise_error(RunTimeError::file_not_found); });
-    EXPECT_TRUE(std::regex_match(result.output,
-        std::regex("\r\nFile not found in module TOLVA    at address " + location + "\r\n" + prompt)))
+    EXPECT_TRUE(std::regex_match(
+        result.output, std::regex("\r\nFile not found in module TOLVA    at address " + location +
+                                  "\r\n" + prompt)))
         << result.output;
 }
 
@@ -184,7 +186,7 @@ TEST_F(ProgramFrameTest, DosVersionChecks) {
         uint16_t version;
         std::string output;
         bool main_routine_runs;
-        int exit_code;   // DOS 1 has no exit code to give; 0 stands for none
+        int exit_code;  // DOS 1 has no exit code to give; 0 stands for none
     };
     const Case cases[] = {
         {"DOS 1.25 ends silently", 0x0119, "", false, 0},
@@ -223,7 +225,7 @@ TEST_F(ProgramFrameTest, MemoryFailureAtStart) {
         fake::set_grow_memory_result(c.dos_error);
         Outcome result;
         bool ran = main_routine_runs(result);
-        EXPECT_EQ(result.exit_code, 255) << c.name;   // a start-up failure
+        EXPECT_EQ(result.exit_code, 255) << c.name;  // a start-up failure
         EXPECT_EQ(result.output, c.output) << c.name;
         EXPECT_FALSE(ran) << c.name;
         EXPECT_EQ(fake::keys_waited_at_end(), 0) << c.name;

@@ -31,7 +31,12 @@ TEST_F(StringSpaceTest, AssignmentCopiesTheBytes) {
 }
 
 TEST_F(StringSpaceTest, EqualityIsByteForByteAndLengthSensitive) {
-    struct Case { const char* name; ByteString a; ByteString b; bool equal; };
+    struct Case {
+        const char* name;
+        ByteString a;
+        ByteString b;
+        bool equal;
+    };
     Case cases[] = {
         {"same bytes", ByteString("John Doe"), ByteString("John Doe"), true},
         {"letter case differs", ByteString("John Doe"), ByteString("john doe"), false},
@@ -47,8 +52,8 @@ TEST_F(StringSpaceTest, JoinsUpTo32767BytesAndRaises5Beyond) {
     for (uint8_t& byte : block) byte = 'x';
     ByteString value;
     int code = fake::run_program([&] {
-        for (int i = 0; i < 128; ++i) value.append(block, 255);   // 32640 bytes
-        value.append(block, 127);                                 // 32767
+        for (int i = 0; i < 128; ++i) value.append(block, 255);  // 32640 bytes
+        value.append(block, 127);                                // 32767
         EXPECT_EQ(value.length(), 32767);
         value.append(block, 1);
     });
@@ -131,14 +136,15 @@ TEST_F(StringSpaceTest, BuildingTheLongestTextNeedsItsLengthOnce) {
         ByteString value;
         int code = fake::run_program([&] {
             start_program("TEST    ");
-            for (int i = 0; i < 128; ++i) value.append(piece, 255);   // 32640 bytes
-            value.append(piece, 127);                                 // 32767
+            for (int i = 0; i < 128; ++i) value.append(piece, 255);  // 32640 bytes
+            value.append(piece, 127);                                // 32767
         });
         if (c.fits) {
             EXPECT_EQ(code, -1) << c.name << ": " << fake::standard_output();
             ASSERT_EQ(value.length(), 32767) << c.name;
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(value.bytes()), 32767),
-                      std::string(32767, 'p')) << c.name;
+                      std::string(32767, 'p'))
+                << c.name;
         } else {
             EXPECT_EQ(code, 14) << c.name;
             EXPECT_NE(fake::standard_output().find("Out of string space"), std::string::npos)

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/dos_paths.h"
 #include "platform/posix/doscmd/commands.h"
 #include "platform/posix/doscmd/messages.h"
 #include "platform/posix/doscmd/pattern.h"
-#include "platform/posix/dos_paths.h"
 #include "platform/posix/host_directory.h"
 
 namespace doscmd {
@@ -108,7 +108,8 @@ void erase_command(const std::vector<std::string>& parameters) {
     const std::string& pattern = names[0];
     if (pattern.size() >= 2 && pattern[1] == ':' &&
         (!isalpha(static_cast<unsigned char>(pattern[0])) ||
-         posix::drive_root(static_cast<uint8_t>(posix::upper_ascii(pattern[0]) - 'A')) == nullptr)) {
+         posix::drive_root(static_cast<uint8_t>(posix::upper_ascii(pattern[0]) - 'A')) ==
+             nullptr)) {
         say(Message::invalid_drive);
         return;
     }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/dos_paths.h"
 #include "platform/posix/doscmd/commands.h"
 #include "platform/posix/doscmd/messages.h"
-#include "platform/posix/dos_paths.h"
 
 namespace {
 

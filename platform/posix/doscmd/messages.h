@@ -7,11 +7,11 @@ enum class Message {
     file_not_found,
     path_not_found,
     invalid_drive,
-    access_denied,          // followed by the file's name
+    access_denied,  // followed by the file's name
     bad_command,
     required_parameter_missing,
-    too_many_parameters,    // followed by the first extra parameter
-    invalid_switch,         // followed by the switch
+    too_many_parameters,  // followed by the first extra parameter
+    invalid_switch,       // followed by the switch
 };
 
 // Writes the message, then " - " and detail when detail is given, then CR LF, to

@@ -9,10 +9,10 @@
 #include "output.h"
 
 extern "C" {
-uint32_t keys_old_timer;            // far pointer, offset first
+uint32_t keys_old_timer;  // far pointer, offset first
 uint16_t keys_later_key;
-uint16_t keys_countdown = 9;        // ticks until the next look at the buffer
-uint16_t keys_remaining = 8;        // keys still to give
+uint16_t keys_countdown = 9;  // ticks until the next look at the buffer
+uint16_t keys_remaining = 8;  // keys still to give
 }
 
 asm(R"(
@@ -84,7 +84,9 @@ bool store_key(uint16_t key) {
                  : "a"(static_cast<uint16_t>(0x251C)), "d"(dos::near_offset(keys_timer_handler))
                  : "memory");
     // Keep the whole 64 KB segment: code, data and the stack below the handler's data.
-    asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x3100)), "d"(static_cast<uint16_t>(0x1000)));
+    asm volatile("int $0x21"
+                 :
+                 : "a"(static_cast<uint16_t>(0x3100)), "d"(static_cast<uint16_t>(0x1000)));
     __builtin_unreachable();
 }
 

@@ -41,7 +41,8 @@ uint16_t make_environment(uint32_t bytes) {
         const char* head = "PAD";
         int i = 0;
         while (head[i]) entry[i] = head[i], ++i;
-        for (int shift = 12; shift >= 0; shift -= 4) entry[i++] = "0123456789ABCDEF"[(n >> shift) & 0xF];
+        for (int shift = 12; shift >= 0; shift -= 4)
+            entry[i++] = "0123456789ABCDEF"[(n >> shift) & 0xF];
         entry[i++] = '=';
         while (i < static_cast<int>(sizeof entry) - 1) entry[i++] = 'X';
         entry[i] = 0;
@@ -68,9 +69,12 @@ int main() {
     uint32_t keep = 0, environment_bytes = 0;
     int w = 0;
     for (; w < words.count; ++w) {
-        if (starts_with(words.word[w], "mem=")) keep = args::hex(words.word[w] + 4);
-        else if (starts_with(words.word[w], "env=")) environment_bytes = args::hex(words.word[w] + 4);
-        else break;
+        if (starts_with(words.word[w], "mem="))
+            keep = args::hex(words.word[w] + 4);
+        else if (starts_with(words.word[w], "env="))
+            environment_bytes = args::hex(words.word[w] + 4);
+        else
+            break;
     }
     if (w == words.count) return 250;
     int n = 0;
@@ -85,7 +89,7 @@ int main() {
     tail[0] = length;
     tail[1 + length] = '\r';
 
-    pc::lend_memory();   // the block down to LAUNCH's own 64 KB
+    pc::lend_memory();  // the block down to LAUNCH's own 64 KB
     uint16_t environment = 0;
     if (environment_bytes) {
         environment = make_environment(environment_bytes);
@@ -99,7 +103,7 @@ int main() {
     }
     if (dos::execute_with_environment(path, tail, environment).error) return 253;
     dos::Registers r{};
-    r.ax = 0x4D00;   // the child's exit code
+    r.ax = 0x4D00;  // the child's exit code
     dos::dos_call(r);
     return r.ax & 0xFF;
 }

@@ -14,9 +14,7 @@ inline void text(const char* s) {
     pc::write_file(1, s, n);
 }
 
-inline void bytes(const void* data, uint16_t count) {
-    pc::write_file(1, data, count);
-}
+inline void bytes(const void* data, uint16_t count) { pc::write_file(1, data, count); }
 
 // Four (or digits) upper-case hexadecimal digits.
 inline void hex(uint32_t value, int digits = 4) {
@@ -38,9 +36,7 @@ inline void decimal(uint32_t value) {
     pc::write_file(1, buffer + 10 - n, static_cast<uint16_t>(n));
 }
 
-inline void end_line() {
-    text("\r\n");
-}
+inline void end_line() { text("\r\n"); }
 
 // "name value" lines.
 inline void line(const char* name, const char* value) {
@@ -77,7 +73,8 @@ inline void read(Words& words) {
     uint16_t psp = dos::code_segment();
     uint8_t length = dos::peek_byte(psp, 0x80);
     if (length > 126) length = 126;
-    for (uint8_t i = 0; i < length; ++i) words.text[i] = static_cast<char>(dos::peek_byte(psp, 0x81 + i));
+    for (uint8_t i = 0; i < length; ++i)
+        words.text[i] = static_cast<char>(dos::peek_byte(psp, 0x81 + i));
     words.text[length] = 0;
     words.count = 0;
     char* p = words.text;
@@ -99,9 +96,10 @@ inline uint32_t hex(const char* s) {
     uint32_t value = 0;
     for (; *s; ++s) {
         char c = *s;
-        uint8_t digit = c >= '0' && c <= '9' ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 0;
+        uint8_t digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : 0;
         value = value << 4 | digit;
     }
     return value;

@@ -84,7 +84,8 @@ void check_system() {
     const char* entry = block;
     uint32_t entries = 0;
     while (*entry) {
-        if (starts_with(entry, "COMSPEC=") || starts_with(entry, "TOLVA")) out::line("environment", entry);
+        if (starts_with(entry, "COMSPEC=") || starts_with(entry, "TOLVA"))
+            out::line("environment", entry);
         while (*entry) ++entry;
         ++entry;
         ++entries;
@@ -117,14 +118,17 @@ void check_system() {
     uint16_t segment, offset;
     pc::code_location(reinterpret_cast<const void*>(&check_system), &segment, &offset);
     out::line_decimal("code-segment-is-cs", segment == dos::code_segment());
-    out::line_decimal("code-offset-is-near", offset == dos::near_offset(reinterpret_cast<const void*>(&check_system)));
+    out::line_decimal("code-offset-is-near",
+                      offset == dos::near_offset(reinterpret_cast<const void*>(&check_system)));
 
     uint8_t* base;
     uint32_t size;
     pc::string_space_memory(&base, &size);
     static char marker;
-    out::line_decimal("string-space-above-data", reinterpret_cast<uintptr_t>(base) > reinterpret_cast<uintptr_t>(&marker));
-    out::line_decimal("string-space-below-64k", reinterpret_cast<uintptr_t>(base) + size <= 0x10000 - 4096);
+    out::line_decimal("string-space-above-data",
+                      reinterpret_cast<uintptr_t>(base) > reinterpret_cast<uintptr_t>(&marker));
+    out::line_decimal("string-space-below-64k",
+                      reinterpret_cast<uintptr_t>(base) + size <= 0x10000 - 4096);
     out::line_decimal("string-space-at-least-16k", size >= 16384);
     // The whole string space can be written and read back.
     for (uint32_t i = 0; i < size; ++i) base[i] = static_cast<uint8_t>(i * 7);
@@ -154,7 +158,7 @@ void check_exec() {
     make_file("C:\\X1.A");
     make_file("C:\\X1.B");
     make_file("C:\\X2.A");
-    pc::DosResult kept = pc::create_file("C:\\KEPT.DAT");   // inherited by the child
+    pc::DosResult kept = pc::create_file("C:\\KEPT.DAT");  // inherited by the child
     out::line_hex("grow-error", pc::grow_memory().error);
     pc::give_back_handlers();
     pc::DosResult lent = pc::lend_memory();
@@ -175,7 +179,8 @@ void check_exec() {
     pc::lend_memory();
     static uint8_t tail_empty[] = "\x00\r";
     out::line_hex("execute-missing-error", pc::execute("C:\\NOPE.COM", tail_empty).error);
-    out::line_hex("execute-missing-dir-error", pc::execute("C:\\NODIR\\NOPE.COM", tail_empty).error);
+    out::line_hex("execute-missing-dir-error",
+                  pc::execute("C:\\NODIR\\NOPE.COM", tail_empty).error);
     out::line_hex("take-back-again-error", pc::take_memory_back().error);
     pc::give_back_handlers();
 }
@@ -183,7 +188,8 @@ void check_exec() {
 // ---- handlers ---------------------------------------------------------------------------
 
 uint32_t vector(uint8_t number) {
-    return static_cast<uint32_t>(dos::peek_word(0, number * 4 + 2)) << 16 | dos::peek_word(0, number * 4);
+    return static_cast<uint32_t>(dos::peek_word(0, number * 4 + 2)) << 16 |
+           dos::peek_word(0, number * 4);
 }
 
 const uint8_t handler_vectors[] = {0x00, 0x04, 0x1B, 0x23, 0x24};
@@ -218,7 +224,7 @@ void check_handlers() {
     print_vectors_in_program("before");
     pc::take_handlers();
     print_vectors_in_program("taken");
-    pc::take_handlers();   // a second take keeps the saved vectors
+    pc::take_handlers();  // a second take keeps the saved vectors
     // Disk write error with fail allowed; then with only ignore allowed. Printing is a
     // DOS call itself, so each record is taken before anything is printed.
     uint8_t answer_fail = simulate_critical_error(0x39, 0x0002);
@@ -264,7 +270,7 @@ void check_handlers() {
     out::line_decimal("reset-retry-only-given-back", reset_back_before_abort);
     pc::take_handlers();
     pc::give_back_handlers();
-    pc::give_back_handlers();   // a second give-back changes nothing
+    pc::give_back_handlers();  // a second give-back changes nothing
     out::line_decimal("given-back", same_vectors(before));
 }
 
@@ -370,15 +376,25 @@ int main() {
     args::read(words);
     if (words.count < 1) return 1;
     const char* group = words.word[0];
-    if (args::same(group, "files")) check_files();
-    else if (args::same(group, "system")) check_system();
-    else if (args::same(group, "exec")) check_exec();
-    else if (args::same(group, "handlers")) check_handlers();
-    else if (args::same(group, "divide")) check_divide();
-    else if (args::same(group, "vector0")) check_vector0();
-    else if (args::same(group, "video")) check_video();
-    else if (args::same(group, "display")) check_display();
-    else if (args::same(group, "keys")) check_keys();
-    else return 2;
+    if (args::same(group, "files"))
+        check_files();
+    else if (args::same(group, "system"))
+        check_system();
+    else if (args::same(group, "exec"))
+        check_exec();
+    else if (args::same(group, "handlers"))
+        check_handlers();
+    else if (args::same(group, "divide"))
+        check_divide();
+    else if (args::same(group, "vector0"))
+        check_vector0();
+    else if (args::same(group, "video"))
+        check_video();
+    else if (args::same(group, "display"))
+        check_display();
+    else if (args::same(group, "keys"))
+        check_keys();
+    else
+        return 2;
     return 0;
 }
