@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,11 +24,42 @@ namespace {
 
 constexpr int rounds = 41;
 
-std::string build_path(const std::string& name) { return std::string(BUILD_DIR) + "/" + name; }
-
 void run_shell(const std::string& command) {
     if (system(command.c_str()) != 0) abort();
 }
+
+// The programs measured and their floors, each copied the same way into one directory
+// of their own: how a file came into the page cache (written by the linker, copied,
+// read from disk) changes the cost of starting it by several per cent, so that programs
+// linked anew beside floors linked long ago would be compared unevenly.
+struct Programs {
+    std::string directory;
+    Programs() {
+        char pattern[] = "/tmp/tolva-bench-programs-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) abort();
+        directory = pattern;
+        for (const char* name : {"tolva", "tolvacfg", "doscmd", "bench/floor_spawn",
+                                 "bench/floor_nothing", "bench/peak_rss"})
+            copy_in(name);
+    }
+    ~Programs() { run_shell("rm -rf '" + directory + "'"); }
+    std::string path(const std::string& name) const {
+        return directory + "/" + name.substr(name.rfind('/') + 1);
+    }
+
+private:
+    void copy_in(const std::string& name) const {
+        std::ifstream from(std::string(BUILD_DIR) + "/" + name, std::ios::binary);
+        std::ofstream to(path(name), std::ios::binary);
+        if (!(to << from.rdbuf())) abort();
+        to.close();
+        if (chmod(path(name).c_str(), 0755) != 0) abort();
+    }
+};
+
+const Programs* programs = nullptr;
+
+std::string build_path(const std::string& name) { return programs->path(name); }
 
 // A drive C with a node directory, the display directory and the interpreter.
 struct Drive {
@@ -128,6 +160,8 @@ void measure_pair(int round, Figure* figure, Subject subject, Floor floor) {
 }  // namespace
 
 int main() {
+    Programs copied;
+    programs = &copied;
     Drive record_drive("Sysop Sam");
     Drive sysop_drive("Kari Nordmann");
     Drive setup_drive("Sysop Sam");
