@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,13 +24,42 @@ namespace {
 
 constexpr int rounds = 41;
 
-std::string toolkit::build_path(const std::string& name) {
-    return std::string(BUILD_DIR) + "/" + name;
-}
-
 void run_shell(const std::string& command) {
     if (system(command.c_str()) != 0) abort();
 }
+
+// The programs measured and their floors, each copied the same way into one directory
+// of their own: how a file came into the page cache (written by the linker, copied,
+// read from disk) changes the cost of starting it by several per cent, so that programs
+// linked anew beside floors linked long ago would be compared unevenly.
+struct Programs {
+    std::string directory;
+    Programs() {
+        char pattern[] = "/tmp/tolva-bench-programs-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) abort();
+        directory = pattern;
+        for (const char* name : {"tolva", "tolvacfg", "doscmd", "bench/floor_spawn",
+                                 "bench/floor_nothing", "bench/peak_rss"})
+            copy_in(name);
+    }
+    ~Programs() { run_shell("rm -rf '" + directory + "'"); }
+    std::string path(const std::string& name) const {
+        return directory + "/" + name.substr(name.rfind('/') + 1);
+    }
+
+private:
+    void copy_in(const std::string& name) const {
+        std::ifstream from(std::string(BUILD_DIR) + "/" + name, std::ios::binary);
+        std::ofstream to(path(name), std::ios::binary);
+        if (!(to << from.rdbuf())) abort();
+        to.close();
+        if (chmod(path(name).c_str(), 0755) != 0) abort();
+    }
+};
+
+const Programs* programs = nullptr;
+
+std::string build_path(const std::string& name) { return programs->path(name); }
 
 // A drive C with a node directory, the display directory and the interpreter.
 struct Drive {
@@ -39,8 +69,7 @@ struct Drive {
         if (mkdtemp(pattern) == nullptr) abort();
         root = pattern;
         run_shell("mkdir -p '" + root + "/NODE1' '" + root + "/QD/DISPLAY'");
-        if (symlink(toolkit::build_path("doscmd").c_str(), (root + "/COMMAND.COM").c_str()) != 0)
-            abort();
+        if (symlink(build_path("doscmd").c_str(), (root + "/COMMAND.COM").c_str()) != 0) abort();
         std::ofstream(root + "/NODE1/SYSOP.DAT", std::ios::binary) << sysop_name << "\r\n";
         std::ofstream(root + "/NODE1/DOOR.SYS", std::ios::binary)
             << "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nKari Nordmann\r\n"
@@ -90,7 +119,7 @@ double run(const std::vector<std::string>& argv, const Drive* drive,
 long peak_kib(const std::vector<std::string>& argv, const Drive* drive,
               const char* input_path = "/dev/null") {
     std::string figure_path = std::string(drive ? drive->root : "/tmp") + "/PEAK.KIB";
-    std::vector<std::string> through = {toolkit::build_path("bench/peak_rss"), figure_path};
+    std::vector<std::string> through = {build_path("bench/peak_rss"), figure_path};
     through.insert(through.end(), argv.begin(), argv.end());
     run(through, drive, input_path);
     long kib = 0;
@@ -130,13 +159,15 @@ void measure_pair(int round, Figure* figure, Subject subject, Floor floor) {
 }  // namespace
 
 int main() {
+    Programs copied;
+    programs = &copied;
     Drive record_drive("Sysop Sam");
     Drive sysop_drive("Kari Nordmann");
     Drive setup_drive("Sysop Sam");
-    const std::vector<std::string> door = {toolkit::build_path("tolva")};
-    const std::vector<std::string> setup = {toolkit::build_path("tolvacfg")};
-    const std::vector<std::string> spawn_floor = {toolkit::build_path("bench/floor_spawn")};
-    const std::vector<std::string> start_floor = {toolkit::build_path("bench/floor_nothing")};
+    const std::vector<std::string> door = {build_path("tolva")};
+    const std::vector<std::string> setup = {build_path("tolvacfg")};
+    const std::vector<std::string> spawn_floor = {build_path("bench/floor_spawn")};
+    const std::vector<std::string> start_floor = {build_path("bench/floor_nothing")};
     std::string setup_input = setup_drive.root + "/NAME.TXT";
 
     Figure record{"record outcome (tolva)", "floor_spawn"};

@@ -46,7 +46,7 @@ struct Channel {
     LineEnds line_ends;  // Input: the host's line ends
 };
 
-Channel channels[channel_pool_size];
+Channel channels[channel_pool_size] = {};  // all zero, with no code run at start
 
 // ---- records --------------------------------------------------------------------------
 

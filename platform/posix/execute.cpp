@@ -49,14 +49,15 @@ TailArguments arguments_of(const uint8_t* tail) {
     return result;
 }
 
-// The DOS error for a program file that cannot be started, or 0.
+// The DOS error for a program file that cannot be started, or 0, from the status that
+// the lookup took. Whether this user may execute it, the start itself tells (EACCES).
 uint16_t check_program(const posix::HostPath& entry) {
     if (entry.error != 0) return entry.error;
     if (!entry.exists) return pc::dos_file_not_found;
-    struct stat info;
-    if (stat(entry.host.c_str(), &info) != 0) return posix::dos_error_from_errno(errno);
+    struct stat info = entry.status;
+    if (!entry.has_status && stat(entry.host.c_str(), &info) != 0)
+        return posix::dos_error_from_errno(errno);
     if (!S_ISREG(info.st_mode)) return pc::dos_access_denied;
-    if (access(entry.host.c_str(), X_OK) != 0) return pc::dos_access_denied;
     if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return pc::dos_access_denied;
     return 0;
 }
@@ -135,6 +136,7 @@ pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail)
     posix_spawnattr_destroy(&attributes);
 
     uint16_t result = 0;
+    if (spawn_error == EACCES) posix::note_interpreter(program_path, entry, pc::dos_access_denied);
     if (spawn_error != 0)
         result = start_error(spawn_error);
     else if (!wait_for_child(child))

@@ -53,10 +53,15 @@ bool handlers_are_taken = false;
 struct sigaction pipe_at_first_call;  // SIGPIPE as the first call found it
 bool pipe_kept = false;
 
-void ignore_broken_pipe() {
+struct sigaction ignoring() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
+    return ignore;
+}
+
+void ignore_broken_pipe() {
+    struct sigaction ignore = ignoring();
     sigaction(SIGPIPE, &ignore, pipe_kept ? nullptr : &pipe_at_first_call);
     pipe_kept = true;
 }
@@ -184,13 +189,19 @@ bool pc::break_checking() {
 
 void pc::set_break_checking(bool on) {
     struct sigaction now {};
+    if (!on) {
+        // Ignored in the same call that tells what it replaces; over an ignored SIGINT
+        // that changes nothing.
+        struct sigaction ignore = ignoring();
+        sigaction(SIGINT, &ignore, &now);
+        if (now.sa_handler != SIG_IGN) {
+            interrupt_before_off = now;
+            interrupt_saved = true;
+        }
+        return;
+    }
     sigaction(SIGINT, nullptr, &now);
-    bool ignored = now.sa_handler == SIG_IGN;
-    if (!on && !ignored) {
-        interrupt_before_off = now;
-        interrupt_saved = true;
-        set_disposition(SIGINT, SIG_IGN);
-    } else if (on && ignored) {
+    if (now.sa_handler == SIG_IGN) {
         if (interrupt_saved && interrupt_before_off.sa_handler != SIG_IGN)
             sigaction(SIGINT, &interrupt_before_off, nullptr);
         else
@@ -200,8 +211,8 @@ void pc::set_break_checking(bool on) {
 
 void pc::take_handlers() {
     if (handlers_are_taken) return;
-    sigaction(SIGQUIT, nullptr, &quit_before_taken);
-    set_disposition(SIGQUIT, SIG_IGN);
+    struct sigaction ignore = ignoring();
+    sigaction(SIGQUIT, &ignore, &quit_before_taken);
     ignore_broken_pipe();
     handlers_are_taken = true;
     posix::take_termination_signals();
