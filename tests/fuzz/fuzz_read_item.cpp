@@ -17,6 +17,7 @@
 #include "services/channels.h"
 #include "services/program_frame.h"
 #include "services/run_time_error.h"
+#include "support/bytes.h"
 #include "support/fake_files.h"
 #include "support/fake_system.h"
 
@@ -46,15 +47,7 @@ std::string appended(const std::string& old, const std::string& text) {
     return result;
 }
 
-// Each line feed that does not follow a carriage return as CR LF.
-std::string with_cr_lf(const std::string& bytes) {
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) text += '\r';
-        text += bytes[i];
-    }
-    return text;
-}
+using toolkit::with_cr_lf;
 
 struct ItemsRead {
     std::vector<std::string> items;

@@ -1,5 +1,5 @@
 // Test text as ByteString and back: a constant over a std::string's bytes, and the bytes
-// of a ByteString as a std::string.
+// of a ByteString as a std::string; and a Linux text with DOS line ends.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,6 +17,17 @@ inline ByteString bytes_of(const std::string& text) {
 inline std::string text_of(const ByteString& value) {
     return std::string(reinterpret_cast<const char*>(value.bytes()),
                        static_cast<size_t>(value.length()));
+}
+
+// Each line feed that does not follow a carriage return as CR LF: what a Linux text
+// reads as.
+inline std::string with_cr_lf(const std::string& bytes) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) text += '\r';
+        text += bytes[i];
+    }
+    return text;
 }
 
 }  // namespace toolkit

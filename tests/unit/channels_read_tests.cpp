@@ -13,22 +13,7 @@ using fake::Call;
 
 const std::string door_sys = "C:\\DOOR.SYS";
 
-class ReadTest : public ChannelTest {
-protected:
-    // Reads items from a file of bytes until read_item fails; the items and the outcome.
-    Outcome read_all(const std::string& bytes, std::vector<std::string>& items) {
-        fake::add_file(door_sys, bytes);
-        items.clear();
-        return run_door([&] {
-            open_channel("C:DOOR.SYS", 1, ChannelMode::input);
-            for (;;) {
-                ByteString item;
-                read_item(1, item);
-                items.push_back(text_of(item));
-            }
-        });
-    }
-};
+using ReadTest = ChannelTest;
 
 struct ItemCase {
     const char* name;

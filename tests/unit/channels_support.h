@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "services/byte_string.h"
 #include "services/channels.h"
@@ -91,6 +92,21 @@ protected:
     void SetUp() override {
         fake::reset_machine();
         fake::redirect_output(true);
+    }
+
+    // Reads items from C:\DOOR.SYS, a file of these bytes, until read_item fails; the
+    // items and the outcome.
+    Outcome read_all(const std::string& bytes, std::vector<std::string>& items) {
+        fake::add_file("C:\\DOOR.SYS", bytes);
+        items.clear();
+        return run_door([&] {
+            open_channel("C:DOOR.SYS", 1, ChannelMode::input);
+            for (;;) {
+                ByteString item;
+                read_item(1, item);
+                items.push_back(text_of(item));
+            }
+        });
     }
 };
 

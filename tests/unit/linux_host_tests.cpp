@@ -15,18 +15,7 @@ namespace {
 using namespace channel_test;
 using fake::Call;
 
-const std::string door_sys = "C:\\DOOR.SYS";
-
-// Each line feed that does not follow a carriage return as CR LF: what a Linux text
-// reads as.
-std::string with_cr_lf(const std::string& bytes) {
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) text += '\r';
-        text += bytes[i];
-    }
-    return text;
-}
+using toolkit::with_cr_lf;
 
 class LinuxLineEnds : public ChannelTest {
 protected:
@@ -35,16 +24,7 @@ protected:
                      std::vector<std::string>& items) {
         SetUp();
         fake::set_host_conventions(host);
-        fake::add_file(door_sys, bytes);
-        items.clear();
-        return run_door([&] {
-            open_channel("C:DOOR.SYS", 1, ChannelMode::input);
-            for (;;) {
-                ByteString item;
-                read_item(1, item);
-                items.push_back(text_of(item));
-            }
-        });
+        return ChannelTest::read_all(bytes, items);
     }
 };
 
