@@ -26,22 +26,20 @@ bool is_device_form(const ByteString& path) {
 bool is_forbidden(uint8_t byte) {
     if (byte < 0x20) return true;
     switch (byte) {
-        case '"':
-        case '+':
-        case ',':
-        case ':':
-        case ';':
-        case '<':
-        case '=':
-        case '>':
-        case '[':
-        case ']':
-        case '|':
-        case '*':
-        case '?':
-            return true;
-        default:
-            return false;
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|':
+    case '*':
+    case '?': return true;
+    default: return false;
     }
 }
 

@@ -257,32 +257,31 @@ private:
 
     void take(uint8_t byte) {
         switch (state_) {
-            case State::leading:
-                if (byte == blank || byte == tab || byte == line_feed) return;
-                if (byte == quote) {
-                    state_ = State::quoted;
-                    return;
-                }
-                state_ = State::plain;
-                take(byte);
+        case State::leading:
+            if (byte == blank || byte == tab || byte == line_feed) return;
+            if (byte == quote) {
+                state_ = State::quoted;
                 return;
-            case State::quoted:
-                if (byte == quote) {
-                    state_ = State::quoted_done;
-                } else {
-                    emit(byte);
-                }
-                return;
-            case State::quoted_done:
-                return;
-            case State::plain:
-                if (byte == blank) {
-                    ++pending_blanks_;
-                    return;
-                }
-                for (; pending_blanks_ > 0; --pending_blanks_) emit(blank);
+            }
+            state_ = State::plain;
+            take(byte);
+            return;
+        case State::quoted:
+            if (byte == quote) {
+                state_ = State::quoted_done;
+            } else {
                 emit(byte);
+            }
+            return;
+        case State::quoted_done: return;
+        case State::plain:
+            if (byte == blank) {
+                ++pending_blanks_;
                 return;
+            }
+            for (; pending_blanks_ > 0; --pending_blanks_) emit(blank);
+            emit(byte);
+            return;
         }
     }
 

@@ -36,22 +36,17 @@ RunTimeError device_error(uint16_t dos_error) {
     if (sharing_or_lock_violation()) return RunTimeError::permission_denied;
     bool disk_io = (dos_error & pc::device_error_disk_io) != 0;
     switch (static_cast<uint8_t>(dos_error & 0xFF)) {
-        case write_protected:
-            // DOS would first be asked to reset its disk buffers (0Dh); the platform
-            // interface has no such call, and nothing here keeps dirty buffers of its own.
-            return RunTimeError::permission_denied;
-        case unknown_unit:
-            return RunTimeError::device_unavailable;
-        case out_of_paper:
-            return RunTimeError::out_of_paper;
-        case write_fault:
-            return RunTimeError::device_fault;
-        case not_ready:
-            return disk_io ? RunTimeError::disk_not_ready : RunTimeError::device_timeout;
-        case unknown_media:
-            return disk_io ? RunTimeError::disk_media_error : RunTimeError::device_io_error;
-        default:
-            return RunTimeError::device_io_error;
+    case write_protected:
+        // DOS would first be asked to reset its disk buffers (0Dh); the platform
+        // interface has no such call, and nothing here keeps dirty buffers of its own.
+        return RunTimeError::permission_denied;
+    case unknown_unit: return RunTimeError::device_unavailable;
+    case out_of_paper: return RunTimeError::out_of_paper;
+    case write_fault: return RunTimeError::device_fault;
+    case not_ready: return disk_io ? RunTimeError::disk_not_ready : RunTimeError::device_timeout;
+    case unknown_media:
+        return disk_io ? RunTimeError::disk_media_error : RunTimeError::device_io_error;
+    default: return RunTimeError::device_io_error;
     }
 }
 
@@ -63,14 +58,10 @@ RunTimeError access_denied_error() {
 RunTimeError input_open_error(uint16_t dos_error) {
     if (is_device_error(dos_error)) return device_error(dos_error);
     switch (dos_error) {
-        case pc::dos_file_not_found:
-            return RunTimeError::file_not_found;
-        case pc::dos_path_not_found:
-            return RunTimeError::path_not_found;
-        case pc::dos_access_denied:
-            return access_denied_error();
-        default:
-            return RunTimeError::file_not_found;
+    case pc::dos_file_not_found: return RunTimeError::file_not_found;
+    case pc::dos_path_not_found: return RunTimeError::path_not_found;
+    case pc::dos_access_denied: return access_denied_error();
+    default: return RunTimeError::file_not_found;
     }
 }
 
@@ -81,12 +72,9 @@ RunTimeError input_open_error(uint16_t dos_error) {
 RunTimeError append_open_error(uint16_t dos_error) {
     if (is_device_error(dos_error)) return device_error(dos_error);
     switch (dos_error) {
-        case pc::dos_path_not_found:
-            return RunTimeError::path_not_found;
-        case pc::dos_access_denied:
-            return access_denied_error();
-        default:
-            return RunTimeError::path_file_access_error;
+    case pc::dos_path_not_found: return RunTimeError::path_not_found;
+    case pc::dos_access_denied: return access_denied_error();
+    default: return RunTimeError::path_file_access_error;
     }
 }
 

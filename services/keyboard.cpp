@@ -127,17 +127,12 @@ void ring_bell() { pc::direct_console_out(bell_byte); }
 void act_on_key(LineEditor& editor, LineView& view, uint16_t key, KeyMeaning meaning,
                 bool from_keyboard) {
     switch (meaning.action) {
-        case KeyAction::break_input:
-            break_line(view, editor, from_keyboard);
-        case KeyAction::toggle_key_line:
-            toggle_key_line();
-            break;
-        case KeyAction::bell:
-            ring_bell();
-            break;
-        default:
-            if (!apply_edit(editor, meaning, key_character(key))) ring_bell();
-            break;
+    case KeyAction::break_input: break_line(view, editor, from_keyboard);
+    case KeyAction::toggle_key_line: toggle_key_line(); break;
+    case KeyAction::bell: ring_bell(); break;
+    default:
+        if (!apply_edit(editor, meaning, key_character(key))) ring_bell();
+        break;
     }
 }
 

@@ -100,51 +100,25 @@ void toggle_insert(LineEditor& editor) { editor.insert_mode = !editor.insert_mod
 bool apply_edit(LineEditor& editor, KeyMeaning meaning, uint8_t character) {
     if (meaning.insert == InsertEffect::ends) editor.insert_mode = false;
     switch (meaning.action) {
-        case KeyAction::type:
-            return type_byte(editor, character);
-        case KeyAction::accept:
-            accept_line(editor);
-            return true;
-        case KeyAction::backspace:
-            delete_back(editor);
-            return true;
-        case KeyAction::delete_here:
-            delete_here(editor);
-            return true;
-        case KeyAction::left:
-            move_left(editor);
-            return true;
-        case KeyAction::right:
-            return move_right(editor);
-        case KeyAction::home:
-            move_home(editor);
-            return true;
-        case KeyAction::end:
-            move_end(editor);
-            return true;
-        case KeyAction::word_left:
-            word_left(editor);
-            return true;
-        case KeyAction::word_right:
-            word_right(editor);
-            return true;
-        case KeyAction::delete_to_end:
-            delete_to_end(editor);
-            return true;
-        case KeyAction::clear_line:
-            clear_line(editor);
-            return true;
-        case KeyAction::tab:
-            return tab_forward(editor);
-        case KeyAction::toggle_insert:
-            toggle_insert(editor);
-            return true;
-        case KeyAction::ignore:
-        case KeyAction::toggle_key_line:
-        case KeyAction::nothing:
-        case KeyAction::bell:
-        case KeyAction::break_input:
-            return true;
+    case KeyAction::type: return type_byte(editor, character);
+    case KeyAction::accept: accept_line(editor); return true;
+    case KeyAction::backspace: delete_back(editor); return true;
+    case KeyAction::delete_here: delete_here(editor); return true;
+    case KeyAction::left: move_left(editor); return true;
+    case KeyAction::right: return move_right(editor);
+    case KeyAction::home: move_home(editor); return true;
+    case KeyAction::end: move_end(editor); return true;
+    case KeyAction::word_left: word_left(editor); return true;
+    case KeyAction::word_right: word_right(editor); return true;
+    case KeyAction::delete_to_end: delete_to_end(editor); return true;
+    case KeyAction::clear_line: clear_line(editor); return true;
+    case KeyAction::tab: return tab_forward(editor);
+    case KeyAction::toggle_insert: toggle_insert(editor); return true;
+    case KeyAction::ignore:
+    case KeyAction::toggle_key_line:
+    case KeyAction::nothing:
+    case KeyAction::bell:
+    case KeyAction::break_input: return true;
     }
     return true;
 }

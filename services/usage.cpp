@@ -161,14 +161,10 @@ void answer_command_line(const char (&module_name)[9]) {
     if (request == pc::CommandRequest::run) return;
     Program program = program_of(module_name);
     switch (request) {
-        case pc::CommandRequest::usage:
-            write_usage(standard_output, program);
-            pc::exit_program(0);
-        case pc::CommandRequest::version:
-            write_version(standard_output, program, module_name);
-            pc::exit_program(0);
-        default:
-            write_usage(standard_error, program);
-            pc::exit_program(wrong_arguments_exit_code);
+    case pc::CommandRequest::usage: write_usage(standard_output, program); pc::exit_program(0);
+    case pc::CommandRequest::version:
+        write_version(standard_output, program, module_name);
+        pc::exit_program(0);
+    default: write_usage(standard_error, program); pc::exit_program(wrong_arguments_exit_code);
     }
 }

@@ -15,25 +15,16 @@ pc::DisplayClass known_class = pc::DisplayClass::cga;
 // 1Ah display combination codes.
 bool class_from_combination(uint8_t code, pc::DisplayClass& display) {
     switch (code) {
-        case 0x01:
-        case 0x05:
-            display = pc::DisplayClass::monochrome;
-            return true;
-        case 0x02:
-        case 0x06:
-            display = pc::DisplayClass::cga;
-            return true;
-        case 0x07:
-        case 0x08:
-            display = pc::DisplayClass::vga;
-            return true;
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-            display = pc::DisplayClass::mcga;
-            return true;
-        default:
-            return false;  // 04h EGA colour, and no answer: ask the EGA BIOS
+    case 0x01:
+    case 0x05: display = pc::DisplayClass::monochrome; return true;
+    case 0x02:
+    case 0x06: display = pc::DisplayClass::cga; return true;
+    case 0x07:
+    case 0x08: display = pc::DisplayClass::vga; return true;
+    case 0x0A:
+    case 0x0B:
+    case 0x0C: display = pc::DisplayClass::mcga; return true;
+    default: return false;  // 04h EGA colour, and no answer: ask the EGA BIOS
     }
 }
 

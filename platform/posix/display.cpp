@@ -375,29 +375,21 @@ void display_direct_output(uint8_t byte) {
     row = std::min(row, display.shown_rows - 1);
     column = std::min(column, display.terminal_columns);
     switch (byte) {
-        case '\r':
+    case '\r': column = 0; break;
+    case '\n': teletype_line_feed(); break;
+    case '\b': column = std::max(std::min(column, display.terminal_columns - 1) - 1, 0); break;
+    case '\t': column = std::min((column / 8 + 1) * 8, display.terminal_columns - 1); break;
+    default:
+        if (byte < 0x20 || byte == 0x7F) break;  // the bell and other controls
+        if (column == display.terminal_columns) {
             column = 0;
-            break;
-        case '\n':
             teletype_line_feed();
-            break;
-        case '\b':
-            column = std::max(std::min(column, display.terminal_columns - 1) - 1, 0);
-            break;
-        case '\t':
-            column = std::min((column / 8 + 1) * 8, display.terminal_columns - 1);
-            break;
-        default:
-            if (byte < 0x20 || byte == 0x7F) break;  // the bell and other controls
-            if (column == display.terminal_columns) {
-                column = 0;
-                teletype_line_feed();
-            }
-            if (column < display.columns)
-                display.cells[static_cast<size_t>(row * display.columns + column)] =
-                    static_cast<uint16_t>(byte | (grey_blank & 0xFF00));
-            ++column;
-            break;
+        }
+        if (column < display.columns)
+            display.cells[static_cast<size_t>(row * display.columns + column)] =
+                static_cast<uint16_t>(byte | (grey_blank & 0xFF00));
+        ++column;
+        break;
     }
     display.cursor_in_place = true;
 }

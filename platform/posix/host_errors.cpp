@@ -17,23 +17,16 @@ uint16_t last_error = 0;
 
 uint16_t dos_error_from_errno(int error) {
     switch (error) {
-        case ENOENT:
-            return pc::dos_file_not_found;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case ELOOP:
-            return pc::dos_path_not_found;
-        case EMFILE:
-        case ENFILE:
-            return pc::dos_too_many_open_files;
-        case EBADF:
-            return pc::dos_invalid_handle;
-        case ENOMEM:
-            return pc::dos_not_enough_memory;
-        case EIO:
-            return pc::device_error_flag | pc::device_error_disk_io | general_failure;
-        default:
-            return pc::dos_access_denied;  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY ...
+    case ENOENT: return pc::dos_file_not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return pc::dos_path_not_found;
+    case EMFILE:
+    case ENFILE: return pc::dos_too_many_open_files;
+    case EBADF: return pc::dos_invalid_handle;
+    case ENOMEM: return pc::dos_not_enough_memory;
+    case EIO: return pc::device_error_flag | pc::device_error_disk_io | general_failure;
+    default: return pc::dos_access_denied;  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY ...
     }
 }
 

@@ -68,21 +68,12 @@ uint16_t ascii_key(uint8_t byte) {
 // and minus and equals have scan codes of their own.
 bool alt_key(uint8_t byte, uint16_t* key) {
     switch (byte) {
-        case 0x7F:
-        case 0x08:
-            *key = key_word(0x0E, 0);
-            return true;  // Alt-Backspace
-        case 0x0D:
-            *key = key_word(0x1C, 0);
-            return true;  // Alt-Enter
-        case 0x09:
-            *key = key_word(0xA5, 0);
-            return true;  // Alt-Tab
-        case ' ':
-            *key = key_word(0x39, ' ');
-            return true;  // Alt-Space types a blank
-        default:
-            break;
+    case 0x7F:
+    case 0x08: *key = key_word(0x0E, 0); return true;   // Alt-Backspace
+    case 0x0D: *key = key_word(0x1C, 0); return true;   // Alt-Enter
+    case 0x09: *key = key_word(0xA5, 0); return true;   // Alt-Tab
+    case ' ': *key = key_word(0x39, ' '); return true;  // Alt-Space types a blank
+    default: break;
     }
     if (byte <= ' ' || byte >= 0x7F) return false;
     uint8_t scan = ascii_scan[byte];
@@ -167,76 +158,45 @@ uint16_t named_key(Named named, unsigned modifier) {
 // CSI and SS3 sequences ending in a letter: ESC[A, ESC[1;5A, ESCOA ...
 Named letter_key(uint8_t final_byte) {
     switch (final_byte) {
-        case 'A':
-            return up;
-        case 'B':
-            return down;
-        case 'C':
-            return right;
-        case 'D':
-            return left;
-        case 'H':
-            return home;
-        case 'F':
-            return end;
-        case 'P':
-            return f1;
-        case 'Q':
-            return f2;
-        case 'R':
-            return f3;
-        case 'S':
-            return f4;
-        case 'Z':
-            return back_tab;
-        default:
-            return not_named;
+    case 'A': return up;
+    case 'B': return down;
+    case 'C': return right;
+    case 'D': return left;
+    case 'H': return home;
+    case 'F': return end;
+    case 'P': return f1;
+    case 'Q': return f2;
+    case 'R': return f3;
+    case 'S': return f4;
+    case 'Z': return back_tab;
+    default: return not_named;
     }
 }
 
 // CSI sequences ending in '~': ESC[2~ is Ins, ESC[15;5~ is Ctrl-F5 ...
 Named tilde_key(unsigned number) {
     switch (number) {
-        case 1:
-        case 7:
-            return home;
-        case 2:
-            return ins;
-        case 3:
-            return del;
-        case 4:
-        case 8:
-            return end;
-        case 5:
-            return page_up;
-        case 6:
-            return page_down;
-        case 11:
-            return f1;
-        case 12:
-            return f2;
-        case 13:
-            return f3;
-        case 14:
-            return f4;
-        case 15:
-            return f5;
-        case 17:
-            return f6;
-        case 18:
-            return f7;
-        case 19:
-            return f8;
-        case 20:
-            return f9;
-        case 21:
-            return f10;
-        case 23:
-            return f11;
-        case 24:
-            return f12;
-        default:
-            return not_named;
+    case 1:
+    case 7: return home;
+    case 2: return ins;
+    case 3: return del;
+    case 4:
+    case 8: return end;
+    case 5: return page_up;
+    case 6: return page_down;
+    case 11: return f1;
+    case 12: return f2;
+    case 13: return f3;
+    case 14: return f4;
+    case 15: return f5;
+    case 17: return f6;
+    case 18: return f7;
+    case 19: return f8;
+    case 20: return f9;
+    case 21: return f10;
+    case 23: return f11;
+    case 24: return f12;
+    default: return not_named;
     }
 }
 

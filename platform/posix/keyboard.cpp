@@ -209,18 +209,13 @@ uint16_t pc::read_key(bool enhanced) {
         Wait waited = wait_for_bytes(fd, part_waiting ? sequence_wait_ms : -1);
         posix::resume_run_lock();
         switch (waited) {
-            case Wait::input:
-                read_available(fd);
-                decode_bytes(false);
-                break;
-            case Wait::timeout:
-                decode_bytes(true);
-                break;
-            case Wait::interrupted:
-                break;
-            case Wait::hung_up:
-                input.hung_up = true;
-                break;
+        case Wait::input:
+            read_available(fd);
+            decode_bytes(false);
+            break;
+        case Wait::timeout: decode_bytes(true); break;
+        case Wait::interrupted: break;
+        case Wait::hung_up: input.hung_up = true; break;
         }
     }
 }

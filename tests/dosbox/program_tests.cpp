@@ -392,31 +392,30 @@ TEST_P(StartMemory, RunsOrReportsOutOfMemory) {
 
     std::string output = drive.read("OUT.TXT");
     switch (row.outcome) {
-        case StartOutcome::record_added:
-            EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
-            EXPECT_EQ(output, "\xFE" + added + "\r\n");
-            EXPECT_EQ(drive.read(clr).find(old_record), std::string::npos) << drive.read(clr);
-            EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos)
-                << drive.read(clr);
-            break;
-        case StartOutcome::sysop_called:
-            EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
-            EXPECT_EQ(output, "\xFE" + sysop_called + "\r\n");
-            EXPECT_EQ(drive.read(clr), old_record);
-            break;
-        case StartOutcome::out_of_memory:
-            EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 7);
-            EXPECT_TRUE(std::regex_match(
-                output, std::regex("\r\nOut of memory in module TOLVA    at address "
-                                   "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-                << output;
-            EXPECT_EQ(drive.read(clr), old_record);
-            break;
-        case StartOutcome::silent_end:
-            EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 255);
-            EXPECT_EQ(output, "");
-            EXPECT_EQ(drive.read(clr), old_record);
-            break;
+    case StartOutcome::record_added:
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+        EXPECT_EQ(output, "\xFE" + added + "\r\n");
+        EXPECT_EQ(drive.read(clr).find(old_record), std::string::npos) << drive.read(clr);
+        EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos) << drive.read(clr);
+        break;
+    case StartOutcome::sysop_called:
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+        EXPECT_EQ(output, "\xFE" + sysop_called + "\r\n");
+        EXPECT_EQ(drive.read(clr), old_record);
+        break;
+    case StartOutcome::out_of_memory:
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 7);
+        EXPECT_TRUE(
+            std::regex_match(output, std::regex("\r\nOut of memory in module TOLVA    at address "
+                                                "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+            << output;
+        EXPECT_EQ(drive.read(clr), old_record);
+        break;
+    case StartOutcome::silent_end:
+        EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 255);
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(drive.read(clr), old_record);
+        break;
     }
 }
 

@@ -58,17 +58,13 @@ protected:
             fs::path place = fs::path(root_) / entry.path;
             fs::create_directories(place.parent_path());
             switch (entry.kind) {
-                case Kind::directory:
-                    fs::create_directories(place);
-                    break;
-                case Kind::link_to_keep:
-                    fs::create_symlink(base_ + "/keep.txt", place);
-                    break;
-                case Kind::file:
-                case Kind::read_only:
-                    std::ofstream(place) << entry.path;
-                    if (entry.kind == Kind::read_only) chmod(place.c_str(), 0444);
-                    break;
+            case Kind::directory: fs::create_directories(place); break;
+            case Kind::link_to_keep: fs::create_symlink(base_ + "/keep.txt", place); break;
+            case Kind::file:
+            case Kind::read_only:
+                std::ofstream(place) << entry.path;
+                if (entry.kind == Kind::read_only) chmod(place.c_str(), 0444);
+                break;
             }
         }
     }

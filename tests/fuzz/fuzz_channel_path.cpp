@@ -39,18 +39,16 @@ void check_full_path(const std::string& path) {
 
 bool is_open_error(RunTimeError error) {
     switch (error) {
-        case RunTimeError::none:
-        case RunTimeError::bad_file_name_or_number:
-        case RunTimeError::bad_file_name:
-        case RunTimeError::device_unavailable:
-        case RunTimeError::file_not_found:
-        case RunTimeError::path_not_found:
-        case RunTimeError::path_file_access_error:
-        case RunTimeError::permission_denied:
-        case RunTimeError::too_many_files:
-            return true;
-        default:
-            return false;
+    case RunTimeError::none:
+    case RunTimeError::bad_file_name_or_number:
+    case RunTimeError::bad_file_name:
+    case RunTimeError::device_unavailable:
+    case RunTimeError::file_not_found:
+    case RunTimeError::path_not_found:
+    case RunTimeError::path_file_access_error:
+    case RunTimeError::permission_denied:
+    case RunTimeError::too_many_files: return true;
+    default: return false;
     }
 }
 
