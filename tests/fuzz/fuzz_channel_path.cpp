@@ -13,6 +13,7 @@
 #include "services/channels.h"
 #include "services/program_frame.h"
 #include "services/run_time_error.h"
+#include "support/bytes.h"
 #include "support/fake_files.h"
 #include "support/fake_system.h"
 
@@ -69,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     int code = fake::run_program([&] {
         start_program("TOLVA   ");
-        ByteString dos_path(reinterpret_cast<const uint8_t*>(path.data()),
-                            static_cast<int16_t>(path.size()));
-        open_channel(dos_path, 1, mode);
+        open_channel(toolkit::bytes_of(path), 1, mode);
         close_all();
         end_program();
     });
