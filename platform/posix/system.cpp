@@ -12,8 +12,10 @@
 // would: it is ignored from the first call of a run (dos_version) and while the handlers
 // are taken, so a write to it just fails; the disposition found at that first call is
 // given back with the handlers and to a child (as the child's start disposition).
-// The first call also takes the run lock of the drives (run_lock.h); the wait for a key
-// after emptying the type-ahead lets go of it until the key has come.
+// Taking the handlers, which the start does after the command line is answered and before
+// any file is touched, also takes the run lock of the drives (run_lock.h), so --help
+// waits for no other run; the wait for a key after emptying the type-ahead lets go of it
+// until the key has come.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -108,7 +110,6 @@ bool posix::broken_pipe_ignored_at_start() {
 
 uint16_t pc::dos_version() {
     if (!pipe_kept) ignore_broken_pipe();  // before the first byte a run may write
-    posix::take_run_lock();
     return 0x0500;
 }
 
@@ -215,6 +216,9 @@ void pc::take_handlers() {
     sigaction(SIGQUIT, &ignore, &quit_before_taken);
     ignore_broken_pipe();
     handlers_are_taken = true;
+    // Before the termination signals are caught: a run still waiting for the lock, with
+    // nothing done yet, ends at once by such a signal.
+    posix::take_run_lock();
     posix::take_termination_signals();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,32 @@ TEST(ConcurrentRuns, ARootMappedAsSeveralDrivesDoesNotMakeTheDoorWaitForItself) 
                   {"10", toolkit::build_path("tolva")});
     EXPECT_EQ(result.exit_code, 0) << "124: the door waited for its own lock";
     EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
+}
+
+// A request for the usage or the version touches no drive, so it waits for no run that
+// holds the lock; a door run in the meantime waits, and a TERM still ends it there.
+TEST(ConcurrentRuns, HelpAndVersionDoNotWaitForTheLock) {
+    e2e::Drive drive;
+    lay_out_nodes(drive);
+    int root = open(drive.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(root, 0);
+    ASSERT_EQ(flock(root, LOCK_EX), 0);  // another run at work
+    std::string timeout = e2e::run_shell("command -v timeout");
+    while (!timeout.empty() && timeout.back() == '\n') timeout.pop_back();
+    ASSERT_FALSE(timeout.empty());
+    std::string relative_timeout = std::filesystem::relative(timeout, BUILD_DIR).string();
+    auto run_for = [&](const char* seconds, const std::vector<std::string>& arguments) {
+        // A run that a TERM does not end is killed two seconds later (exit code 137).
+        std::vector<std::string> words = {"-k", "2", seconds, toolkit::build_path("tolva")};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        return drive.run(relative_timeout, node_of(1), "", {}, words);
+    };
+    EXPECT_EQ(run_for("10", {"--help"}).exit_code, 0) << "124: --help waited for the lock";
+    EXPECT_EQ(run_for("10", {"--version"}).exit_code, 0) << "124: --version waited";
+    EXPECT_EQ(run_for("1", {}).exit_code, 124) << "0: the door did not wait for the lock; "
+                                                  "137: a TERM did not end its wait";
+    close(root);
+    EXPECT_EQ(run_for("10", {}).exit_code, 0);
 }
 
 // The door waits for nobody but a run at work: true when it ended within ten seconds.
