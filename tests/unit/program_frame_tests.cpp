@@ -36,6 +36,15 @@ bool main_routine_runs(Outcome& result) {
     return ran;
 }
 
+// The door on a fresh machine with its output redirected, raising code at once.
+Outcome door_raising(RunTimeError code) {
+    fake::reset_machine();
+    fake::redirect_output(true);
+    static RunTimeError raised;
+    raised = code;
+    return run("TOLVA   ", [] { raise_error(raised); });
+}
+
 class ProgramFrameTest : public ::testing::Test {
 protected:
     void SetUp() override { fake::reset_machine(); }
@@ -67,11 +76,7 @@ TEST_F(ProgramFrameTest, ReportsAnOrdinaryErrorWithModuleAndLocation) {
          "\r\nFar heap corrupt\r\n", 255},
     };
     for (const Case& c : cases) {
-        fake::reset_machine();
-        fake::redirect_output(true);
-        static RunTimeError error;
-        error = c.error;
-        Outcome result = run("TOLVA   ", [] { raise_error(error); });
+        Outcome result = door_raising(c.error);
         EXPECT_EQ(result.exit_code, c.exit_code) << c.name;
         EXPECT_TRUE(std::regex_match(result.output, std::regex(c.expected)))
             << c.name << ": " << result.output;
@@ -112,11 +117,7 @@ TEST_F(ProgramFrameTest, EveryErrorShowsItsCatalogueText) {
         {RunTimeError::far_heap_corrupt, "Far heap corrupt"},
     };
     for (const Case& c : cases) {
-        fake::reset_machine();
-        fake::redirect_output(true);
-        static RunTimeError error;
-        error = c.error;
-        Outcome result = run("TOLVA   ", [] { raise_error(error); });
+        Outcome result = door_raising(c.error);
         bool located = static_cast<uint16_t>(c.error) < 0x9800;
         std::string expected = "\r\n" + std::string(c.text) + (located ? " in module" : "\r\n");
         EXPECT_EQ(result.output.substr(0, expected.size()), expected) << c.text;
