@@ -54,10 +54,17 @@ TEST(System, AnEmptyEnvironmentIsTheEndingEntryAlone) {
     posix::rebuild_environment_block();
 }
 
+// The bounds come from the same clock: time() may read a coarser one that lags behind.
+static time_t realtime_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 TEST(System, TheTimeOfDayIsLocalTimeWithHundredths) {
-    time_t before = time(nullptr);
+    time_t before = realtime_seconds();
     pc::TimeOfDay now = pc::time_of_day();
-    time_t after = time(nullptr);
+    time_t after = realtime_seconds();
     tm first{}, last{};
     localtime_r(&before, &first);
     localtime_r(&after, &last);
