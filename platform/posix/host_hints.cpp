@@ -13,6 +13,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
+#include "platform/posix/write_all.h"
 
 namespace posix {
 namespace {
@@ -54,7 +55,7 @@ std::string unmapped(const char* dos_path, uint8_t drive) {
 
 // A directory on the way that the lookup found missing (the resolver names it).
 bool directory_missing(const HostPath& entry) {
-    return entry.error == pc::dos_path_not_found && !entry.name.empty();
+    return entry.error == ENOENT && !entry.name.empty();
 }
 
 // The cause of a failed lookup as "(host): cause; fix", or "" when it is not the host's.
@@ -96,9 +97,9 @@ void note_unmapped_drive(uint8_t drive) {
                 not_mapped(drive);
 }
 
-void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_error) {
+void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
     pending().clear();
-    if (dos_error == 0) return;
+    if (error == 0) return;
     uint8_t drive = drive_of(dos_path);
     if (drive_root(drive) == nullptr) {
         pending() = unmapped(dos_path, drive);
@@ -125,13 +126,7 @@ void write_host_hint() {
     pending().clear();
     if (line.empty()) return;
     line += '\n';
-    size_t done = 0;
-    while (done < line.size()) {
-        ssize_t written = write(2, line.data() + done, line.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        done += static_cast<size_t>(written);
-    }
+    write_all(2, line.data(), line.size());
 }
 
 }  // namespace posix
