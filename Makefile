@@ -80,7 +80,8 @@ install: release
 uninstall:
 	DESTDIR="$(DESTDIR)" sh tools/uninstall.sh "$(PREFIX)"
 
-# build/dist/tolva-<version>-dos.zip and build/dist/tolva_<version>_<arch>.deb.
+# build/dist/TOLVA<version>.ZIP (TOLVA103.ZIP for 1.03) and
+# build/dist/tolva_<version>_<arch>.deb, the same bytes from every run.
 dist: release dos
 	sh tools/dist.sh $(RELEASE_BUILD) $(BUILD)/dos $(BUILD)/dist
 
