@@ -4,11 +4,12 @@
      or 80186 keeps FLAGS bits 12-15 set, an 80286 in real mode keeps them clear; only a
      386 or later can change them. Before a 386 the start ends with the catalogue's
      "Requires a 386 or later" and code 255
-   - the stack goes to the top of the 64 KB segment, or to the end of the block when DOS
-     had less. Room for the data and 4 KB of stack is the least the program needs to start
-     and report an error; with less it ends with "Not enough memory" and code 255. With
-     that room but too little for the string space, the string space is empty
-     (platform/dos/memory.cpp) and the start ends with "Out of memory"
+   - the stack, 8 KB, goes right above the data, so that the string space above it can be
+     lent to a child down to its values (platform/dos/memory.cpp); when the block ends
+     sooner the stack ends with the block. Room for the data and 4 KB of stack is the
+     least the program needs to start and report an error; with less it ends with
+     "Not enough memory" and code 255. With that room but too little for the string space,
+     the string space is empty and the start ends with "Out of memory"
    - the zeroed data (.bss) is cleared and the high halves of the 32-bit registers that
      the compiled code uses as addresses are zeroed
    - dos_run (platform/dos/runtime.cpp) copies the environment, runs the constructors,
@@ -104,14 +105,18 @@ cpu_checked:
     jae 1f
     movzwl %bx, %ecx
     shll $4, %ecx
-1:  andl $0xFFFFFFFC, %ecx
+1:  andl $0xFFFFFFFC, %ecx       /* the end of the block, at most 64 KB */
     cmpl $__bss_end + 0x1000, %ecx
     jb no_room
+    movl $__bss_end + 0x2000, %eax
+    cmpl %ecx, %eax
+    jbe 2f
+    movl %ecx, %eax             /* the block ends within the 8 KB */
 
-    cli
-    leal -4(%ecx), %esp
+2:  cli
+    leal -4(%eax), %esp
     sti
-    movl %ecx, dos_stack_top_early
+    movl %eax, dos_stack_top_early
 
     movw $__bss_start, %di
     movw $__bss_end, %cx
