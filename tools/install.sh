@@ -36,7 +36,10 @@ missing_directories() {  # host path
         echo "directory ${directory#"$root"}"
     done
     staged_files | while IFS= read -r file; do
-        cp -p "$scratch$file" "$root$file"
+        # A copy beside it that then replaces the name: a link there is replaced, never
+        # written through.
+        cp -p "$scratch$file" "$root$file.tolva-new"
+        mv -f "$root$file.tolva-new" "$root$file"
         echo "-- Installing: $root$file" >&2
         echo "file $(checksum "$root$file") $file"
     done

@@ -72,6 +72,17 @@ chmod 755 "$used/bin/other"
 printf '.TH OTHER 1\n' > "$used/share/man/man1/other.1"
 round_trip "prefix in use" "$used" "" "$used"
 
+# A link where a program goes is replaced, and the file it named is never written.
+linked="$work/linked"
+mkdir -p "$linked/bin" "$work/elsewhere"
+printf 'not the door\n' > "$work/elsewhere/tolva"
+ln -s "$work/elsewhere/tolva" "$linked/bin/tolva"
+install_into "link in the way" "" "$linked" &&
+    [ "$(cat "$work/elsewhere/tolva")" = "not the door" ] || fail "link in the way: written through the link"
+[ -L "$linked/bin/tolva" ] && fail "link in the way: the link is still there"
+uninstall_from "link in the way" "" "$linked"
+echo "ok: link in the way"
+
 # A staged install under DESTDIR (a directory that exists) for the prefix of a real
 # install: uninstall with the same DESTDIR takes the staged copy away and leaves the real
 # install as it was; then the real one goes too.
