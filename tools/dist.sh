@@ -44,10 +44,12 @@ set_times() {  # directory
     find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
-# The changelog as a DOS text: one heading per release, its entries below.
+# The changelog as a DOS text: one heading per release with its date, its entries below.
 whatsnew() {
     awk '/^[a-z]/ { sub(/^[^ ]* \(/, ""); sub(/\).*/, ""); release = $0; next }
-         /^ -- / { sub(/^ -- .*  /, ""); print "TOLVA " release ", " $0; print ""; print entries; entries = ""; next }
+         /^ -- / { sub(/^ -- .*  /, ""); command = "date -u -d \"" $0 "\" +%Y-%m-%d"
+                   command | getline day; close(command)
+                   print "TOLVA " release " (" day ")"; print ""; print entries; entries = ""; next }
          /^  / { sub(/^  /, ""); entries = entries $0 "\n" }' "$changelog"
 }
 

@@ -88,7 +88,7 @@ check_contents() {
 
     # WHATSNEW.TXT: each release of man/changelog with its entries; the samples.
     check_dos_text WHATSNEW.TXT "$work/WHATSNEW.utf8"
-    head -n 1 "$work/WHATSNEW.utf8" | grep -qF "TOLVA $version, " ||
+    head -n 1 "$work/WHATSNEW.utf8" | grep -qE "^TOLVA $version \([0-9]{4}-[0-9]{2}-[0-9]{2}\)\$" ||
         fail "WHATSNEW.TXT does not begin with TOLVA $version"
     sed -n 's/^  \* //p' "$source/man/changelog" | while IFS= read -r entry; do
         grep -qxF -- "* $entry" "$work/WHATSNEW.utf8" || fail "WHATSNEW.TXT lacks \"$entry\""
