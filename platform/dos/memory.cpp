@@ -51,8 +51,8 @@ dos_exec_call:
 
 namespace {
 
-// The program's own 64 KB, in paragraphs.
-constexpr uint16_t segment_paragraphs = 0x1000;
+// The program's own 64 KB.
+constexpr uint32_t segment_bytes = 0x10000;
 
 uint16_t paragraphs_kept = 0;  // the block's size while a child runs
 uint16_t paragraphs_lent = 0;
@@ -106,7 +106,7 @@ namespace dos {
 // The end of the program's memory: its block, at most the 64 KB segment.
 uint32_t memory_end() {
     uint32_t block = static_cast<uint32_t>(block_paragraphs()) * 16;
-    return block < 0x10000 ? block : 0x10000;
+    return block < segment_bytes ? block : segment_bytes;
 }
 
 uint32_t free_memory_bytes() {
@@ -134,7 +134,7 @@ DosResult grow_memory() { return grow_block(0xFFFF); }
 // Keeps the image, the data, the stack, the environment copy and what is in use above
 // them, whole paragraphs; the rest of the block goes to DOS.
 DosResult lend_memory(const uint8_t* in_use_end) {
-    uint32_t end = in_use_end ? reinterpret_cast<uintptr_t>(in_use_end) : 0x10000;
+    uint32_t end = in_use_end ? reinterpret_cast<uintptr_t>(in_use_end) : segment_bytes;
     uint32_t least = dos_stack_top + dos::environment_room();
     if (end < least) end = least;
     uint16_t keep = static_cast<uint16_t>((end + 15) / 16);
