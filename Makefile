@@ -12,9 +12,12 @@ RELEASE_BUILD = $(BUILD)/release
 
 all: native
 
+# The three programs and nothing else (their manual pages are made when CMake configures);
+# make test builds the tests.
+PROGRAMS = tolva tolvacfg doscmd
 native:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_WERROR=$(WERROR) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
 # Every test of the normal build (the DOS tests too, when DOSBox is there); then the
 # native programs and tests again with AddressSanitizer and UBSan, where any report fails
@@ -28,6 +31,7 @@ SANITIZER_OPTIONS = \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOG)
 
 test: check-test-tools native
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_SANITIZE=ON \
 	  -DDOSBOX=OFF -DTOLVA_WERROR=$(WERROR) >/dev/null
@@ -66,15 +70,18 @@ release:
 	  -DTOLVA_WERROR=$(WERROR) $(INSTALL_CMAKE_FLAGS) >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-# Stripped programs into PREFIX/bin, manual pages into PREFIX/share/man/man1. Uninstall
-# removes exactly those files and the directories that the install created.
+# Stripped programs into DESTDIR/PREFIX/bin, manual pages into .../share/man/man1, and the
+# install's manifest into .../share/tolva. Uninstall with the same DESTDIR and PREFIX
+# removes the files of that manifest that are unchanged, and the directories the install
+# created.
 install: release
-	sh tools/install.sh $(RELEASE_BUILD) $(PREFIX)
+	DESTDIR="$(DESTDIR)" sh tools/install.sh $(RELEASE_BUILD) "$(PREFIX)"
 
 uninstall:
-	sh tools/uninstall.sh $(RELEASE_BUILD)
+	DESTDIR="$(DESTDIR)" sh tools/uninstall.sh "$(PREFIX)"
 
-# build/dist/tolva-<version>-dos.zip and build/dist/tolva_<version>_<arch>.deb.
+# build/dist/TOLVA<version>.ZIP (TOLVA103.ZIP for 1.03) and
+# build/dist/tolva_<version>_<arch>.deb, the same bytes from every run.
 dist: release dos
 	sh tools/dist.sh $(RELEASE_BUILD) $(BUILD)/dos $(BUILD)/dist
 

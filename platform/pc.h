@@ -102,8 +102,10 @@ void give_back_handlers();
 
 // The string space: memory the service layer may use for text values.
 void string_space_memory(uint8_t** base, uint32_t* size);
-DosResult grow_memory();       // 4Ah: the program's block to all DOS can give (start)
-DosResult lend_memory();       // 4Ah: give back what is not in use before a child
+DosResult grow_memory();  // 4Ah: the program's block to all DOS can give (start)
+// 4Ah before a child: give back to DOS what lies above in_use_end (the end of the values
+// in the string space); null keeps the program's 64 KB segment.
+DosResult lend_memory(const uint8_t* in_use_end);
 DosResult take_memory_back();  // 4Ah: grow again after a child
 // 4B00h: run the program file with the command tail (count byte, text, CR) and the
 // program's own environment; waits for the child. Open handles are inherited.

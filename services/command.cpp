@@ -8,6 +8,7 @@
 #include "services/environment.h"
 #include "services/program_frame.h"
 #include "services/statement.h"
+#include "services/string_space.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool find_interpreter(char (&path)[path_capacity]) {
 }
 
 void hand_machine_to_child() {
-    pc::DosResult lent = pc::lend_memory();
+    pc::DosResult lent = pc::lend_memory(StringSpace::keep_only_values());
     if (lent.error != 0) raise_error(memory_error(MemoryStep::lend, lent.error));
     give_back_break_checking();
     pc::give_back_handlers();
@@ -56,6 +57,7 @@ void take_machine_back() {
     take_break_checking();
     pc::DosResult regained = pc::take_memory_back();
     if (regained.error != 0) raise_error(memory_error(MemoryStep::take_back, regained.error));
+    StringSpace::take_memory_again();
 }
 
 }  // namespace

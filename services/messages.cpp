@@ -42,6 +42,8 @@ constexpr MessageRow rows[] = {
     {message_id(RunTimeError::requires_dos_2_10), "Requires DOS 2.10 or later"},
     {message_id(RunTimeError::dos_memory_arena_error), "DOS memory-arena error"},
     {message_id(RunTimeError::far_heap_corrupt), "Far heap corrupt"},
+    {message_id(RunTimeError::not_enough_memory), "Not enough memory"},
+    {message_id(RunTimeError::requires_386), "Requires a 386 or later"},
 };
 
 constexpr char signature[] = "#<<FMSG>>";
@@ -92,6 +94,9 @@ constexpr Block build_block() {
 constexpr Block catalogue = build_block();
 
 }  // namespace
+
+// Where the block starts, for start-up code that reports before any C++ runs.
+extern "C" const uint8_t* const message_catalogue = catalogue.bytes;
 
 ByteString find_message(uint16_t id, bool& found) {
     const uint8_t* at = catalogue.bytes + signature_length;

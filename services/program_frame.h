@@ -10,7 +10,7 @@
 //   door:           program_frame channels command console clock version
 //   setup:          program_frame channels command console keyboard
 //   program_frame:  channels console string_space messages environment dos_errors statement usage
-//   command:        console environment dos_errors statement
+//   command:        console environment dos_errors statement string_space
 //   keyboard:       console line_editor line_ends statement
 //   channels:       console channel_path dos_errors line_ends statement
 //   console:        statement

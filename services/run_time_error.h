@@ -30,4 +30,7 @@ enum class RunTimeError : uint16_t {
     requires_dos_2_10 = 0x9800,
     dos_memory_arena_error = 0x9803,
     far_heap_corrupt = 0x9804,
+    // Start-up failures of the DOS start-up code (platform/dos/start.S), before any C++.
+    not_enough_memory = 0x9805,
+    requires_386 = 0x9806,
 };

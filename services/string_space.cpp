@@ -39,6 +39,21 @@ void StringSpace::set_up() {
     if (space_base == nullptr || space_size < 1024) raise_error(RunTimeError::out_of_memory);
 }
 
+const uint8_t* StringSpace::keep_only_values() {
+    compact();
+    space_size = space_top;
+    return space_base + space_top;
+}
+
+void StringSpace::take_memory_again() {
+    uint8_t* base;
+    uint32_t size;
+    pc::string_space_memory(&base, &size);
+    size &= ~(block_alignment - 1);
+    if (base != space_base || size < space_top) raise_error(RunTimeError::string_space_corrupt);
+    space_size = size;
+}
+
 void StringSpace::compact() {
     uint32_t from = 0, to = 0;
     while (from < space_top) {

@@ -19,4 +19,9 @@ public:
     static void release(ByteString& owner);
     static void hand_over(ByteString& from, ByteString& to);  // a value changes owner
     static void compact();
+    // Before memory is lent to a child: compacts, and from then on keeps to the values'
+    // bytes (a new value compacts, then fails with 14); returns the end of those bytes.
+    static const uint8_t* keep_only_values();
+    // After the child: the platform's memory again, the values kept where they are.
+    static void take_memory_again();
 };

@@ -30,6 +30,7 @@ test)
     need_command zip "the DOS release archive"
     need_command unzip "the DOS release archive test"
     need_command dpkg-deb "the .deb package"
+    need_command lintian "the .deb package test"
     need_command readelf "stripped-program test"
     need_command clang-format "the layout check of the sources"
     if command -v clang++ >/dev/null 2>&1; then

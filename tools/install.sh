@@ -1,34 +1,48 @@
 #!/bin/sh
-# Installs a build's programs, stripped, and the manual pages under PREFIX, and notes the
-# directories that the install creates, so that uninstall.sh can take exactly those away
-# again (the files themselves are in the build's install_manifest.txt).
-#   sh tools/install.sh BUILD_DIR PREFIX
+# Installs a build's programs, stripped, and the manual pages under DESTDIR/PREFIX, and
+# writes beside them the install's manifest: each file it wrote with its checksum, and each
+# directory it created, so that uninstall.sh takes away exactly those and only while they
+# are unchanged. Installing again into the same place adds to that manifest.
+#   [DESTDIR=root] sh tools/install.sh BUILD_DIR PREFIX
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/install_manifest.sh"
 build=$1
-prefix=$2
-case "$prefix" in
-/*) ;;
-*) prefix="$(pwd)/$prefix" ;;
-esac
-manifest="$build/install_manifest.txt"
-record="$build/install_directories.txt"
+prefix=$(absolute_prefix "$2")
+root=${DESTDIR:-}
+manifest=$(manifest_path "$root" "$prefix")
 
-# A trial install into a scratch root names every file the install writes.
+# The install staged in a scratch root names every file it writes, stripped.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-DESTDIR="$scratch" cmake --install "$build" --prefix "$prefix" >/dev/null
+DESTDIR="$scratch" cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+staged_files() { (cd "$scratch" && find . ! -type d | sed 's|^\.||' | LC_ALL=C sort); }
 
-# The directory of each file, and every missing one above it.
-created=""
-while IFS= read -r file || [ -n "$file" ]; do
-    directory=$(dirname "$file")
-    while [ ! -e "$directory" ]; do
-        created="$created$directory
-"
+# The missing directories above a path inside DESTDIR.
+missing_directories() {  # host path
+    directory=$(dirname "$1")
+    while [ ! -e "$directory" ] && [ "$directory" != "${root:-/}" ] && [ "$directory" != / ]; do
+        echo "$directory"
         directory=$(dirname "$directory")
     done
-done < "$manifest"
+}
 
-cmake --install "$build" --prefix "$prefix" --strip
-{ [ -f "$record" ] && cat "$record"; printf '%s' "$created"; } | sort -u > "$record.new"
-mv "$record.new" "$record"
+{
+    if [ -f "$manifest" ]; then grep -v '^#' "$manifest" || true; fi
+    { staged_files; echo "$prefix/$manifest_name"; } | while IFS= read -r file; do
+        missing_directories "$root$file"
+    done | LC_ALL=C sort -u | while IFS= read -r directory; do
+        mkdir -p "$directory"
+        echo "directory ${directory#"$root"}"
+    done
+    staged_files | while IFS= read -r file; do
+        # A copy beside it that then replaces the name: a link there is replaced, never
+        # written through.
+        cp -p "$scratch$file" "$root$file.tolva-new"
+        mv -f "$root$file.tolva-new" "$root$file"
+        echo "-- Installing: $root$file" >&2
+        echo "file $(checksum "$root$file") $file"
+    done
+} > "$scratch.manifest"
+write_manifest "$scratch.manifest" "$manifest"
+rm -f "$scratch.manifest"

@@ -1,29 +1,35 @@
 #!/bin/sh
-# Takes away what install.sh installed from a build: each file of the build's
-# install_manifest.txt, then each directory that the install created, when it is empty.
-#   sh tools/uninstall.sh BUILD_DIR
+# Takes away what install.sh installed under DESTDIR/PREFIX, as its manifest there lists:
+# each file that is unchanged since the install (a changed one stays, and is named), then
+# the manifest, then each directory that the install created, when it is empty.
+#   [DESTDIR=root] sh tools/uninstall.sh PREFIX
 set -eu
-build=$1
-manifest="$build/install_manifest.txt"
-record="$build/install_directories.txt"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/install_manifest.sh"
+prefix=$(absolute_prefix "$1")
+root=${DESTDIR:-}
+manifest=$(manifest_path "$root" "$prefix")
 
 if [ ! -f "$manifest" ]; then
-    echo "uninstall: nothing was installed from $build (no $manifest)" >&2
+    echo "uninstall: nothing was installed in $root$prefix (no $manifest)" >&2
     exit 1
 fi
-# The manifest's last line has no line end.
-while IFS= read -r file || [ -n "$file" ]; do
-    [ -n "$file" ] || continue
-    if [ -e "$file" ] || [ -L "$file" ]; then
+grep '^file ' "$manifest" | while IFS= read -r line; do
+    file="$root$(line_path "$line")"
+    if [ ! -f "$file" ] || [ -L "$file" ]; then continue; fi
+    if [ "$(checksum "$file")" = "$(echo "$line" | cut -d ' ' -f 2)" ]; then
         rm -f "$file"
         echo "-- Removed: $file"
+    else
+        echo "uninstall: kept $file: changed since the install" >&2
     fi
-done < "$manifest"
+done
+directories=$(grep '^directory ' "$manifest" || true)
+rm -f "$manifest"
 # Deepest first: a directory sorts after the directories above it.
-if [ -f "$record" ]; then
-    sort -r "$record" | while IFS= read -r directory; do
-        [ -d "$directory" ] && rmdir "$directory" 2>/dev/null && echo "-- Removed: $directory/"
-        true
-    done
-fi
-rm -f "$manifest" "$record"
+echo "$directories" | LC_ALL=C sort -r | while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    directory="$root$(line_path "$line")"
+    [ -d "$directory" ] && rmdir "$directory" 2>/dev/null && echo "-- Removed: $directory/"
+    true
+done

@@ -1,5 +1,5 @@
 /* Flat .COM image: loaded at offset 100h of the program segment, CS = DS = ES = SS.
-   The start-up code comes first; the stack sits at the top of the 64 KB segment. */
+   The start-up code comes first; the stack sits right above the data. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -31,7 +31,7 @@ SECTIONS
         __bss_end = .;
     }
     __image_end = .;
-    /* Above the data: the string space, the environment copy, then 8 KB of stack up to the
+    /* Above the data: 8 KB of stack, the environment copy, then the string space up to the
        end of the segment. */
     ASSERT(__bss_end <= 0xD000, "image and data leave too little room for string space and stack")
 

@@ -95,13 +95,14 @@ pc::DosResult dos_result(bool carry, uint16_t ax);
 
 // ---- start-up ---------------------------------------------------------------------------
 
-// Set by the start-up code: one past the top of the stack (at most 10000h).
+// Set by the start-up code: one past the top of the stack, which lies above the data.
 extern "C" uint32_t dos_stack_top;
-// The memory between the data and the stack's room, which the string space and the
-// environment copy share: its size (0 when the block is too small) and its end.
+// The memory above the stack up to the end of the block (at most 10000h), which the
+// environment copy and the string space share: its size (0 when the block is too small)
+// and its start.
 uint32_t free_memory_bytes();
-uint8_t* free_memory_end();
-// Copies the environment block out of its own segment to the top of the free memory
+uint8_t* free_memory_start();
+// Copies the environment block out of its own segment to the start of the free memory
 // (at start, before the string space is set up).
 void copy_environment();
 // The bytes at the top of the free memory that the environment copy takes.

@@ -1,13 +1,14 @@
 // Memory of the .COM program and load-and-execute (int 21h 4Ah, 4B00h).
-// The program is one 64 KB segment (less when DOS had less): image, data, the string
-// space, the copy of the environment (platform/dos/system.cpp), then 8 KB of stack at the
-// top. DOS gave it its largest free block at load; before a child runs, the block
-// shrinks to those 64 KB, and afterwards grows again.
+// The program is one 64 KB segment (less when DOS had less): image, data, 8 KB of stack
+// (set by the start-up code), the copy of the environment (platform/dos/system.cpp), then
+// the string space up to the end of the segment. DOS gave it its largest free block at
+// load; before a child runs, the block shrinks to the end of the string space's values,
+// and afterwards grows again.
 #include "platform/dos/dos_calls.h"
 
 extern "C" {
 extern char __bss_end[];  // from the linker script: end of the zeroed data
-uint32_t dos_stack_top;   // set by the start-up code
+uint32_t dos_stack_top;   // set by the start-up code: the end of the stack
 
 // Load and execute, in 16-bit code: DOS 2 changes every register, SS:SP included.
 uint16_t dos_exec_path;   // DS:DX program file
@@ -50,11 +51,10 @@ dos_exec_call:
 
 namespace {
 
-// Room kept for the stack below its top.
-constexpr uint32_t stack_bytes = 8192;
-// The program's own 64 KB, in paragraphs.
-constexpr uint16_t segment_paragraphs = 0x1000;
+// The program's own 64 KB.
+constexpr uint32_t segment_bytes = 0x10000;
 
+uint16_t paragraphs_kept = 0;  // the block's size while a child runs
 uint16_t paragraphs_lent = 0;
 
 struct ExecParameters {
@@ -103,41 +103,54 @@ pc::DosResult grow_block(uint16_t target) {
 
 namespace dos {
 
-uint32_t free_memory_bytes() {
-    uint32_t start = reinterpret_cast<uintptr_t>(__bss_end);
-    uint32_t end = dos_stack_top > stack_bytes ? dos_stack_top - stack_bytes : 0;
-    return end > start ? end - start : 0;
+// The end of the program's memory: its block, at most the 64 KB segment.
+uint32_t memory_end() {
+    uint32_t block = static_cast<uint32_t>(block_paragraphs()) * 16;
+    return block < segment_bytes ? block : segment_bytes;
 }
 
-uint8_t* free_memory_end() { return reinterpret_cast<uint8_t*>(__bss_end) + free_memory_bytes(); }
+uint32_t free_memory_bytes() {
+    uint32_t end = memory_end();
+    return end > dos_stack_top ? end - dos_stack_top : 0;
+}
+
+uint8_t* free_memory_start() { return reinterpret_cast<uint8_t*>(dos_stack_top); }
 
 }  // namespace dos
 
 namespace pc {
 
-// What the environment copy leaves of the free memory; none when the block is too small.
+// What the environment copy leaves of the free memory above the stack; none when the
+// block is too small.
 void string_space_memory(uint8_t** base, uint32_t* size) {
     uint32_t free = dos::free_memory_bytes();
     uint32_t taken = dos::environment_room();
-    *base = reinterpret_cast<uint8_t*>(__bss_end);
+    *base = dos::free_memory_start() + (free > taken ? taken : free);
     *size = free > taken ? free - taken : 0;
 }
 
 DosResult grow_memory() { return grow_block(0xFFFF); }
 
-DosResult lend_memory() {
+// Keeps the image, the data, the stack, the environment copy and what is in use above
+// them, whole paragraphs; the rest of the block goes to DOS.
+DosResult lend_memory(const uint8_t* in_use_end) {
+    uint32_t end = in_use_end ? reinterpret_cast<uintptr_t>(in_use_end) : segment_bytes;
+    uint32_t least = dos_stack_top + dos::environment_room();
+    if (end < least) end = least;
+    uint16_t keep = static_cast<uint16_t>((end + 15) / 16);
     uint16_t size = block_paragraphs();
     paragraphs_lent = 0;
-    if (size <= segment_paragraphs) return {0, 0};
-    uint16_t paragraphs = segment_paragraphs, error = 0;
+    if (size <= keep) return {0, 0};
+    uint16_t paragraphs = keep, error = 0;
     if (!resize_block(paragraphs, error)) return {error, 0};
-    paragraphs_lent = size - segment_paragraphs;
+    paragraphs_kept = keep;
+    paragraphs_lent = size - keep;
     return {0, paragraphs_lent};
 }
 
 DosResult take_memory_back() {
     if (paragraphs_lent == 0) return {0, 0};
-    uint32_t target = static_cast<uint32_t>(segment_paragraphs) + paragraphs_lent;
+    uint32_t target = static_cast<uint32_t>(paragraphs_kept) + paragraphs_lent;
     paragraphs_lent = 0;
     return grow_block(target > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(target));
 }

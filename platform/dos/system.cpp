@@ -75,7 +75,7 @@ void copy_environment() {
         environment_taken = free;
         return;
     }
-    char* copy = reinterpret_cast<char*>(free_memory_end()) - bytes;
+    char* copy = reinterpret_cast<char*>(free_memory_start());
     for (uint16_t at = 0; at < end; ++at) copy[at] = static_cast<char>(peek_byte(segment, at));
     copy[end] = 0;
     environment_copy = copy;

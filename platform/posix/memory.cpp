@@ -15,5 +15,5 @@ void pc::string_space_memory(uint8_t** base, uint32_t* size) {
 }
 
 pc::DosResult pc::grow_memory() { return DosResult{0, 0}; }
-pc::DosResult pc::lend_memory() { return DosResult{0, 0}; }
+pc::DosResult pc::lend_memory(const uint8_t*) { return DosResult{0, 0}; }
 pc::DosResult pc::take_memory_back() { return DosResult{0, 0}; }

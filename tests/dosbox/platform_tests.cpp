@@ -123,7 +123,7 @@ TEST_F(PlatformTest, SystemVersionDirectoryEnvironmentClockHandlesAndBreakChecki
                      {"code-segment-is-cs", "1"},
                      {"code-offset-is-near", "1"},
                      {"string-space-above-data", "1"},
-                     {"string-space-below-64k", "1"},
+                     {"string-space-within-64k", "1"},
                      {"string-space-at-least-16k", "1"},
                      {"string-space-holds", "1"},
                  },
@@ -159,6 +159,7 @@ TEST_F(PlatformTest, ExecuteRunsTheInterpreterWithMemoryLentAndTakenBack) {
                  {
                      {"grow-error", "0000"},
                      {"lend-error", "0000"},
+                     {"lend-keeps-up-to-the-string-space", "1"},
                      {"lend-some", "1"},
                      {"execute-error", "0000"},
                      {"take-back-error", "0000"},

@@ -346,7 +346,7 @@ uint32_t data_end_of_tolva() {
     return 0;
 }
 
-enum class StartOutcome { record_added, sysop_called, out_of_memory, silent_end };
+enum class StartOutcome { record_added, sysop_called, out_of_memory, not_enough_memory };
 
 struct StartCase {
     const char* name;
@@ -364,7 +364,8 @@ const StartCase start_cases[] = {
     // The sysop calls: no command interpreter, which would find no memory left.
     {"block_under_64k_with_room", 16384, "", StartOutcome::sysop_called},
     {"block_with_too_little_room_for_string_space", 6656, "", StartOutcome::out_of_memory},
-    {"block_without_room_for_the_stack", 2048, "", StartOutcome::silent_end},
+    {"block_without_room_for_the_stack", 2048, "", StartOutcome::not_enough_memory},
+    {"block_just_past_the_data", 16, "", StartOutcome::not_enough_memory},
 };
 
 class StartMemory : public ProgramTest, public ::testing::WithParamInterface<StartCase> {};
@@ -411,9 +412,9 @@ TEST_P(StartMemory, RunsOrReportsOutOfMemory) {
             << output;
         EXPECT_EQ(drive.read(clr), old_record);
         break;
-    case StartOutcome::silent_end:
+    case StartOutcome::not_enough_memory:
         EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 255);
-        EXPECT_EQ(output, "");
+        EXPECT_EQ(output, "\r\nNot enough memory\r\n");
         EXPECT_EQ(drive.read(clr), old_record);
         break;
     }

@@ -1,6 +1,7 @@
 // A tmux server of its own with one pane running a plain shell.
 #include "e2e/tmux_pane.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,22 +44,29 @@ std::vector<std::string> lines_of_text(const std::string& text) {
     return lines;
 }
 
+// The server's socket lies in the pane's own temporary directory, so that removing the
+// directory at the end takes the socket with it.
 TmuxPane::TmuxPane(int width, int height) : height_(height) {
-    static int count = 0;
-    socket_ = "tolva-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    directory_ = "/tmp/" + socket_;
-    run_shell("mkdir -p " + directory_);
+    char pattern[] = "/tmp/tolva-tmux-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) directory_ = pattern;
+    socket_ = directory_ + "/socket";
     tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
          shell_quoted("env -i PS1= TERM=screen sh"));
+    server_pid_ = std::atoi(pane("#{pid}").c_str());
 }
 
+// Ends the server (it goes within about two seconds, with the pane's processes) and
+// removes the directory with the socket.
 TmuxPane::~TmuxPane() {
     tmux("kill-server");
-    run_shell("rm -rf " + directory_);
+    if (!directory_.empty()) run_shell("rm -rf " + shell_quoted(directory_));
 }
 
+bool TmuxPane::server_running() const { return server_pid_ > 0 && kill(server_pid_, 0) == 0; }
+
 std::string TmuxPane::tmux(const std::string& arguments) {
-    return run_shell("tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null");
+    return run_shell("tmux -S " + shell_quoted(socket_) + " -f /dev/null " + arguments +
+                     " 2>/dev/null");
 }
 
 void TmuxPane::type(const std::string& command) {

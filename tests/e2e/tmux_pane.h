@@ -36,8 +36,13 @@ public:
     std::string pane(const std::string& format);  // display -p of a format
     std::string cursor();                         // "row column", both from 1
 
+    const std::string& socket_path() const { return socket_; }
+    int server_pid() const { return server_pid_; }
+    bool server_running() const;
+
 private:
     std::string socket_, directory_, done_;
+    int server_pid_ = 0;
     int height_;
     int commands_ = 0;
     int last_status_ = -1;

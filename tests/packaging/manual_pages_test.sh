@@ -1,11 +1,14 @@
 #!/bin/sh
-# The manual pages: each renders without a warning, has the sections a sysop looks for,
+# The manual pages as the build makes them from man/: the version of services/version.h
+# in each .TH line; each renders without a warning on every terminal device and under
+# LANG=C, has the sections a sysop looks for,
 # and its DIAGNOSTICS name every message the program can show (the catalogue of
 # services/messages.cpp, doscmd's texts in platform/posix/doscmd/messages.cpp); every message of the
 # README's troubleshooting table is explained in a page.
-#   sh manual_pages_test.sh SOURCE_DIR
+#   sh manual_pages_test.sh SOURCE_DIR BUILD_DIR
 set -eu
 source=$1
+build=$2
 . "$(dirname "$0")/checks.sh"
 
 # Page text with the escapes that can sit inside a message undone.
@@ -33,19 +36,29 @@ doscmd_texts() {
     sed -n 's/^ *{Message::[a-z_]*, "\(.*\)"},$/\1/p' "$source/platform/posix/doscmd/messages.cpp"
 }
 
+version=$(sed -n 's/^#define TOLVA_VERSION "\(.*\)"$/\1/p' "$source/services/version.h")
+[ -n "$version" ] || fail "no TOLVA_VERSION in services/version.h"
+
 for name in tolva tolvacfg doscmd; do
-    page="$source/man/$name.1"
-    [ -f "$page" ] || { fail "man/$name.1 missing"; continue; }
-    if ! groff -man -Tutf8 -ww -z "$page" 2>"$work/groff.err" || [ -s "$work/groff.err" ]; then
-        fail "$name.1 renders with warnings:"
-        cat "$work/groff.err" >&2
-    fi
-    if command -v man >/dev/null 2>&1; then
-        if ! MANWIDTH=80 man --warnings -l "$page" >/dev/null 2>"$work/man.err" ||
-            [ -s "$work/man.err" ]; then
-            fail "man -l $name.1 warns:"
-            cat "$work/man.err" >&2
+    page="$build/man/$name.1"
+    [ -f "$page" ] || { fail "$page missing (the build makes it from man/$name.1)"; continue; }
+    upper=$(echo "$name" | tr a-z A-Z)
+    grep -qx ".TH $upper 1 [0-9-]* \"TOLVA $version\" \"BBS doors\"" "$page" ||
+        fail "$name.1: .TH line $(grep '^\.TH' "$page") names no version $version"
+    for device in utf8 ascii latin1; do
+        if ! groff -man -T$device -ww -z "$page" 2>"$work/groff.err" || [ -s "$work/groff.err" ]; then
+            fail "$name.1 renders on $device with warnings:"
+            cat "$work/groff.err" >&2
         fi
+    done
+    if command -v man >/dev/null 2>&1; then
+        for locale in C C.UTF-8; do
+            if ! LANG=$locale LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" >/dev/null \
+                2>"$work/man.err" || [ -s "$work/man.err" ]; then
+                fail "man -l $name.1 warns under LANG=$locale:"
+                cat "$work/man.err" >&2
+            fi
+        done
     fi
     sections="NAME|SYNOPSIS|DESCRIPTION|ENVIRONMENT|EXIT STATUS|DIAGNOSTICS|EXAMPLES|BUGS|SEE ALSO"
     [ "$name" = doscmd ] || sections="$sections|OPTIONS|FILES"
@@ -54,6 +67,14 @@ for name in tolva tolvacfg doscmd; do
     done > "$work/sections"
     [ -s "$work/sections" ] && fail "$(cat "$work/sections")"
     section "$page" DIAGNOSTICS > "$work/$name.diagnostics"
+done
+
+# The square of the door's last line: the glyph where the device has it, [] elsewhere.
+for device_shown in "utf8|■ Last Caller Added" "ascii|[] Last Caller Added"; do
+    device=${device_shown%%|*}
+    shown=${device_shown#*|}
+    groff -man -T$device -P-cbou "$build/man/tolva.1" 2>/dev/null | grep -qF -- "$shown" ||
+        fail "tolva.1 on $device does not show \"$shown\""
 done
 
 # Texts every page must explain; the door reads no keys, so it never shows *Break*.

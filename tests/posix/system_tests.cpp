@@ -301,7 +301,7 @@ TEST(Memory, TheStringSpaceIsOneWritableBlock) {
 
 TEST(Memory, BlockResizesAlwaysSucceed) {
     EXPECT_EQ(pc::grow_memory().error, 0);
-    EXPECT_EQ(pc::lend_memory().error, 0);
+    EXPECT_EQ(pc::lend_memory(nullptr).error, 0);
     EXPECT_EQ(pc::take_memory_back().error, 0);
 }
 

@@ -37,6 +37,7 @@ struct SystemState {
     std::function<void()> child;
     uint16_t lend_error = 0;
     uint16_t take_back_error = 0;
+    std::vector<const uint8_t*> lent_above;
     uint16_t grow_error = 0;
     uint32_t string_space_size = sizeof string_space;
 };
@@ -112,6 +113,12 @@ int type_ahead_flushes() { return state.type_ahead_flushes; }
 std::vector<Execution>& executions() { return state.executions; }
 void set_execute_result(uint16_t dos_error) { state.execute_result = dos_error; }
 void set_child(std::function<void()> child) { state.child = std::move(child); }
+std::vector<long> lent_above() {
+    std::vector<long> offsets;
+    for (const uint8_t* end : state.lent_above) offsets.push_back(end - string_space);
+    return offsets;
+}
+
 void set_memory_results(uint16_t lend_error, uint16_t take_back_error) {
     state.lend_error = lend_error;
     state.take_back_error = take_back_error;
@@ -164,7 +171,10 @@ void string_space_memory(uint8_t** base, uint32_t* size) {
     *size = state.string_space_size;
 }
 DosResult grow_memory() { return {state.grow_error, 0}; }
-DosResult lend_memory() { return {state.lend_error, 0}; }
+DosResult lend_memory(const uint8_t* in_use_end) {
+    state.lent_above.push_back(in_use_end);
+    return {state.lend_error, 0};
+}
 DosResult take_memory_back() { return {state.take_back_error, 0}; }
 
 DosResult execute(const char* program_path, const uint8_t* command_tail) {

@@ -54,6 +54,8 @@ void set_execute_result(uint16_t dos_error);
 void set_child(std::function<void()> child);
 void set_memory_results(uint16_t lend_error, uint16_t take_back_error);
 void set_grow_memory_result(uint16_t dos_error);  // the resize at start
+// The in_use_end of every lend of memory, as offsets into the string space's memory.
+std::vector<long> lent_above();
 // Bytes of memory the string space is given at start (160 KiB on a fresh machine).
 void set_string_space_size(uint32_t bytes);
 

@@ -1,6 +1,7 @@
 // Command interpreter launch: the tail, COMSPEC, the hand-over around the child, errors.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "services/channels.h"
@@ -161,6 +162,34 @@ TEST_F(CommandTest, OpenChannelsStayOpenAcrossTheChild) {
     EXPECT_EQ(second, "second");
     EXPECT_EQ(fake::file_bytes("C:\\OUT.TXT"), "before\r\nafter\r\n");
     EXPECT_EQ(fake::open_handles(), 0);
+}
+
+// Before the child the string space is compacted and only the memory above its values is
+// lent; afterwards all of it is there again and the values are as they were.
+TEST_F(CommandTest, LendsOnlyTheMemoryAboveTheValuesInUse) {
+    static uint8_t bytes[5000];
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<uint8_t>('a' + i % 26);
+    ByteString first, gap, last, big;
+    fake::redirect_output(true);
+    int code = fake::run_program([&] {
+        start_program("TOLVA   ");
+        first.append(bytes, 100);
+        gap.append(bytes, 5000);
+        last.append(bytes, 200);
+        gap = ByteString();
+        run_command(toolkit::bytes_of("ERASE X"));
+        for (int i = 0; i < 4; ++i) big.append(bytes, 5000);
+        end_program();
+    });
+    EXPECT_EQ(code, 0) << fake::standard_output();
+    ASSERT_EQ(fake::lent_above().size(), 1u);
+    EXPECT_GE(fake::lent_above()[0], 300) << "the values' bytes are kept";
+    EXPECT_LT(fake::lent_above()[0], 5000) << "the released value's room is lent too";
+    ASSERT_EQ(first.length(), 100);
+    ASSERT_EQ(last.length(), 200);
+    EXPECT_EQ(std::memcmp(first.bytes(), bytes, 100), 0);
+    EXPECT_EQ(std::memcmp(last.bytes(), bytes, 200), 0);
+    EXPECT_EQ(big.length(), 20000) << "after the child the whole string space is there";
 }
 
 TEST_F(CommandTest, MemoryFailuresAroundTheChild) {

@@ -89,7 +89,7 @@ int main() {
     tail[0] = length;
     tail[1 + length] = '\r';
 
-    pc::lend_memory();  // the block down to LAUNCH's own 64 KB
+    pc::lend_memory(nullptr);  // the block down to LAUNCH's own 64 KB
     uint16_t environment = 0;
     if (environment_bytes) {
         environment = make_environment(environment_bytes);

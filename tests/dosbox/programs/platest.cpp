@@ -127,8 +127,8 @@ void check_system() {
     static char marker;
     out::line_decimal("string-space-above-data",
                       reinterpret_cast<uintptr_t>(base) > reinterpret_cast<uintptr_t>(&marker));
-    out::line_decimal("string-space-below-64k",
-                      reinterpret_cast<uintptr_t>(base) + size <= 0x10000 - 4096);
+    out::line_decimal("string-space-within-64k",
+                      reinterpret_cast<uintptr_t>(base) + size <= 0x10000);
     out::line_decimal("string-space-at-least-16k", size >= 16384);
     // The whole string space can be written and read back.
     for (uint32_t i = 0; i < size; ++i) base[i] = static_cast<uint8_t>(i * 7);
@@ -161,14 +161,24 @@ void check_exec() {
     pc::DosResult kept = pc::create_file("C:\\KEPT.DAT");  // inherited by the child
     out::line_hex("grow-error", pc::grow_memory().error);
     pc::give_back_handlers();
-    pc::DosResult lent = pc::lend_memory();
+    // Only what lies below the string space is kept: its values are none here.
+    uint8_t* base;
+    uint32_t size;
+    pc::string_space_memory(&base, &size);
+    uint16_t block_before = dos::peek_word(dos::code_segment() - 1, 3);
+    pc::DosResult lent = pc::lend_memory(base);
     out::line_hex("lend-error", lent.error);
-    out::line_decimal("lend-some", lent.value > 0);
+    out::line_decimal("lend-keeps-up-to-the-string-space",
+                      dos::peek_word(dos::code_segment() - 1, 3) ==
+                          (reinterpret_cast<uintptr_t>(base) + 15) / 16);
+    out::line_decimal(
+        "lend-some", lent.value > 0 && lent.value + (reinterpret_cast<uintptr_t>(base) + 15) / 16 ==
+                                           block_before);
     pc::DosResult ran = pc::execute("Z:\\COMMAND.COM", tail_erase);
     out::line_hex("execute-error", ran.error);
     pc::DosResult back = pc::take_memory_back();
     out::line_hex("take-back-error", back.error);
-    out::line_decimal("take-back-all", back.value == 0x1000 + lent.value);
+    out::line_decimal("take-back-all", back.value == block_before);
     pc::take_handlers();
     out::line_decimal("x1-a-exists", exists("C:\\X1.A"));
     out::line_decimal("x1-b-exists", exists("C:\\X1.B"));
@@ -176,7 +186,7 @@ void check_exec() {
     out::line_hex("inherited-handle-write-error", pc::write_file(kept.value, "kept", 4).error);
     pc::close_file(kept.value);
 
-    pc::lend_memory();
+    pc::lend_memory(nullptr);
     static uint8_t tail_empty[] = "\x00\r";
     out::line_hex("execute-missing-error", pc::execute("C:\\NOPE.COM", tail_empty).error);
     out::line_hex("execute-missing-dir-error",
