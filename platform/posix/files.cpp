@@ -53,9 +53,20 @@ int flags_of(pc::Access access) {
     return O_RDONLY;
 }
 
-// Refusals that the entry's status tells: a directory, or writing a read-only file.
-bool refused(const struct stat& status, int flags) {
-    return S_ISDIR(status.st_mode) || (flags != O_RDONLY && posix::is_read_only(status));
+// No disk file: DOS's critical error "unknown unit" (a channel is never a device).
+constexpr uint16_t not_a_disk_file = pc::device_error_flag | 0x01;
+
+// Refusals that the status of what path names tells, with their hint: a directory (access
+// denied, as DOS refuses one), any other entry that is no regular file (a FIFO or device:
+// never waited on), or writing a read-only file. 0 when none.
+uint16_t refusal(const char* path, const posix::HostPath& entry, const struct stat& status,
+                 int flags) {
+    if (!S_ISREG(status.st_mode)) posix::note_not_a_file(path, entry, status.st_mode);
+    if (S_ISDIR(status.st_mode)) return pc::dos_access_denied;
+    if (!S_ISREG(status.st_mode)) return not_a_disk_file;
+    if (flags == O_RDONLY || !posix::is_read_only(status)) return 0;
+    posix::note_read_only(path, entry);
+    return pc::dos_access_denied;
 }
 
 // One lookup and open. *seen_missing tells an open that found no file where the lookup
@@ -66,16 +77,28 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     posix::note_lookup(path, entry, posix::Lookup::must_exist);
     if (entry.error != 0) return posix::failure(entry.error);
     if (!entry.exists) return posix::failure(pc::dos_file_not_found);
-    if (entry.is_root || (entry.has_status && refused(entry.status, flags)))
-        return posix::failure(pc::dos_access_denied);
-    int fd = open_entry(entry, flags);
-    if (fd == -ENOENT) *seen_missing = entry.has_status;
-    if (fd < 0) return posix::failure_from_errno(-fd);
-    struct stat status;
-    if (!entry.has_status && (fstat(fd, &status) != 0 || refused(status, flags))) {
-        close(fd);  // a link's target that appeared since the lookup
-        return posix::failure(pc::dos_access_denied);
+    if (entry.is_root) return posix::failure(pc::dos_access_denied);
+    if (entry.has_status) {
+        if (uint16_t refused = refusal(path, entry, entry.status, flags))
+            return posix::failure(refused);
     }
+    // Never waits for a FIFO's other end; a regular file ignores O_NONBLOCK.
+    int fd = open_entry(entry, flags | O_NONBLOCK);
+    if (fd == -ENOENT) *seen_missing = entry.has_status;
+    if (fd < 0) {
+        posix::note_open_failure(path, entry, posix::Opening::open, -fd);
+        return posix::failure_from_errno(-fd);
+    }
+    // What was opened, which may have changed since the lookup (a link's target that
+    // appeared, a FIFO put in its place).
+    struct stat status;
+    uint16_t refused = pc::dos_access_denied;
+    if (fstat(fd, &status) == 0) refused = refusal(path, entry, status, flags);
+    if (refused != 0) {
+        close(fd);
+        return posix::failure(refused);
+    }
+    if (flags != O_RDONLY) posix::note_written(entry);
     return handle_of(fd);
 }
 
@@ -101,14 +124,17 @@ pc::DosResult pc::create_file(const char* path) {
     if (entry.is_root) return posix::failure(dos_access_denied);
     int flags = O_RDWR | O_CREAT | O_EXCL;
     if (entry.exists && entry.has_status) {
-        if (refused(entry.status, O_RDWR)) return posix::failure(dos_access_denied);
+        if (uint16_t refused = refusal(path, entry, entry.status, O_RDWR))
+            return posix::failure(refused);
         flags = O_RDWR | O_CREAT | O_TRUNC;
     } else if (entry.exists) {
         flags = O_RDWR | O_CREAT;
     }
     int fd = open_entry(entry, flags);
+    if (fd < 0) posix::note_open_failure(path, entry, posix::Opening::create, -fd);
     if (fd == -ENOSPC || fd == -EDQUOT) return posix::failure(dos_access_denied, cannot_make);
     if (fd < 0) return posix::failure_from_errno(-fd);
+    posix::note_written(entry);
     return handle_of(fd);
 }
 

@@ -1,15 +1,16 @@
 // Host hints (see host_hints.h). A hint reads
 //   <program>: <DOS path> (<host path>): <cause>; <fix>
-// and is written with an LF, as Linux text is, to standard error.
+// (the host path left out where the lookup could not tell it) and is written with an LF,
+// as Linux text is, to standard error.
 #include "platform/posix/host_hints.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <string>
 
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
@@ -17,9 +18,170 @@
 namespace posix {
 namespace {
 
-std::string& pending() {
-    static std::string hint;
-    return hint;
+// One line of text, cut short at its size; control bytes of host names show as '?'.
+constexpr size_t line_size = 1024;
+struct Line {
+    char text[line_size];
+    size_t length;
+};
+
+Line hint;           // the pending hint; length 0: none
+Line written_names;  // names of files written in the current drive's root, ", " between
+bool ended = false;  // the line of this run has been written
+
+void add(Line& line, const char* text) {
+    for (; *text != '\0' && line.length + 1 < line_size; ++text) {
+        unsigned char byte = static_cast<unsigned char>(*text);
+        line.text[line.length++] = byte < 0x20 || byte == 0x7F ? '?' : *text;
+    }
+}
+
+void add_number(Line& line, unsigned long value, unsigned base = 10, int min_digits = 1) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % base);
+        value /= base;
+    } while (value != 0 || count < min_digits);
+    char text[25];
+    for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+    text[count] = '\0';
+    add(line, text);
+}
+
+// The fields of a looked-up entry that hints name.
+const char* host_of(const HostPath& entry) { return entry.host.c_str(); }
+const char* parent_of(const HostPath& entry) { return entry.parent.c_str(); }
+const char* name_of(const HostPath& entry) { return entry.name.c_str(); }
+
+// The errno of a failed walk, from the DOS error the lookup gave.
+int walk_errno(const HostPath& entry) {
+    if (entry.error == current_directory_unknown) return ESTALE;
+    if (entry.error & pc::device_error_flag) return EIO;
+    switch (entry.error) {
+    case pc::dos_path_not_found: return ENOENT;
+    case pc::dos_too_many_open_files: return EMFILE;
+    case pc::dos_not_enough_memory: return ENOMEM;
+    default: return EACCES;
+    }
+}
+
+// Causes by errno: the name, a text that is the same with every C library, the fix.
+struct Cause {
+    int error;
+    const char* name;
+    const char* text;
+    const char* fix;  // nullptr: none that a hint could tell
+};
+constexpr Cause causes[] = {
+    {EMFILE, "EMFILE", "too many open files", "raise the limit of open files (ulimit -n)"},
+    {ENFILE, "ENFILE", "too many open files in the system", "end programs that hold many files"},
+    {EACCES, "EACCES", "permission denied", nullptr},
+    {EPERM, "EPERM", "operation not permitted", nullptr},
+    {EROFS, "EROFS", "read-only file system", "mount it for writing"},
+    {ELOOP, "ELOOP", "too many levels of symbolic links", "mend the links on the way"},
+    {ENAMETOOLONG, "ENAMETOOLONG", "file name too long", nullptr},
+    {ENOTDIR, "ENOTDIR", "not a directory", nullptr},
+    {ENOENT, "ENOENT", "no such file or directory", nullptr},
+    {EIO, "EIO", "input/output error", "check the disk"},
+    {ENOSPC, "ENOSPC", "no space left on device", "free space"},
+    {EDQUOT, "EDQUOT", "disk quota exceeded", "free space or raise the quota"},
+    {ENOMEM, "ENOMEM", "out of memory", nullptr},
+    {ENXIO, "ENXIO", "no such device or address", nullptr},
+    {ENODEV, "ENODEV", "no such device", nullptr},
+    {ETXTBSY, "ETXTBSY", "text file busy", nullptr},
+    {EISDIR, "EISDIR", "is a directory", nullptr},
+    {ESTALE, "ESTALE", "stale file handle", nullptr},
+};
+
+const Cause* cause_of(int error) {
+    for (const Cause& cause : causes)
+        if (cause.error == error) return &cause;
+    return nullptr;
+}
+
+// "text (NAME)", or "error N" for an errno the table lacks.
+void add_cause(Line& line, int error) {
+    const Cause* cause = cause_of(error);
+    if (cause == nullptr) {
+        add(line, "error ");
+        add_number(line, static_cast<unsigned long>(error));
+        return;
+    }
+    add(line, cause->text);
+    add(line, " (");
+    add(line, cause->name);
+    add(line, ")");
+}
+
+void add_fix_of(Line& line, int error) {
+    const Cause* cause = cause_of(error);
+    if (cause == nullptr || cause->fix == nullptr) return;
+    add(line, "; ");
+    add(line, cause->fix);
+}
+
+// The name of uid in the password file into name (size bytes); false when not found.
+// Read directly: a static program has no name service to ask.
+bool user_name(uid_t uid, char* name, size_t size) {
+    int fd = open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char record[256];  // one line; longer ones are skipped
+    size_t length = 0;
+    bool found = false, overlong = false;
+    char block[512];
+    ssize_t got;
+    while (!found && (got = read(fd, block, sizeof block)) > 0) {
+        for (ssize_t i = 0; i < got && !found; ++i) {
+            if (block[i] != '\n') {
+                if (length + 1 < sizeof record)
+                    record[length++] = block[i];
+                else
+                    overlong = true;
+                continue;
+            }
+            record[length] = '\0';
+            // name:password:uid:...
+            char* first = strchr(record, ':');
+            char* second = first != nullptr ? strchr(first + 1, ':') : nullptr;
+            char* end = nullptr;
+            unsigned long value = second != nullptr ? strtoul(second + 1, &end, 10) : 0;
+            if (!overlong && end != nullptr && end != second + 1 && *end == ':' && value == uid &&
+                size_t(first - record) < size && first != record) {
+                memcpy(name, record, size_t(first - record));
+                name[first - record] = '\0';
+                found = true;
+            }
+            length = 0;
+            overlong = false;
+        }
+    }
+    close(fd);
+    return found;
+}
+
+// "NAME (uid N)", or "uid N" when the password file has no name for it.
+void add_user(Line& line, uid_t uid) {
+    char name[64];
+    if (user_name(uid, name, sizeof name)) {
+        add(line, name);
+        add(line, " (uid ");
+        add_number(line, uid);
+        add(line, ")");
+        return;
+    }
+    add(line, "uid ");
+    add_number(line, uid);
+}
+
+// "mode 0644, owner NAME" or "owner NAME, mode 0644".
+void add_mode(Line& line, const struct stat& status) {
+    add(line, "mode ");
+    add_number(line, status.st_mode & 07777, 8, 4);
+}
+void add_owner(Line& line, const struct stat& status) {
+    add(line, "owner ");
+    add_user(line, status.st_uid);
 }
 
 uint8_t drive_of(const char* dos_path) {
@@ -30,107 +192,350 @@ uint8_t drive_of(const char* dos_path) {
     return current_drive_index();
 }
 
-std::string drive_entry(uint8_t drive) {
-    return std::string("DOS_DRIVE_") + static_cast<char>('A' + drive);
+void add_drive_entry(Line& line, uint8_t drive) {
+    char name[] = "DOS_DRIVE_?";
+    name[10] = static_cast<char>('A' + drive);
+    add(line, name);
 }
 
-std::string working_directory() {
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return "?";
-    return buffer;
+void add_drive_letter(Line& line, uint8_t drive) {
+    char letter[] = "?";
+    letter[0] = static_cast<char>('A' + drive);
+    add(line, letter);
 }
 
-std::string head(const char* dos_path) { return std::string(program_name()) + ": " + dos_path; }
-
-std::string not_mapped(uint8_t drive) {
-    return std::string("not mapped to a host directory; set ") + drive_entry(drive) +
-           " to the directory that is its root";
+// "<program>: <what>"; what is the DOS path, or "command interpreter <DOS path>".
+void start(Line& line, const char* what, const char* dos_path) {
+    line.length = 0;
+    add(line, program_name());
+    add(line, ": ");
+    add(line, what);
+    add(line, dos_path);
 }
 
-std::string unmapped(const char* dos_path, uint8_t drive) {
-    return head(dos_path) + ": drive " + static_cast<char>('A' + drive) + " is " +
-           not_mapped(drive);
+// " (<host>): " or ": " when the host path is not known.
+void add_host(Line& line, const char* host) {
+    if (host[0] == '\0') {
+        add(line, ": ");
+        return;
+    }
+    add(line, " (");
+    add(line, host);
+    add(line, "): ");
+}
+
+void add_not_mapped(Line& line, uint8_t drive) {
+    add(line, "not mapped to a host directory; set ");
+    add_drive_entry(line, drive);
+    add(line, " to the directory that is its root");
+}
+
+void note_unmapped(const char* what, const char* dos_path, uint8_t drive) {
+    start(hint, what, dos_path);
+    add(hint, ": drive ");
+    add_drive_letter(hint, drive);
+    add(hint, " is ");
+    add_not_mapped(hint, drive);
+}
+
+// The errno that keeps a drive's root from being a directory to walk, or 0.
+int root_problem(uint8_t drive) {
+    struct stat status;
+    if (stat(drive_root(drive), &status) != 0) return errno;
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+void note_root(const char* what, const char* dos_path, uint8_t drive, int problem) {
+    start(hint, what, dos_path);
+    add(hint, ": drive ");
+    add_drive_letter(hint, drive);
+    add(hint, "'s root ");
+    add(hint, drive_root(drive));
+    add(hint, " (");
+    add_drive_entry(hint, drive);
+    add(hint, ") ");
+    if (problem == ENOENT) {
+        add(hint, "does not exist");
+    } else if (problem == ENOTDIR) {
+        add(hint, "is not a directory");
+    } else {
+        add(hint, "cannot be opened: ");
+        add_cause(hint, problem);
+    }
+    add(hint, "; set ");
+    add_drive_entry(hint, drive);
+    add(hint, " to the directory that is drive ");
+    add_drive_letter(hint, drive);
+    add(hint, "'s root");
 }
 
 // A directory on the way that the lookup found missing (the resolver names it).
 bool directory_missing(const HostPath& entry) {
-    return entry.error == pc::dos_path_not_found && !entry.name.empty();
+    return entry.error == pc::dos_path_not_found && name_of(entry)[0] != '\0';
 }
 
-// The cause of a failed lookup as "(host): cause; fix", or "" when it is not the host's.
-std::string lookup_cause(const char* dos_path, const HostPath& entry, Lookup lookup) {
+void add_missing_directory(Line& line, const HostPath& entry) {
+    add(line, "no directory ");
+    add(line, name_of(entry));
+    add(line, " in ");
+    add(line, parent_of(entry));
+}
+
+void add_working_directory(Line& line) {
+    char buffer[PATH_MAX];
+    add(line, getcwd(buffer, sizeof buffer) != nullptr ? buffer : "?");
+}
+
+// A walk that failed for another reason than a missing name: the errno, on the drive.
+void note_walk(const char* what, const char* dos_path, uint8_t drive, int error) {
+    start(hint, what, dos_path);
+    if (error == ESTALE) {
+        add(hint,
+            ": the working directory was removed, so no current directory can be told; "
+            "start the program in a directory that exists");
+        return;
+    }
+    add(hint, ": cannot look it up on drive ");
+    add_drive_letter(hint, drive);
+    add(hint, " (");
+    add(hint, drive_root(drive));
+    add(hint, "): ");
+    add_cause(hint, error);
+    add_fix_of(hint, error);
+}
+
+// A failed walk: true when a hint for it was noted.
+bool noted_walk_failure(const char* what, const char* dos_path, const HostPath& entry) {
     uint8_t drive = drive_of(dos_path);
-    if (drive_root(drive) == nullptr) return unmapped(dos_path, drive);
-    if (directory_missing(entry))
-        return head(dos_path) + " (" + entry.host + "): no directory " + entry.name + " in " +
-               entry.parent + "; create it, or set " + drive_entry(drive) +
-               " to the directory that holds it";
-    if (entry.error != 0 || entry.exists || lookup == Lookup::may_be_missing) return "";
-    std::string hint =
-        head(dos_path) + " (" + entry.host + "): no file " + entry.name + " in " + entry.parent;
-    if (working_directory_outside_drives())
-        return hint + "; the working directory " + working_directory() +
-               " lies outside every mapped drive, so drive C stands at its root: run the " +
-               "program in a directory under a drive's root";
-    return hint + "; run the program in the directory that holds it";
+    if (drive_root(drive) == nullptr) {
+        note_unmapped(what, dos_path, drive);
+        return true;
+    }
+    if (entry.error == 0) return false;
+    if (int problem = root_problem(drive)) {
+        note_root(what, dos_path, drive, problem);
+        return true;
+    }
+    if (directory_missing(entry)) return false;
+    note_walk(what, dos_path, drive, walk_errno(entry));
+    return true;
 }
 
 // Where the stand-in interpreter is: beside this program, as installed.
-std::string doscmd_path() {
+void add_doscmd_path(Line& line) {
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return "doscmd";
-    std::string path(self, static_cast<size_t>(length));
-    path = path.substr(0, path.rfind('/') + 1) + "doscmd";
-    return access(path.c_str(), X_OK) == 0 ? path : "doscmd";
+    char* slash = length > 0 ? static_cast<char*>(memrchr(self, '/', size_t(length))) : nullptr;
+    const char name[] = "doscmd";
+    if (slash == nullptr || size_t(slash + 1 - self) + sizeof name > sizeof self) {
+        add(line, name);
+        return;
+    }
+    memcpy(slash + 1, name, sizeof name);
+    add(line, access(self, X_OK) == 0 ? self : name);
+}
+
+void add_link_fix(Line& line, const HostPath& entry) {
+    add(line, "link doscmd there (ln -s ");
+    add_doscmd_path(line);
+    add(line, " ");
+    add(line, host_of(entry));
+    add(line, ")");
+}
+
+// A permission the host refused: who asked, and the owner and mode of what refused it
+// (the file, or for a create of a new file the directory that was to hold it).
+void note_permission(const char* dos_path, const HostPath& entry, Opening opening, int error) {
+    struct stat status;
+    bool of_file = entry.exists && entry.has_status;
+    bool known = of_file;
+    if (of_file) status = entry.status;
+    if (!of_file && opening == Opening::create)
+        known = fstatat(entry.directory.fd(), "", &status, AT_EMPTY_PATH) == 0;
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add_cause(hint, error);
+    add(hint, " to user ");
+    add_user(hint, geteuid());
+    if (!of_file) {
+        add(hint, " in ");
+        add(hint, parent_of(entry));
+    }
+    if (!known) return;
+    add(hint, ": ");
+    add_owner(hint, status);
+    add(hint, ", ");
+    add_mode(hint, status);
+    add(hint, "; run the program as that owner, or change the owner or mode");
 }
 
 }  // namespace
 
 void note_lookup(const char* dos_path, const HostPath& entry, Lookup lookup) {
-    pending() = lookup_cause(dos_path, entry, lookup);
+    hint.length = 0;
+    if (noted_walk_failure("", dos_path, entry)) return;
+    uint8_t drive = drive_of(dos_path);
+    if (directory_missing(entry)) {
+        start(hint, "", dos_path);
+        add_host(hint, host_of(entry));
+        add_missing_directory(hint, entry);
+        add(hint, "; create it, or set ");
+        add_drive_entry(hint, drive);
+        add(hint, " to the directory that holds it");
+        return;
+    }
+    if (entry.exists || lookup == Lookup::may_be_missing) return;
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add(hint, "no file ");
+    add(hint, name_of(entry));
+    add(hint, " in ");
+    add(hint, parent_of(entry));
+    if (working_directory_outside_drives()) {
+        add(hint, "; the working directory ");
+        add_working_directory(hint);
+        add(hint,
+            " lies outside every mapped drive, so drive C stands at its root: run the "
+            "program in a directory under a drive's root");
+        return;
+    }
+    add(hint, "; run the program in the directory that holds it");
 }
 
 void note_unmapped_drive(uint8_t drive) {
-    pending() = std::string(program_name()) + ": drive " + static_cast<char>('A' + drive) + ": " +
-                not_mapped(drive);
+    start(hint, "drive ", "");
+    add_drive_letter(hint, drive);
+    add(hint, ": ");
+    add_not_mapped(hint, drive);
 }
 
 void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_error) {
-    pending().clear();
+    hint.length = 0;
     if (dos_error == 0) return;
-    uint8_t drive = drive_of(dos_path);
-    if (drive_root(drive) == nullptr) {
-        pending() = unmapped(dos_path, drive);
+    const char what[] = "command interpreter ";
+    if (noted_walk_failure(what, dos_path, entry)) return;
+    bool from_comspec = getenv("COMSPEC") != nullptr;
+    start(hint, what, dos_path);
+    add(hint, " (");
+    if (host_of(entry)[0] != '\0') {
+        add(hint, host_of(entry));
+        add(hint, ", ");
+    }
+    add(hint, from_comspec ? "from COMSPEC" : "the default when COMSPEC is not set");
+    add(hint, "): ");
+    const char set_comspec[] = "set COMSPEC to the DOS path of doscmd";
+    // A link needs the directory it goes in; COMSPEC can always name doscmd instead.
+    if (directory_missing(entry)) {
+        add_missing_directory(hint, entry);
+        add(hint, "; ");
+        add(hint, set_comspec);
         return;
     }
-    bool from_comspec = getenv("COMSPEC") != nullptr;
-    std::string host = entry.host;
-    std::string cause = entry.exists ? "not an executable file" : "no such file";
-    bool on_the_way = directory_missing(entry);
-    if (on_the_way) cause = "no directory " + entry.name + " in " + entry.parent;
-    // A link needs the directory it goes in; COMSPEC can always name doscmd instead.
-    const std::string set_comspec = "set COMSPEC to the DOS path of doscmd";
-    const std::string link = "link doscmd there (ln -s " + doscmd_path() + " " + host + ")";
-    std::string fix = set_comspec;
-    if (!on_the_way)
-        fix = from_comspec ? set_comspec + ", or " + link : link + ", or " + set_comspec;
-    pending() = std::string(program_name()) + ": command interpreter " + dos_path + " (" + host +
-                (from_comspec ? ", from COMSPEC" : ", the default when COMSPEC is not set") +
-                "): " + cause + "; " + fix;
+    add(hint, entry.exists ? "not an executable file; " : "no such file; ");
+    if (from_comspec) {
+        add(hint, set_comspec);
+        add(hint, ", or ");
+        add_link_fix(hint, entry);
+    } else {
+        add_link_fix(hint, entry);
+        add(hint, ", or ");
+        add(hint, set_comspec);
+    }
 }
 
-void write_host_hint() {
-    std::string line = pending();
-    pending().clear();
-    if (line.empty()) return;
-    line += '\n';
-    size_t done = 0;
-    while (done < line.size()) {
-        ssize_t written = write(2, line.data() + done, line.size() - done);
+void note_not_a_file(const char* dos_path, const HostPath& entry, mode_t mode) {
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    if (S_ISFIFO(mode))
+        add(hint, "a FIFO");
+    else if (S_ISCHR(mode))
+        add(hint, "a character device");
+    else if (S_ISBLK(mode))
+        add(hint, "a block device");
+    else if (S_ISSOCK(mode))
+        add(hint, "a socket");
+    else if (S_ISDIR(mode))
+        add(hint, "a directory");
+    else
+        add(hint, "a special file");
+    add(hint, ", not a regular file; put the file itself there");
+}
+
+void note_read_only(const char* dos_path, const HostPath& entry) {
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add(hint, "read-only (");
+    add_mode(hint, entry.status);
+    add(hint, ", ");
+    add_owner(hint, entry.status);
+    add(hint, "); make it writable: chmod u+w ");
+    add(hint, host_of(entry));
+}
+
+void note_open_failure(const char* dos_path, const HostPath& entry, Opening opening, int error) {
+    if (error == EACCES || error == EPERM) {
+        note_permission(dos_path, entry, opening, error);
+        return;
+    }
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add(hint, opening == Opening::create ? "cannot create it: " : "cannot open it: ");
+    add_cause(hint, error);
+    add_fix_of(hint, error);
+}
+
+void note_written(const HostPath& entry) {
+    if (!working_directory_outside_drives()) return;
+    const char* root = drive_root(current_drive_index());
+    if (root == nullptr || strcmp(parent_of(entry), root) != 0) return;
+    const char* name = name_of(entry);
+    // Each name once: a file opened again is not listed again.
+    Line listed = written_names;
+    listed.text[listed.length] = '\0';
+    size_t name_length = strlen(name);
+    for (const char* at = listed.text; (at = strstr(at, name)) != nullptr; at += name_length) {
+        bool starts = at == listed.text || at[-1] == ' ';
+        bool ends = at[name_length] == '\0' || at[name_length] == ',';
+        if (starts && ends) return;
+    }
+    if (written_names.length != 0) add(written_names, ", ");
+    add(written_names, name);
+}
+
+void write_host_hint(bool failed) {
+    if (ended) return;
+    ended = true;
+    Line line;
+    if (failed && hint.length != 0) {
+        line = hint;
+    } else if (written_names.length != 0) {
+        uint8_t drive = current_drive_index();
+        start(line, "wrote ", "");
+        Line names = written_names;
+        names.text[names.length] = '\0';
+        add(line, names.text);
+        add(line, " in ");
+        add(line, drive_root(drive));
+        add(line, ", the root of drive ");
+        add_drive_letter(line, drive);
+        add(line, ": the working directory ");
+        add_working_directory(line);
+        add(line,
+            " lies outside every mapped drive; run the program in the directory under a "
+            "drive's root that is to hold them");
+    } else {
+        return;
+    }
+    hint.length = 0;
+    line.text[line.length++] = '\n';
+    const char* bytes = line.text;
+    size_t count = line.length;
+    while (count > 0) {
+        ssize_t written = write(2, bytes, count);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;
-        done += static_cast<size_t>(written);
+        bytes += written;
+        count -= static_cast<size_t>(written);
     }
 }
 
