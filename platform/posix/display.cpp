@@ -271,10 +271,9 @@ bool ask_cursor_position(int* row, int* column) {
     pid_t foreground = tcgetpgrp(fd);  // -1 when it is not our controlling terminal
     if (foreground >= 0 && foreground != getpgrp()) return false;
     flush_terminal();
-    termios raw = before;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    // Keys typed meanwhile reach the keyboard as they were sent: CR stays CR.
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+    // Keys typed meanwhile reach the keyboard as they were sent; the answer is read
+    // with waits of its own.
+    termios raw = raw_modes(before);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (!change_modes(fd, raw, TCSANOW)) return false;

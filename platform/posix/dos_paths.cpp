@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
-#include "platform/posix/host_errors.h"
 
 namespace posix {
 namespace {
@@ -155,16 +154,13 @@ std::string host_of(const std::string& root, const std::vector<std::string>& com
     return host;
 }
 
-// The errno of a directory that cannot be opened or read as a DOS error: one that is not
-// there (or is no directory) is a missing path.
-uint16_t directory_error(int error) {
-    if (error == ENOENT || error == ENOTDIR) return pc::dos_path_not_found;
-    return dos_error_from_errno(error);
-}
+// The errno of a directory on the way that cannot be opened or read: one that is gone
+// since its name was taken reads as no directory, never as a missing name (ENOENT).
+int directory_error(int error) { return error == ENOENT ? ENOTDIR : error; }
 
-// How a component is looked up: as a directory that the next name is looked up in, or
-// as an entry whose status is wanted (the last one, or one that ".." takes back).
-enum class Lookup : uint8_t { directory, status };
+// How a component is taken: as a directory that the next name is looked up in, or as
+// an entry whose status is wanted (the last one, or one that ".." takes back).
+enum class TakeAs : uint8_t { directory, status };
 
 // Which try of a name this is: the spelling asked for (when it is not there, the listing
 // is read), a host spelling from the listing, or the working directory's own name.
@@ -185,11 +181,11 @@ public:
     }
     void up();
     // The directory that the first count names lead to, opened when not yet; 0 or the
-    // DOS error.
-    uint16_t directory(size_t count, int* fd);
-    // Looks name up where the names lead and takes it: 0, the DOS error, or
-    // pc::dos_file_not_found when no entry has that name.
-    uint16_t take(const std::string& name, Lookup how);
+    // errno.
+    int directory(size_t count, int* fd);
+    // Looks name up where the names lead and takes it: 0, the errno, ENOENT when no
+    // entry has that name.
+    int take(const std::string& name, TakeAs how);
     // Directories in a row under the spellings asked for, in one open; false when that
     // does not work (a spelling differs, say) and they are to be taken one at a time.
     bool take_at_once(const std::vector<std::string>& run);
@@ -204,8 +200,8 @@ private:
     bool is_working(size_t count) const;
     const std::string* own_name(const std::string& name) const;
     void push(const std::string& name, DirectoryHandle handle, bool has_status);
-    uint16_t take_directory(int parent, const std::string& name, Try attempt);
-    uint16_t take_entry(int parent, const std::string& name, Try attempt);
+    int take_directory(int parent, const std::string& name, Try attempt);
+    int take_entry(int parent, const std::string& name, Try attempt);
 
     Drives& state_;
     uint8_t drive_;
@@ -252,7 +248,7 @@ const std::string* Walk::own_name(const std::string& name) const {
     return equal_ignoring_case(own, name) ? &own : nullptr;
 }
 
-uint16_t Walk::directory(size_t count, int* fd) {
+int Walk::directory(size_t count, int* fd) {
     DirectoryHandle& slot = opened_[count];
     if (!slot.is_open()) {
         int error = 0;
@@ -261,13 +257,13 @@ uint16_t Walk::directory(size_t count, int* fd) {
         } else if (count == 0) {
             DirectoryHandle& root = state_.root_handle[drive_];
             if (!root.is_open())
-                root = open_directory_at(AT_FDCWD, state_.root[drive_].c_str(), &error);
+                error = open_directory_at(AT_FDCWD, state_.root[drive_].c_str(), &root);
             if (error != 0) return directory_error(error);
             slot = DirectoryHandle::borrowed(root.fd());
         } else {
             int above;
-            if (uint16_t failed = directory(count - 1, &above)) return failed;
-            slot = open_directory_at(above, names_[count - 1].c_str(), &error);
+            if (int failed = directory(count - 1, &above)) return failed;
+            error = open_directory_at(above, names_[count - 1].c_str(), &slot);
             if (error != 0) return directory_error(error);
         }
     }
@@ -277,8 +273,8 @@ uint16_t Walk::directory(size_t count, int* fd) {
 
 // Of the names in the directory that match name in any letter case, the first in byte
 // order, so that the choice never depends on the order of the directory. A directory
-// that cannot be read is that failure, never a missing name.
-uint16_t listed_name(int directory, const std::string& name, std::string* found) {
+// that cannot be read is that failure, never a missing name (ENOENT).
+int listed_name(int directory, const std::string& name, std::string* found) {
     std::vector<std::string> names;
     if (int error = list_names(directory, &names)) return directory_error(error);
     bool matched = false;
@@ -287,17 +283,17 @@ uint16_t listed_name(int directory, const std::string& name, std::string* found)
         if (!matched || candidate < *found) *found = candidate;
         matched = true;
     }
-    return matched ? 0 : pc::dos_file_not_found;
+    return matched ? 0 : ENOENT;
 }
 
 // A directory is opened under the spelling asked for, else under the listing's.
-uint16_t Walk::take_directory(int parent, const std::string& name, Try attempt) {
-    int error = 0;
-    DirectoryHandle handle = open_directory_at(parent, name.c_str(), &error);
-    if (error == ENOENT && attempt == Try::own) return pc::dos_file_not_found;
+int Walk::take_directory(int parent, const std::string& name, Try attempt) {
+    DirectoryHandle handle;
+    int error = open_directory_at(parent, name.c_str(), &handle);
+    if (error == ENOENT && attempt == Try::own) return ENOENT;
     if (error == ENOENT && attempt == Try::spelled) {
         std::string found;
-        if (uint16_t failed = listed_name(parent, name, &found)) return failed;
+        if (int failed = listed_name(parent, name, &found)) return failed;
         return take_directory(parent, found, Try::listed);
     }
     if (error != 0) return directory_error(error);
@@ -306,7 +302,7 @@ uint16_t Walk::take_directory(int parent, const std::string& name, Try attempt) 
 }
 
 // An entry is found by its status under the spelling asked for, else by the listing.
-uint16_t Walk::take_entry(int parent, const std::string& name, Try attempt) {
+int Walk::take_entry(int parent, const std::string& name, Try attempt) {
     bool dangling_link = false;
     int error = 0;
     if (attempt == Try::listed) {
@@ -314,35 +310,35 @@ uint16_t Walk::take_entry(int parent, const std::string& name, Try attempt) {
     } else if (fstatat(parent, name.c_str(), &status_, 0) != 0) {
         error = errno;  // a link whose target is missing is found by the listing
     }
-    if (error == ENOENT && !dangling_link && attempt == Try::own) return pc::dos_file_not_found;
+    if (error == ENOENT && !dangling_link && attempt == Try::own) return ENOENT;
     if (error == ENOENT && !dangling_link && attempt == Try::spelled) {
         std::string found;
-        if (uint16_t failed = listed_name(parent, name, &found)) return failed;
+        if (int failed = listed_name(parent, name, &found)) return failed;
         return take_entry(parent, found, Try::listed);
     }
     // Listed, but without a status: a link whose target is missing, or gone since. It is
     // there by name; opening it tells the rest.
-    if (error != 0 && error != ENOENT) return dos_error_from_errno(error);
+    if (error != 0 && error != ENOENT) return error;
     push(name, DirectoryHandle(), error == 0);
     return 0;
 }
 
-uint16_t Walk::take(const std::string& name, Lookup how) {
+int Walk::take(const std::string& name, TakeAs how) {
     const std::string* own = own_name(name);
-    if (own != nullptr && how == Lookup::directory &&
+    if (own != nullptr && how == TakeAs::directory &&
         names_.size() + 1 == state_.current_dir.size()) {
         push(*own, DirectoryHandle(), false);  // the working directory: nothing to open
         return 0;
     }
     int parent;
-    if (uint16_t failed = directory(names_.size(), &parent)) return failed;
+    if (int failed = directory(names_.size(), &parent)) return failed;
     if (own != nullptr) {
         std::string own_spelling = *own;
-        uint16_t failed = how == Lookup::directory ? take_directory(parent, own_spelling, Try::own)
-                                                   : take_entry(parent, own_spelling, Try::own);
-        if (failed != pc::dos_file_not_found) return failed;
+        int failed = how == TakeAs::directory ? take_directory(parent, own_spelling, Try::own)
+                                              : take_entry(parent, own_spelling, Try::own);
+        if (failed != ENOENT) return failed;
     }
-    return how == Lookup::directory ? take_directory(parent, name, Try::spelled)
+    return how == TakeAs::directory ? take_directory(parent, name, Try::spelled)
                                     : take_entry(parent, name, Try::spelled);
 }
 
@@ -352,9 +348,8 @@ bool Walk::take_at_once(const std::vector<std::string>& run) {
     if (directory(names_.size(), &parent) != 0) return false;
     std::string joined = run[0];
     for (size_t i = 1; i < run.size(); ++i) joined += "/" + run[i];
-    int error = 0;
-    DirectoryHandle handle = open_directory_at(parent, joined.c_str(), &error);
-    if (error != 0) return false;
+    DirectoryHandle handle;
+    if (open_directory_at(parent, joined.c_str(), &handle) != 0) return false;
     for (size_t i = 0; i + 1 < run.size(); ++i) push(run[i], DirectoryHandle(), false);
     push(run.back(), std::move(handle), false);
     return true;
@@ -396,19 +391,19 @@ std::vector<std::string> directory_run(const std::vector<std::string>& spelled, 
     return run;
 }
 
-// How component i is looked up: as a directory when a name (not "..") follows it.
-Lookup lookup_of(const std::vector<std::string>& spelled, size_t i) {
+// How component i is taken: as a directory when a name (not "..") follows it.
+TakeAs take_as(const std::vector<std::string>& spelled, size_t i) {
     for (size_t next = i + 1; next < spelled.size(); ++next) {
         if (spelled[next] == ".") continue;
-        return spelled[next] == ".." ? Lookup::status : Lookup::directory;
+        return spelled[next] == ".." ? TakeAs::status : TakeAs::directory;
     }
-    return Lookup::status;
+    return TakeAs::status;
 }
 
 HostPath no_such_path() {
-    return HostPath{pc::dos_path_not_found, false,         false,
-                    std::string(),          std::string(), std::string(),
-                    DirectoryHandle(),      false,         {}};
+    return HostPath{
+        ENOENT, false, false, std::string(), std::string(), std::string(), DirectoryHandle(),
+        false,  {}};
 }
 
 // A last component that is not there: where it would go, as spelled.
@@ -442,7 +437,7 @@ HostPath existing_entry(Walk& walk, const std::string& root) {
     const std::vector<std::string>& names = walk.names();
     size_t above = names.empty() ? 0 : names.size() - 1;
     int parent;
-    if (uint16_t failed = walk.directory(above, &parent)) {
+    if (int failed = walk.directory(above, &parent)) {
         result.error = failed;
         return result;
     }
@@ -494,10 +489,12 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
     return true;
 }
 
-DirectoryHandle open_named_directory(const HostPath& path, int* error) {
-    *error = 0;
-    if (path.is_root) return DirectoryHandle::borrowed(path.directory.fd());
-    return open_directory_at(path.directory.fd(), path.name.c_str(), error);
+int open_named_directory(const HostPath& path, DirectoryHandle* handle) {
+    if (path.is_root) {
+        *handle = DirectoryHandle::borrowed(path.directory.fd());
+        return 0;
+    }
+    return open_directory_at(path.directory.fd(), path.name.c_str(), handle);
 }
 
 bool working_directory_known() { return loaded_drives().working_known; }
@@ -539,11 +536,10 @@ HostPath resolve_dos_path(const char* dos_path) {
             i += run.size() - 1;
             continue;
         }
-        uint16_t failed = walk.take(name, lookup_of(spelled, i));
-        if (failed == pc::dos_file_not_found && i + 1 == spelled.size())
+        int failed = walk.take(name, take_as(spelled, i));
+        if (failed == ENOENT && i + 1 == spelled.size())
             return missing_entry(walk, state.root[drive], name);
-        if (failed == pc::dos_file_not_found)
-            return missing_directory(walk, state.root[drive], spelled, i);
+        if (failed == ENOENT) return missing_directory(walk, state.root[drive], spelled, i);
         if (failed != 0) {
             result.error = failed;
             return result;

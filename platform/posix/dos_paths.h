@@ -12,10 +12,11 @@
 // directories that differ only in case the current one is meant; "." and ".." are taken
 // by DOS rules and never leave the drive's root. Host symbolic links inside a drive are
 // followed wherever they point. A directory on the way that cannot be opened or read
-// fails the lookup with its own DOS error (EIO: a device error), never as a missing
-// name; EINTR is tried again. A working directory that cannot be told makes every path
-// that depends on it (no drive letter, or relative) fail with current_directory_unknown.
+// fails the lookup with its own errno, never as a missing name; EINTR is tried again. A
+// working directory that cannot be told makes every path that depends on it (no drive
+// letter, or relative) fail with current_directory_unknown.
 #pragma once
+#include <errno.h>
 #include <stdint.h>
 #include <sys/stat.h>
 
@@ -46,17 +47,18 @@ bool working_directory_known();
 
 // What a DOS path names on the host.
 struct HostPath {
-    uint16_t error;             // 0, pc::dos_path_not_found (drive or directory missing), the DOS
-                                // error of a directory that could not be opened or read, or
+    int error;                  // 0, or the errno of the walk: ENOENT (drive or directory
+                                // missing), ENOTDIR (a file on the way), the errno of a
+                                // directory that could not be opened or read, or
                                 // current_directory_unknown
     bool exists;                // the last component exists (false: only it is missing)
     bool is_root;               // the path names the drive's root
     std::string host;           // host path: the entry, or where a missing last entry would go
     std::string parent;         // host path of the directory holding the last entry
     std::string name;           // last component: its host name, or as spelled when missing
-                                // (a directory on the way that is missing, error
-                                // pc::dos_path_not_found: its name, the directory that lacks
-                                // it in parent, and the whole path along it in host)
+                                // (a directory on the way that is missing, error ENOENT:
+                                // its name, the directory that lacks it in parent, and the
+                                // whole path along it in host)
     DirectoryHandle directory;  // open: the directory holding the last entry (the root's
                                 // own for the root), when error is 0
     bool has_status;            // status holds the existing entry's status, links followed; an
@@ -65,20 +67,20 @@ struct HostPath {
 };
 
 // A path that depends on a current directory that cannot be told (the working directory
-// was removed): DOS's critical error "unknown unit".
-constexpr uint16_t current_directory_unknown = pc::device_error_flag | 0x01;
+// was removed): a stale handle, as DOS's critical error "unknown unit" (host_errors).
+constexpr int current_directory_unknown = ESTALE;
 
 // Resolves a DOS path, full ("C:\DIR\FILE.EXT") or relative to a drive's current
 // directory ("\COMMAND.COM", "C:FILE", "FILE"). A missing last component is not an error
-// (exists = false); a missing drive or directory on the way gives pc::dos_path_not_found.
+// (exists = false); a missing drive or directory on the way gives ENOENT.
 // One walk: each directory is opened once, relative to the one before it, from the
 // drive's root or from the working directory where the path runs along it.
 HostPath resolve_dos_path(const char* dos_path);
 
-// The directory that a resolved, existing path names, opened for walking on (O_PATH):
-// for its entries' status, their listing (list_names) or their removal. *error is the
-// errno when it cannot be opened (ENOTDIR: the path names a file).
-DirectoryHandle open_named_directory(const HostPath& path, int* error);
+// The directory that a resolved, existing path names, opened for walking on (O_PATH) in
+// *handle: for its entries' status, their listing (list_names) or their removal. Returns
+// 0 or the errno (ENOTDIR: the path names a file).
+int open_named_directory(const HostPath& path, DirectoryHandle* handle);
 
 // '\' and '/' both separate DOS path components.
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }

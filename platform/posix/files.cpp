@@ -18,6 +18,7 @@
 #include "platform/posix/host_hints.h"
 #include "platform/posix/run_lock.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ void before_standard_write(uint16_t handle) {
     posix::display_cursor_moved();
 }
 
-// Opens the entry in its directory (EINTR retried): the descriptor, or -errno.
-int open_entry(const posix::HostPath& entry, int flags) {
-    return posix::open_at(entry.directory.fd(), entry.name.c_str(), flags, 0666);
+// Opens the entry in its directory (EINTR retried): 0 or the errno.
+int open_entry(const posix::HostPath& entry, int flags, int* fd) {
+    return posix::open_at(entry.directory.fd(), entry.name.c_str(), flags, fd, 0666);
 }
 
 // A descriptor as a DOS handle; one above what a handle holds is refused.
@@ -75,7 +76,7 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     *seen_missing = false;
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::must_exist);
-    if (entry.error != 0) return posix::failure(entry.error);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
     if (!entry.exists) return posix::failure(pc::dos_file_not_found);
     if (entry.is_root) return posix::failure(pc::dos_access_denied);
     if (entry.has_status) {
@@ -83,11 +84,12 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
             return posix::failure(refused);
     }
     // Never waits for a FIFO's other end; a regular file ignores O_NONBLOCK.
-    int fd = open_entry(entry, flags | O_NONBLOCK);
-    if (fd == -ENOENT) *seen_missing = entry.has_status;
-    if (fd < 0) {
-        posix::note_open_failure(path, entry, posix::Opening::open, -fd);
-        return posix::failure_from_errno(-fd);
+    int fd;
+    int error = open_entry(entry, flags | O_NONBLOCK, &fd);
+    if (error == ENOENT) *seen_missing = entry.has_status;
+    if (error != 0) {
+        posix::note_open_failure(path, entry, posix::Opening::open, error);
+        return posix::failure_from_errno(error);
     }
     // What was opened, which may have changed since the lookup (a link's target that
     // appeared, a FIFO put in its place).
@@ -120,7 +122,7 @@ pc::DosResult pc::open_file(const char* path, Access access) {
 pc::DosResult pc::create_file(const char* path) {
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
-    if (entry.error != 0) return posix::failure(entry.error);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
     if (entry.is_root) return posix::failure(dos_access_denied);
     int flags = O_RDWR | O_CREAT | O_EXCL;
     if (entry.exists && entry.has_status) {
@@ -130,10 +132,11 @@ pc::DosResult pc::create_file(const char* path) {
     } else if (entry.exists) {
         flags = O_RDWR | O_CREAT;
     }
-    int fd = open_entry(entry, flags);
-    if (fd < 0) posix::note_open_failure(path, entry, posix::Opening::create, -fd);
-    if (fd == -ENOSPC || fd == -EDQUOT) return posix::failure(dos_access_denied, cannot_make);
-    if (fd < 0) return posix::failure_from_errno(-fd);
+    int fd;
+    int error = open_entry(entry, flags, &fd);
+    if (error != 0) posix::note_open_failure(path, entry, posix::Opening::create, error);
+    if (error == ENOSPC || error == EDQUOT) return posix::failure(dos_access_denied, cannot_make);
+    if (error != 0) return posix::failure_from_errno(error);
     posix::note_written(entry);
     return handle_of(fd);
 }
@@ -158,19 +161,12 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
             return posix::failure_from_errno(errno);
         return posix::success(0);
     }
-    const char* bytes = static_cast<const char*>(buffer);
-    uint16_t written = 0;
-    while (written < count) {
-        ssize_t done = write(handle, bytes + written, count - written);
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0 && (errno == ENOSPC || errno == EDQUOT)) break;  // a short write
-        // Any other failure is that failure, also after part of the bytes went out: a
-        // short count would read as a full disk.
-        if (done < 0) return posix::failure_from_errno(errno);
-        if (done == 0) break;
-        written = static_cast<uint16_t>(written + done);
-    }
-    return posix::success(written);
+    size_t written;
+    int error = posix::write_all(handle, buffer, count, &written);
+    // A full disk is a short write; any other failure is that failure, also after part
+    // of the bytes went out: a short count would read as a full disk.
+    if (error != 0 && error != ENOSPC && error != EDQUOT) return posix::failure_from_errno(error);
+    return posix::success(static_cast<uint16_t>(written));
 }
 
 pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {

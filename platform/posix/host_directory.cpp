@@ -35,22 +35,22 @@ void DirectoryHandle::close_owned() {
     owned_ = false;
 }
 
-int open_at(int directory, const char* name, int flags, int mode) {
-    int fd;
-    do fd = openat(directory, name, flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd < 0 ? -errno : fd;
+int open_at(int directory, const char* name, int flags, int* fd, int mode) {
+    do *fd = openat(directory, name, flags, mode);
+    while (*fd < 0 && errno == EINTR);
+    return *fd < 0 ? errno : 0;
 }
 
-DirectoryHandle open_directory_at(int directory, const char* name, int* error) {
-    int fd = open_at(directory, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    *error = fd < 0 ? -fd : 0;
-    return fd < 0 ? DirectoryHandle() : DirectoryHandle::owned(fd);
+int open_directory_at(int directory, const char* name, DirectoryHandle* handle) {
+    int fd;
+    int error = open_at(directory, name, O_PATH | O_DIRECTORY | O_CLOEXEC, &fd);
+    *handle = error != 0 ? DirectoryHandle() : DirectoryHandle::owned(fd);
+    return error;
 }
 
 int list_names(int directory, std::vector<std::string>* names) {
-    int fd = open_at(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -fd;
+    int fd;
+    if (int error = open_at(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, &fd)) return error;
     DirectoryHandle listing = DirectoryHandle::owned(fd);
     alignas(dirent64) char buffer[4096];
     for (;;) {

@@ -1,5 +1,6 @@
 // Host directories by descriptor: a handle that closes itself, opening and listing with
 // EINTR retried, and the status of an entry. The DOS names (dos_paths) walk with them.
+// As everywhere below pc::, a call that fails returns the errno (0 for success).
 #pragma once
 #include <sys/stat.h>
 
@@ -33,12 +34,12 @@ private:
     bool owned_ = false;
 };
 
-// openat with EINTR retried: the descriptor, or -errno.
-int open_at(int directory, const char* name, int flags, int mode = 0);
+// openat with EINTR retried, the descriptor in *fd. Returns 0 or the errno.
+int open_at(int directory, const char* name, int flags, int* fd, int mode = 0);
 
-// The directory name in directory, for walking on (O_PATH, close-on-exec); *error is
-// the errno when it cannot be opened.
-DirectoryHandle open_directory_at(int directory, const char* name, int* error);
+// The directory name in directory, for walking on (O_PATH, close-on-exec), in *handle.
+// Returns 0 or the errno.
+int open_directory_at(int directory, const char* name, DirectoryHandle* handle);
 
 // The names in an open directory, "." and ".." left out, in directory order. Returns 0,
 // or the errno that stopped the reading (EINTR is read again).

@@ -14,6 +14,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
+#include "platform/posix/write_all.h"
 
 namespace posix {
 namespace {
@@ -53,18 +54,6 @@ void add_number(Line& line, unsigned long value, unsigned base = 10, int min_dig
 const char* host_of(const HostPath& entry) { return entry.host.c_str(); }
 const char* parent_of(const HostPath& entry) { return entry.parent.c_str(); }
 const char* name_of(const HostPath& entry) { return entry.name.c_str(); }
-
-// The errno of a failed walk, from the DOS error the lookup gave.
-int walk_errno(const HostPath& entry) {
-    if (entry.error == current_directory_unknown) return ESTALE;
-    if (entry.error & pc::device_error_flag) return EIO;
-    switch (entry.error) {
-    case pc::dos_path_not_found: return ENOENT;
-    case pc::dos_too_many_open_files: return EMFILE;
-    case pc::dos_not_enough_memory: return ENOMEM;
-    default: return EACCES;
-    }
-}
 
 // Causes by errno: the name, a text that is the same with every C library, the fix.
 struct Cause {
@@ -271,7 +260,7 @@ void note_root(const char* what, const char* dos_path, uint8_t drive, int proble
 
 // A directory on the way that the lookup found missing (the resolver names it).
 bool directory_missing(const HostPath& entry) {
-    return entry.error == pc::dos_path_not_found && name_of(entry)[0] != '\0';
+    return entry.error == ENOENT && name_of(entry)[0] != '\0';
 }
 
 void add_missing_directory(Line& line, const HostPath& entry) {
@@ -289,7 +278,7 @@ void add_working_directory(Line& line) {
 // A walk that failed for another reason than a missing name: the errno, on the drive.
 void note_walk(const char* what, const char* dos_path, uint8_t drive, int error) {
     start(hint, what, dos_path);
-    if (error == ESTALE) {
+    if (error == current_directory_unknown) {
         add(hint,
             ": the working directory was removed, so no current directory can be told; "
             "start the program in a directory that exists");
@@ -317,7 +306,7 @@ bool noted_walk_failure(const char* what, const char* dos_path, const HostPath& 
         return true;
     }
     if (directory_missing(entry)) return false;
-    note_walk(what, dos_path, drive, walk_errno(entry));
+    note_walk(what, dos_path, drive, entry.error);
     return true;
 }
 
@@ -409,9 +398,9 @@ void note_unmapped_drive(uint8_t drive) {
     add_not_mapped(hint, drive);
 }
 
-void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_error) {
+void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
     hint.length = 0;
-    if (dos_error == 0) return;
+    if (error == 0) return;
     const char what[] = "command interpreter ";
     if (noted_walk_failure(what, dos_path, entry)) return;
     bool from_comspec = getenv("COMSPEC") != nullptr;
@@ -528,15 +517,7 @@ void write_host_hint(bool failed) {
     }
     hint.length = 0;
     line.text[line.length++] = '\n';
-    const char* bytes = line.text;
-    size_t count = line.length;
-    while (count > 0) {
-        ssize_t written = write(2, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
+    write_all(2, line.text, line.length);
 }
 
 }  // namespace posix

@@ -16,6 +16,8 @@
 
 namespace posix {
 
+// What an open or create asks of the file it looks up.
+// What an open or create asks of the file it looks up.
 enum class Lookup : uint8_t { must_exist, may_be_missing };
 
 // After resolving dos_path for open or create: a hint for a drive without a mapping or
@@ -24,8 +26,8 @@ enum class Lookup : uint8_t { must_exist, may_be_missing };
 void note_lookup(const char* dos_path, const HostPath& entry, Lookup lookup);
 // A drive asked for (its current directory) that has no mapping (0 = A).
 void note_unmapped_drive(uint8_t drive);
-// After checking the interpreter file for execute: dos_error 0 clears the hint.
-void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_error);
+// After checking the interpreter file for execute: error (an errno) 0 clears the hint.
+void note_interpreter(const char* dos_path, const HostPath& entry, int error);
 
 // An existing entry that an open refused: no regular file (its st_mode tells the kind),
 // or read-only by its owner write bit while writing was asked for.

@@ -6,12 +6,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/posix/display.h"
+#include "platform/posix/write_all.h"
 
 namespace posix {
 namespace {
@@ -60,23 +60,6 @@ int open_terminal() {
     return fd;
 }
 
-void write_all(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t done = write(fd, bytes, count);
-        if (done > 0) {
-            bytes += done;
-            count -= static_cast<size_t>(done);
-        } else if (done < 0 && errno == EINTR) {
-            continue;
-        } else if (done < 0 && errno == EAGAIN) {
-            pollfd wait{fd, POLLOUT, 0};
-            poll(&wait, 1, 1000);
-        } else {
-            return;  // the terminal is gone: what it would have shown is lost
-        }
-    }
-}
-
 }  // namespace
 
 int terminal_fd() {
@@ -93,6 +76,7 @@ void flush_terminal() {
     finish_display_frame();
     if (queued.empty()) return;
     int fd = terminal_fd();
+    // A terminal that is gone loses what it would have shown.
     if (fd >= 0) write_all(fd, queued.data(), queued.size());
     queued.clear();
 }
@@ -103,6 +87,14 @@ void use_terminal(int fd) {
     display_fd = fd;
     queued.clear();
     reset_display();
+}
+
+termios raw_modes(termios found) {
+    found.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    found.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    found.c_cc[VMIN] = 1;
+    found.c_cc[VTIME] = 0;
+    return found;
 }
 
 bool change_modes(int fd, const termios& modes, int when) {

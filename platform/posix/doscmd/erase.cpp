@@ -57,9 +57,8 @@ bool list_directory(const std::string& dos_path, posix::DirectoryHandle* listing
                     std::vector<std::string>* names) {
     posix::HostPath place = posix::resolve_dos_path(dos_path.c_str());
     if (place.error != 0 || !place.exists) return false;
-    int error = 0;
-    *listing = posix::open_named_directory(place, &error);
-    if (!listing->is_open() || posix::list_names(listing->fd(), names) != 0) return false;
+    if (posix::open_named_directory(place, listing) != 0) return false;
+    if (posix::list_names(listing->fd(), names) != 0) return false;
     std::sort(names->begin(), names->end());
     return true;
 }

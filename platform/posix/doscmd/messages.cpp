@@ -1,10 +1,9 @@
 // doscmd's texts and their output on standard output.
 #include "platform/posix/doscmd/messages.h"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <string>
+
+#include "platform/posix/write_all.h"
 
 namespace doscmd {
 namespace {
@@ -25,15 +24,7 @@ constexpr Text texts[] = {
     {Message::invalid_switch, "Invalid switch"},
 };
 
-void write_all(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
+void write_all(const std::string& bytes) { posix::write_all(1, bytes.data(), bytes.size()); }
 
 // What doscmd is, for "doscmd --help"; a Linux text, so its lines end with LF.
 constexpr char help_text[] =
