@@ -91,14 +91,15 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
         posix::note_open_failure(path, entry, posix::Opening::open, error);
         return posix::failure_from_errno(error);
     }
-    // What was opened, which may have changed since the lookup (a link's target that
-    // appeared, a FIFO put in its place).
+    // A link's target that appeared since the lookup is looked at now.
     struct stat status;
-    uint16_t refused = pc::dos_access_denied;
-    if (fstat(fd, &status) == 0) refused = refusal(path, entry, status, flags);
-    if (refused != 0) {
-        close(fd);
-        return posix::failure(refused);
+    if (!entry.has_status) {
+        uint16_t refused = pc::dos_access_denied;
+        if (fstat(fd, &status) == 0) refused = refusal(path, entry, status, flags);
+        if (refused != 0) {
+            close(fd);
+            return posix::failure(refused);
+        }
     }
     if (flags != O_RDONLY) posix::note_written(entry);
     return handle_of(fd);
