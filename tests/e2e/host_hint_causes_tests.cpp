@@ -167,6 +167,22 @@ TEST(TooManyOpenFiles, EveryLowLimitIsNamedAsTheCause) {
     }
 }
 
+// ---- one line ------------------------------------------------------------------------
+
+// A host name with a line end or an escape in it cannot make the hint two lines or move
+// the caller's cursor: such bytes show as '?'.
+TEST(OneLine, ControlBytesInHostNamesShowAsQuestionMarks) {
+    e2e::Drive drive;
+    const std::string odd = "BBS\nNODE\x1b[2J";
+    drive.make_directory(odd);
+    ProgramRun run = run_limited(drive, "tolva", odd, "", {"DOS_DRIVE_C=" + drive.host(odd)});
+    EXPECT_EQ(run.exit_code, 53) << run.output;
+    const std::string shown = drive.root() + "/BBS?NODE?[2J";
+    EXPECT_EQ(run.errors, "tolva: C:\\SYSOP.DAT (" + shown + "/SYSOP.DAT): no file SYSOP.DAT in " +
+                              shown + "; run the program in the directory that holds it\n");
+    EXPECT_EQ(hint_problem(run.errors), "");
+}
+
 // ---- a drive root that is not there ----------------------------------------------------
 
 TEST(DriveRootMissing, BothProgramsNameTheEntryAndItsDirectory) {
