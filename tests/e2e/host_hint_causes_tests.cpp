@@ -159,6 +159,10 @@ TEST(TooManyOpenFiles, EveryLowLimitIsNamedAsTheCause) {
                                 std::to_string(limit) + " && exec '" +
                                 toolkit::build_path(program) + "'";
             ProgramRun run = run_limited(drive, "/bin/sh", node, "Sysop Sam\r", {}, {"-c", shell});
+            // A dynamic loader that finds no descriptor for a library (a sanitized build)
+            // never starts the program: that run tells nothing about it.
+            if (run.errors.find("error while loading shared libraries") != std::string::npos)
+                continue;
             EXPECT_EQ(hint_problem(run.errors), "") << run.errors;
             if (run.exit_code == 0) continue;
             EXPECT_NE(run.errors.find("too many open files (EMFILE)"), std::string::npos)
@@ -286,7 +290,9 @@ TEST(PermissionHints, AnotherUserIsToldWhoOwnsWhat) {
     e2e::Drive drive;
     lay_out_door(drive);
     drive.make_directory("BBS");
-    for (const std::string& directory : {std::string(""), node, std::string("BBS")})
+    // The root open to all (whatever a run keeps there for itself), the rest the owner's.
+    ASSERT_EQ(chmod(drive.root().c_str(), 0777), 0);
+    for (const std::string& directory : {node, std::string("BBS")})
         ASSERT_EQ(chmod(drive.host(directory).c_str(), 0755), 0);
     std::string sysop = drive.host(node + "/SYSOP.DAT");
     ASSERT_EQ(chmod(sysop.c_str(), 0600), 0);
