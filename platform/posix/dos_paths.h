@@ -17,16 +17,43 @@
 // letter, or relative) fail with current_directory_unknown.
 #pragma once
 #include <errno.h>
+#include <limits.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <sys/stat.h>
-
-#include <string>
-#include <vector>
 
 #include "platform/pc.h"
 #include "platform/posix/host_directory.h"
 
 namespace posix {
+
+// Names in a row (path components), each NUL-terminated, in one fixed buffer. A path
+// with more names or bytes than it holds is refused (ENAMETOOLONG), never cut short.
+class HostNames {
+public:
+    static constexpr size_t most_names = PATH_MAX / 2;
+
+    size_t count() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const char* operator[](size_t i) const { return bytes_ + start_[i]; }
+    size_t length(size_t i) const { return end_of(i) - start_[i] - 1; }
+    const char* last() const { return (*this)[count_ - 1]; }
+    // Adds a name of length bytes; false when it does not fit.
+    bool push(const char* name, size_t length);
+    void pop() {
+        if (count_ > 0) --count_;
+    }
+    void clear() { count_ = 0; }
+    // The first count names are the same as other's first count.
+    bool same_start(const HostNames& other, size_t count) const;
+
+private:
+    size_t end_of(size_t i) const;
+
+    char bytes_[PATH_MAX];
+    uint16_t start_[most_names];
+    size_t count_ = 0;
+};
 
 // Reads the drive entries and the working directory again. Done once on first use; call
 // it after changing the environment or the working directory.
@@ -40,7 +67,7 @@ uint8_t current_drive_index();
 // at its root).
 bool working_directory_outside_drives();
 // The current directory of a mapped drive as host names below its root (empty = root).
-const std::vector<std::string>& current_components(uint8_t drive);
+const HostNames& current_components(uint8_t drive);
 // False when the working directory cannot be told (removed, or getcwd failing): then no
 // drive has a current directory that can be reported.
 bool working_directory_known();
@@ -53,9 +80,9 @@ struct HostPath {
                                 // current_directory_unknown
     bool exists;                // the last component exists (false: only it is missing)
     bool is_root;               // the path names the drive's root
-    std::string host;           // host path: the entry, or where a missing last entry would go
-    std::string parent;         // host path of the directory holding the last entry
-    std::string name;           // last component: its host name, or as spelled when missing
+    char host[PATH_MAX];        // host path: the entry, or where a missing last entry would go
+    char parent[PATH_MAX];      // host path of the directory holding the last entry
+    char name[NAME_MAX + 1];    // last component: its host name, or as spelled when missing
                                 // (a directory on the way that is missing, error ENOENT:
                                 // its name, the directory that lacks it in parent, and the
                                 // whole path along it in host)
@@ -72,7 +99,8 @@ constexpr int current_directory_unknown = ESTALE;
 
 // Resolves a DOS path, full ("C:\DIR\FILE.EXT") or relative to a drive's current
 // directory ("\COMMAND.COM", "C:FILE", "FILE"). A missing last component is not an error
-// (exists = false); a missing drive or directory on the way gives ENOENT.
+// (exists = false); a missing drive or directory on the way gives ENOENT, a path whose
+// host path would not fit PATH_MAX (or a name NAME_MAX) ENAMETOOLONG.
 // One walk: each directory is opened once, relative to the one before it, from the
 // drive's root or from the working directory where the path runs along it.
 HostPath resolve_dos_path(const char* dos_path);
@@ -85,13 +113,14 @@ int open_named_directory(const HostPath& path, DirectoryHandle* handle);
 // '\' and '/' both separate DOS path components.
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// "dir" + "/" + "name" without doubling the slash of the root "/".
-std::string join_host_path(const std::string& directory, const std::string& name);
+// "dir" + "/" + "name" into path (PATH_MAX bytes) without doubling the slash of the root
+// "/"; false when it does not fit.
+bool join_host_path(char* path, const char* directory, const char* name);
 
 // ASCII upper case of a byte; other bytes unchanged.
 inline char upper_ascii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
-bool equal_ignoring_case(const std::string& a, const std::string& b);
+bool equal_ignoring_case(const char* a, const char* b);
 
 }  // namespace posix

@@ -15,6 +15,7 @@
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
+#include "platform/posix/name_listing.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
@@ -53,7 +54,7 @@ void take_arguments(const uint8_t* tail, TailArguments* arguments) {
 int check_program(const posix::HostPath& entry) {
     if (!entry.exists) return ENOENT;
     struct stat info = entry.status;
-    if (!entry.has_status && stat(entry.host.c_str(), &info) != 0) return errno;
+    if (!entry.has_status && stat(entry.host, &info) != 0) return errno;
     if (!S_ISREG(info.st_mode)) return EACCES;
     if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return EACCES;
     return 0;
@@ -116,7 +117,7 @@ pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail)
     static TailArguments arguments;
     take_arguments(command_tail, &arguments);
     static char slash_c[] = "/C";
-    char* argv[4] = {entry.host.data(), nullptr, nullptr, nullptr};
+    char* argv[4] = {entry.host, nullptr, nullptr, nullptr};
     if (arguments.any && arguments.switch_c) {
         argv[1] = slash_c;
         argv[2] = arguments.text;
@@ -134,6 +135,7 @@ pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail)
     else if (!wait_for_child(child))
         result = pc::dos_access_denied;
     posix::end_child();
+    posix::forget_listings();  // the child may have changed any directory
     if (result != 0) return posix::failure(result);
     return posix::success(0);
 }

@@ -16,6 +16,7 @@
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
+#include "platform/posix/name_listing.h"
 #include "platform/posix/run_lock.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/write_all.h"
@@ -36,7 +37,7 @@ void before_standard_write(uint16_t handle) {
 
 // Opens the entry in its directory (EINTR retried): 0 or the errno.
 int open_entry(const posix::HostPath& entry, int flags, int* fd) {
-    return posix::open_at(entry.directory.fd(), entry.name.c_str(), flags, fd, 0666);
+    return posix::open_at(entry.directory.fd(), entry.name, flags, fd, 0666);
 }
 
 // A descriptor as a DOS handle; one above what a handle holds is refused.
@@ -117,28 +118,53 @@ pc::DosResult pc::open_file(const char* path, Access access) {
     return opened;
 }
 
-// A name known to be absent is created as a new file (never over one that appeared
-// since); an existing file is emptied as DOS does; a link whose target is missing
-// creates the target.
-pc::DosResult pc::create_file(const char* path) {
+namespace {
+
+// One lookup and create: 0 with *fd, or the DOS error in *dos_error and the errno.
+int create_once(const char* path, int* fd, uint16_t* dos_error) {
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
-    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
-    if (entry.is_root) return posix::failure(dos_access_denied);
+    *dos_error = pc::dos_access_denied;
+    if (entry.error != 0) {
+        *dos_error = posix::dos_error_on_the_way(entry.error);
+        return entry.error;
+    }
+    if (entry.is_root) return EISDIR;
     int flags = O_RDWR | O_CREAT | O_EXCL;
     if (entry.exists && entry.has_status) {
-        if (uint16_t refused = refusal(path, entry, entry.status, O_RDWR))
-            return posix::failure(refused);
+        if (uint16_t refused = refusal(path, entry, entry.status, O_RDWR)) {
+            *dos_error = refused;
+            return EACCES;
+        }
         flags = O_RDWR | O_CREAT | O_TRUNC;
     } else if (entry.exists) {
         flags = O_RDWR | O_CREAT;
     }
+    int error = open_entry(entry, flags, fd);
+    if (error == 0) posix::listing_gains(entry.parent, entry.name);
+    if (error == 0) posix::note_written(entry);
+    if (error != 0 && error != EEXIST)
+        posix::note_open_failure(path, entry, posix::Opening::create, error);
+    *dos_error = posix::dos_error_from_errno(error);
+    return error;
+}
+
+}  // namespace
+
+// A name known to be absent is created as a new file (never over one that appeared
+// since: the exclusive create that finds one there looks the name up again, without
+// what a listing told before); an existing file is emptied as DOS does; a link whose
+// target is missing creates the target.
+pc::DosResult pc::create_file(const char* path) {
     int fd;
-    int error = open_entry(entry, flags, &fd);
-    if (error != 0) posix::note_open_failure(path, entry, posix::Opening::create, error);
+    uint16_t dos_error;
+    int error = create_once(path, &fd, &dos_error);
+    if (error == EEXIST) {
+        posix::forget_listings();
+        error = create_once(path, &fd, &dos_error);
+    }
     if (error == ENOSPC || error == EDQUOT) return posix::failure(dos_access_denied, cannot_make);
-    if (error != 0) return posix::failure_from_errno(error);
-    posix::note_written(entry);
+    if (error != 0) return posix::failure(dos_error);
     return handle_of(fd);
 }
 
@@ -205,14 +231,17 @@ pc::DosResult pc::current_directory(uint8_t drive, char* buffer) {
     }
     // With the working directory gone no drive's current directory can be told.
     if (!posix::working_directory_known()) return posix::failure(dos_invalid_drive);
-    std::string directory;
-    for (const std::string& component : posix::current_components(index)) {
-        if (!directory.empty()) directory += '\\';
-        for (char c : component) directory += posix::upper_ascii(c);
+    const posix::HostNames& components = posix::current_components(index);
+    size_t length = 0;
+    for (size_t i = 0; i < components.count(); ++i) {
+        size_t name_length = components.length(i);
+        // Cutting it short would put relative names in another directory.
+        if (length + (i > 0 ? 1 : 0) + name_length >= current_directory_size)
+            return posix::failure(dos_invalid_drive);
+        if (i > 0) buffer[length++] = '\\';
+        for (size_t at = 0; at < name_length; ++at)
+            buffer[length++] = posix::upper_ascii(components[i][at]);
     }
-    // Cutting it short would put relative names in another directory.
-    if (directory.size() >= current_directory_size) return posix::failure(dos_invalid_drive);
-    directory.copy(buffer, directory.size());
-    buffer[directory.size()] = '\0';
+    buffer[length] = '\0';
     return posix::success(0);
 }

@@ -14,27 +14,25 @@
 
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
+#include "platform/posix/fixed_text.h"
 #include "platform/posix/host_causes.h"
 #include "platform/posix/write_all.h"
 
 namespace posix {
 namespace {
 
-// One line of text, cut short at its size; control bytes of host names show as '?'.
-constexpr size_t line_size = 1024;
-struct Line {
-    char text[line_size];
-    size_t length;
-};
+// One line of text; a hint longer than it holds is left out. Control bytes of host
+// names show as '?'.
+using Line = FixedText<3 * PATH_MAX>;
 
-Line hint;           // the pending hint; length 0: none
+Line hint;           // the pending hint; empty: none
 Line written_names;  // names of files written in the current drive's root, ", " between
 bool ended = false;  // the line of this run has been written
 
 void add(Line& line, const char* text) {
-    for (; *text != '\0' && line.length + 1 < line_size; ++text) {
+    for (; *text != '\0'; ++text) {
         unsigned char byte = static_cast<unsigned char>(*text);
-        line.text[line.length++] = byte < 0x20 || byte == 0x7F ? '?' : *text;
+        line.append(byte < 0x20 || byte == 0x7F ? '?' : *text);
     }
 }
 
@@ -52,9 +50,9 @@ void add_number(Line& line, unsigned long value, unsigned base = 10, int min_dig
 }
 
 // The fields of a looked-up entry that hints name.
-const char* host_of(const HostPath& entry) { return entry.host.c_str(); }
-const char* parent_of(const HostPath& entry) { return entry.parent.c_str(); }
-const char* name_of(const HostPath& entry) { return entry.name.c_str(); }
+const char* host_of(const HostPath& entry) { return entry.host; }
+const char* parent_of(const HostPath& entry) { return entry.parent; }
+const char* name_of(const HostPath& entry) { return entry.name; }
 
 // "text (NAME)", or "error N" for an errno the table lacks.
 void add_cause(Line& line, int error) {
@@ -123,7 +121,7 @@ void add_drive_letter(Line& line, uint8_t drive) {
 
 // "<program>: <what>"; what is the DOS path, or "command interpreter <DOS path>".
 void start(Line& line, const char* what, const char* dos_path) {
-    line.length = 0;
+    line.clear();
     add(line, program_name());
     add(line, ": ");
     add(line, what);
@@ -289,7 +287,7 @@ void note_permission(const char* dos_path, const HostPath& entry, Opening openin
 }  // namespace
 
 void note_lookup(const char* dos_path, const HostPath& entry, Lookup lookup) {
-    hint.length = 0;
+    hint.clear();
     if (noted_walk_failure("", dos_path, entry)) return;
     uint8_t drive = drive_of(dos_path);
     if (directory_missing(entry)) {
@@ -327,7 +325,7 @@ void note_unmapped_drive(uint8_t drive) {
 }
 
 void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
-    hint.length = 0;
+    hint.clear();
     if (error == 0) return;
     const char what[] = "command interpreter ";
     if (noted_walk_failure(what, dos_path, entry)) return;
@@ -407,15 +405,14 @@ void note_written(const HostPath& entry) {
     if (root == nullptr || strcmp(parent_of(entry), root) != 0) return;
     const char* name = name_of(entry);
     // Each name once: a file opened again is not listed again.
-    Line listed = written_names;
-    listed.text[listed.length] = '\0';
+    const char* listed = written_names.c_str();
     size_t name_length = strlen(name);
-    for (const char* at = listed.text; (at = strstr(at, name)) != nullptr; at += name_length) {
-        bool starts = at == listed.text || at[-1] == ' ';
+    for (const char* at = listed; (at = strstr(at, name)) != nullptr; at += name_length) {
+        bool starts = at == listed || at[-1] == ' ';
         bool ends = at[name_length] == '\0' || at[name_length] == ',';
         if (starts && ends) return;
     }
-    if (written_names.length != 0) add(written_names, ", ");
+    if (!written_names.empty()) add(written_names, ", ");
     add(written_names, name);
 }
 
@@ -423,14 +420,12 @@ void write_host_hint(bool failed) {
     if (ended) return;
     ended = true;
     Line line;
-    if (failed && hint.length != 0) {
+    if (failed && !hint.empty()) {
         line = hint;
-    } else if (written_names.length != 0) {
+    } else if (!written_names.empty()) {
         uint8_t drive = current_drive_index();
         start(line, "wrote ", "");
-        Line names = written_names;
-        names.text[names.length] = '\0';
-        add(line, names.text);
+        add(line, written_names.c_str());
         add(line, " in ");
         add(line, drive_root(drive));
         add(line, ", the root of drive ");
@@ -443,9 +438,9 @@ void write_host_hint(bool failed) {
     } else {
         return;
     }
-    hint.length = 0;
-    line.text[line.length++] = '\n';
-    write_all(2, line.text, line.length);
+    hint.clear();
+    line.append('\n');
+    if (line.fits()) write_all(2, line.c_str(), line.size());
 }
 
 }  // namespace posix

@@ -10,11 +10,10 @@
 // until the key has come.
 #include <errno.h>
 #include <poll.h>
+#include <string.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <string>
 
 #include "platform/pc.h"
 #include "platform/posix/display.h"
@@ -32,10 +31,10 @@ extern "C" const char __executable_start[];
 
 namespace {
 
-std::string& environment() {
-    static std::string block;
-    return block;
-}
+// The environment block as DOS keeps it; entries beyond what it holds are left out (a DOS
+// environment holds at most 32 KiB).
+constexpr size_t environment_size = 65536;
+char environment[environment_size];
 bool environment_built = false;
 bool handlers_are_taken = false;
 
@@ -51,13 +50,14 @@ bool input_within(int fd, int timeout_ms) {
 }  // namespace
 
 void posix::rebuild_environment_block() {
-    std::string& block = environment();
-    block.clear();
+    size_t used = 0;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        block += *entry;
-        block += '\0';
+        size_t length = strlen(*entry) + 1;
+        if (length >= environment_size - used) break;
+        memcpy(environment + used, *entry, length);
+        used += length;
     }
-    block += '\0';  // the empty entry that ends the block
+    environment[used] = '\0';  // the empty entry that ends the block
     environment_built = true;
 }
 
@@ -68,7 +68,7 @@ uint16_t pc::dos_version() {
 
 const char* pc::environment_block() {
     if (!environment_built) posix::rebuild_environment_block();
-    return environment().data();
+    return environment;
 }
 
 pc::TimeOfDay pc::time_of_day() {

@@ -7,9 +7,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
-
-#include <string>
 
 #include "platform/posix/display.h"
 #include "platform/posix/signals.h"
@@ -24,7 +23,10 @@ constexpr int mode_change_tries = 50;
 
 int display_fd = not_opened;
 bool fd_is_own = false;  // opened here, closed when a test picks another
-std::string queued;      // bytes for the terminal since the last flush
+// Bytes for the terminal since the last flush; more than it holds are written out first.
+constexpr size_t queue_size = 32768;
+char queued[queue_size];
+size_t queued_count = 0;
 
 struct KeptModes {
     bool owed = false;  // changed and not yet given back
@@ -73,24 +75,34 @@ int terminal_fd() {
 }
 
 void terminal_write(const char* bytes, size_t count) {
-    if (terminal_fd() < 0) return;
-    queued.append(bytes, count);
+    int fd = terminal_fd();
+    if (fd < 0) return;
+    if (count > queue_size - queued_count) {
+        write_all(fd, queued, queued_count);
+        queued_count = 0;
+    }
+    if (count > queue_size) {
+        write_all(fd, bytes, count);
+        return;
+    }
+    memcpy(queued + queued_count, bytes, count);
+    queued_count += count;
 }
 
 void flush_terminal() {
     finish_display_frame();
-    if (queued.empty()) return;
+    if (queued_count == 0) return;
     int fd = terminal_fd();
     // A terminal that is gone loses what it would have shown.
-    if (fd >= 0) write_all(fd, queued.data(), queued.size());
-    queued.clear();
+    if (fd >= 0) write_all(fd, queued, queued_count);
+    queued_count = 0;
 }
 
 void use_terminal(int fd) {
     if (fd_is_own && display_fd >= 0) close(display_fd);
     fd_is_own = false;
     display_fd = fd;
-    queued.clear();
+    queued_count = 0;
     reset_display();
 }
 

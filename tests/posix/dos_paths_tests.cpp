@@ -357,7 +357,7 @@ TEST_F(DriveMapping, TheLookupHandsOnTheOpenDirectoryAndTheStatus) {
     ASSERT_EQ(found.error, 0);
     ASSERT_TRUE(found.directory.is_open());
     struct stat through_directory;
-    ASSERT_EQ(fstatat(found.directory.fd(), found.name.c_str(), &through_directory, 0), 0);
+    ASSERT_EQ(fstatat(found.directory.fd(), found.name, &through_directory, 0), 0);
     EXPECT_TRUE(found.has_status);
     EXPECT_EQ(found.status.st_ino, through_directory.st_ino);
     EXPECT_EQ(found.status.st_size, 6);
@@ -366,5 +366,5 @@ TEST_F(DriveMapping, TheLookupHandsOnTheOpenDirectoryAndTheStatus) {
     EXPECT_EQ(link.error, 0);
     EXPECT_TRUE(link.exists) << "a link whose target is missing is there by name";
     EXPECT_FALSE(link.has_status);
-    EXPECT_EQ(link.name, "LINK");
+    EXPECT_STREQ(link.name, "LINK");
 }

@@ -1,8 +1,9 @@
 // doscmd's texts and their output on standard output.
 #include "platform/posix/doscmd/messages.h"
 
-#include <string>
+#include <string.h>
 
+#include "platform/posix/fixed_text.h"
 #include "platform/posix/write_all.h"
 
 namespace doscmd {
@@ -24,8 +25,6 @@ constexpr Text texts[] = {
     {Message::invalid_switch, "Invalid switch"},
 };
 
-void write_all(const std::string& bytes) { posix::write_all(1, bytes.data(), bytes.size()); }
-
 // What doscmd is, for "doscmd --help"; a Linux text, so its lines end with LF.
 constexpr char help_text[] =
     "Usage: doscmd /C COMMAND\n"
@@ -38,18 +37,16 @@ constexpr char help_text[] =
 
 }  // namespace
 
-void show_help() { write_all(help_text); }
+void show_help() { posix::write_all(1, help_text, strlen(help_text)); }
 
 void say(Message message, const char* detail) {
-    std::string line;
+    posix::FixedText<512> line;
     for (const Text& entry : texts)
-        if (entry.message == message) line = entry.text;
-    if (detail != nullptr) {
-        line += " - ";
-        line += detail;
-    }
-    line += "\r\n";
-    write_all(line);
+        if (entry.message == message) line.append(entry.text);
+    // A detail too long for the line is left out.
+    if (detail != nullptr && strlen(detail) < 400) line.append(" - ").append(detail);
+    line.append("\r\n");
+    posix::write_all(1, line.c_str(), line.size());
 }
 
 }  // namespace doscmd
