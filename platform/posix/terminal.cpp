@@ -2,6 +2,7 @@
 // terminal (/dev/tty), else none. Everything for it is queued and reaches it in one write
 // per flush. Its modes, changed for the cursor query, line input and the end prompt,
 // are kept here until they are given back; a call cut short by a signal is made again.
+// A stop while they are changed gives them back, and going on sets them again.
 #include "platform/posix/terminal.h"
 
 #include <errno.h>
