@@ -61,6 +61,8 @@ RunTimeError input_open_error(uint16_t dos_error) {
     case pc::dos_file_not_found: return RunTimeError::file_not_found;
     case pc::dos_path_not_found: return RunTimeError::path_not_found;
     case pc::dos_access_denied: return access_denied_error();
+    // No free handle: the limit of open files says so, never a missing file.
+    case pc::dos_too_many_open_files: return RunTimeError::too_many_files;
     default: return RunTimeError::file_not_found;
     }
 }

@@ -56,9 +56,20 @@ int flags_of(pc::Access access) {
     return O_RDONLY;
 }
 
-// Refusals that the entry's status tells: a directory, or writing a read-only file.
-bool refused(const struct stat& status, int flags) {
-    return S_ISDIR(status.st_mode) || (flags != O_RDONLY && posix::is_read_only(status));
+// No disk file: DOS's critical error "unknown unit" (a channel is never a device).
+constexpr uint16_t not_a_disk_file = pc::device_error_flag | 0x01;
+
+// Refusals that the status of what path names tells, with their hint: a directory (access
+// denied, as DOS refuses one), any other entry that is no regular file (a FIFO or device:
+// never waited on), or writing a read-only file. 0 when none.
+uint16_t refusal(const char* path, const posix::HostPath& entry, const struct stat& status,
+                 int flags) {
+    if (!S_ISREG(status.st_mode)) posix::note_not_a_file(path, entry, status.st_mode);
+    if (S_ISDIR(status.st_mode)) return pc::dos_access_denied;
+    if (!S_ISREG(status.st_mode)) return not_a_disk_file;
+    if (flags == O_RDONLY || !posix::is_read_only(status)) return 0;
+    posix::note_read_only(path, entry);
+    return pc::dos_access_denied;
 }
 
 // One lookup and open. *seen_missing tells an open that found no file where the lookup
@@ -69,17 +80,30 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     posix::note_lookup(path, entry, posix::Lookup::must_exist);
     if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
     if (!entry.exists) return posix::failure(pc::dos_file_not_found);
-    if (entry.is_root || (entry.has_status && refused(entry.status, flags)))
-        return posix::failure(pc::dos_access_denied);
-    int fd;
-    int error = open_entry(entry, flags, &fd);
-    if (error == ENOENT) *seen_missing = entry.has_status;
-    if (error != 0) return posix::failure_from_errno(error);
-    struct stat status;
-    if (!entry.has_status && (fstat(fd, &status) != 0 || refused(status, flags))) {
-        close(fd);  // a link's target that appeared since the lookup
-        return posix::failure(pc::dos_access_denied);
+    if (entry.is_root) return posix::failure(pc::dos_access_denied);
+    if (entry.has_status) {
+        if (uint16_t refused = refusal(path, entry, entry.status, flags))
+            return posix::failure(refused);
     }
+    // Never waits for a FIFO's other end; a regular file ignores O_NONBLOCK.
+    int fd;
+    int error = open_entry(entry, flags | O_NONBLOCK, &fd);
+    if (error == ENOENT) *seen_missing = entry.has_status;
+    if (error != 0) {
+        posix::note_open_failure(path, entry, posix::Opening::open, error);
+        return posix::failure_from_errno(error);
+    }
+    // A link's target that appeared since the lookup is looked at now.
+    struct stat status;
+    if (!entry.has_status) {
+        uint16_t refused = pc::dos_access_denied;
+        if (fstat(fd, &status) == 0) refused = refusal(path, entry, status, flags);
+        if (refused != 0) {
+            close(fd);
+            return posix::failure(refused);
+        }
+    }
+    if (flags != O_RDONLY) posix::note_written(entry);
     return handle_of(fd);
 }
 
@@ -109,13 +133,19 @@ int create_once(const char* path, int* fd, uint16_t* dos_error) {
     if (entry.is_root) return EISDIR;
     int flags = O_RDWR | O_CREAT | O_EXCL;
     if (entry.exists && entry.has_status) {
-        if (refused(entry.status, O_RDWR)) return EACCES;
+        if (uint16_t refused = refusal(path, entry, entry.status, O_RDWR)) {
+            *dos_error = refused;
+            return EACCES;
+        }
         flags = O_RDWR | O_CREAT | O_TRUNC;
     } else if (entry.exists) {
         flags = O_RDWR | O_CREAT;
     }
     int error = open_entry(entry, flags, fd);
     if (error == 0) posix::listing_gains(entry.parent, entry.name);
+    if (error == 0) posix::note_written(entry);
+    if (error != 0 && error != EEXIST)
+        posix::note_open_failure(path, entry, posix::Opening::create, error);
     *dos_error = posix::dos_error_from_errno(error);
     return error;
 }

@@ -1,9 +1,11 @@
 // Host hints (see host_hints.h). A hint reads
 //   <program>: <DOS path> (<host path>): <cause>; <fix>
-// and is written with an LF, as Linux text is, to standard error.
+// (the host path left out where the lookup could not tell it) and is written with an LF,
+// as Linux text is, to standard error.
 #include "platform/posix/host_hints.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,14 +15,89 @@
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
 #include "platform/posix/fixed_text.h"
+#include "platform/posix/host_causes.h"
 #include "platform/posix/write_all.h"
 
 namespace posix {
 namespace {
 
-// The hint being made, and the one pending; a hint longer than it holds is left out.
-using HintText = FixedText<3 * PATH_MAX>;
-HintText pending;
+// One line of text; a hint longer than it holds is left out. Control bytes of host
+// names show as '?'.
+using Line = FixedText<3 * PATH_MAX>;
+
+Line hint;           // the pending hint; empty: none
+Line written_names;  // names of files written in the current drive's root, ", " between
+bool ended = false;  // the line of this run has been written
+
+void add(Line& line, const char* text) {
+    for (; *text != '\0'; ++text) {
+        unsigned char byte = static_cast<unsigned char>(*text);
+        line.append(byte < 0x20 || byte == 0x7F ? '?' : *text);
+    }
+}
+
+void add_number(Line& line, unsigned long value, unsigned base = 10, int min_digits = 1) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % base);
+        value /= base;
+    } while (value != 0 || count < min_digits);
+    char text[25];
+    for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+    text[count] = '\0';
+    add(line, text);
+}
+
+// The fields of a looked-up entry that hints name.
+const char* host_of(const HostPath& entry) { return entry.host; }
+const char* parent_of(const HostPath& entry) { return entry.parent; }
+const char* name_of(const HostPath& entry) { return entry.name; }
+
+// "text (NAME)", or "error N" for an errno the table lacks.
+void add_cause(Line& line, int error) {
+    const HostCause* cause = host_cause(error);
+    if (cause == nullptr) {
+        add(line, "error ");
+        add_number(line, static_cast<unsigned long>(error));
+        return;
+    }
+    add(line, cause->text);
+    add(line, " (");
+    add(line, cause->name);
+    add(line, ")");
+}
+
+void add_fix_of(Line& line, int error) {
+    const HostCause* cause = host_cause(error);
+    if (cause == nullptr || cause->fix == nullptr) return;
+    add(line, "; ");
+    add(line, cause->fix);
+}
+
+// "NAME (uid N)", or "uid N" when the password file has no name for it.
+void add_user(Line& line, uid_t uid) {
+    char name[64];
+    if (user_name(uid, name, sizeof name)) {
+        add(line, name);
+        add(line, " (uid ");
+        add_number(line, uid);
+        add(line, ")");
+        return;
+    }
+    add(line, "uid ");
+    add_number(line, uid);
+}
+
+// "mode 0644"; "owner NAME (uid N)".
+void add_mode(Line& line, const struct stat& status) {
+    add(line, "mode ");
+    add_number(line, status.st_mode & 07777, 8, 4);
+}
+void add_owner(Line& line, const struct stat& status) {
+    add(line, "owner ");
+    add_user(line, status.st_uid);
+}
 
 uint8_t drive_of(const char* dos_path) {
     if (dos_path[0] != '\0' && dos_path[1] == ':') {
@@ -30,125 +107,340 @@ uint8_t drive_of(const char* dos_path) {
     return current_drive_index();
 }
 
-void drive_entry(HintText& hint, uint8_t drive) {
-    hint.append("DOS_DRIVE_").append(static_cast<char>('A' + drive));
+void add_drive_entry(Line& line, uint8_t drive) {
+    char name[] = "DOS_DRIVE_?";
+    name[10] = static_cast<char>('A' + drive);
+    add(line, name);
 }
 
-void head(HintText& hint, const char* dos_path) {
-    hint.clear();
-    hint.append(program_name()).append(": ").append(dos_path);
+void add_drive_letter(Line& line, uint8_t drive) {
+    char letter[] = "?";
+    letter[0] = static_cast<char>('A' + drive);
+    add(line, letter);
 }
 
-void not_mapped(HintText& hint, uint8_t drive) {
-    hint.append("not mapped to a host directory; set ");
-    drive_entry(hint, drive);
-    hint.append(" to the directory that is its root");
+// "<program>: <what>"; what is the DOS path, or "command interpreter <DOS path>".
+void start(Line& line, const char* what, const char* dos_path) {
+    line.clear();
+    add(line, program_name());
+    add(line, ": ");
+    add(line, what);
+    add(line, dos_path);
 }
 
-void unmapped(HintText& hint, const char* dos_path, uint8_t drive) {
-    head(hint, dos_path);
-    hint.append(": drive ").append(static_cast<char>('A' + drive)).append(" is ");
-    not_mapped(hint, drive);
+// " (<host>): " or ": " when the host path is not known.
+void add_host(Line& line, const char* host) {
+    if (host[0] == '\0') {
+        add(line, ": ");
+        return;
+    }
+    add(line, " (");
+    add(line, host);
+    add(line, "): ");
+}
+
+void add_not_mapped(Line& line, uint8_t drive) {
+    add(line, "not mapped to a host directory; set ");
+    add_drive_entry(line, drive);
+    add(line, " to the directory that is its root");
+}
+
+void note_unmapped(const char* what, const char* dos_path, uint8_t drive) {
+    start(hint, what, dos_path);
+    add(hint, ": drive ");
+    add_drive_letter(hint, drive);
+    add(hint, " is ");
+    add_not_mapped(hint, drive);
+}
+
+// The errno that keeps a drive's root from being a directory to walk, or 0.
+int root_problem(uint8_t drive) {
+    struct stat status;
+    if (stat(drive_root(drive), &status) != 0) return errno;
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+void note_root(const char* what, const char* dos_path, uint8_t drive, int problem) {
+    start(hint, what, dos_path);
+    add(hint, ": drive ");
+    add_drive_letter(hint, drive);
+    add(hint, "'s root ");
+    add(hint, drive_root(drive));
+    add(hint, " (");
+    add_drive_entry(hint, drive);
+    add(hint, ") ");
+    if (problem == ENOENT) {
+        add(hint, "does not exist");
+    } else if (problem == ENOTDIR) {
+        add(hint, "is not a directory");
+    } else {
+        add(hint, "cannot be opened: ");
+        add_cause(hint, problem);
+    }
+    add(hint, "; set ");
+    add_drive_entry(hint, drive);
+    add(hint, " to the directory that is drive ");
+    add_drive_letter(hint, drive);
+    add(hint, "'s root");
 }
 
 // A directory on the way that the lookup found missing (the resolver names it).
 bool directory_missing(const HostPath& entry) {
-    return entry.error == ENOENT && entry.name[0] != '\0';
+    return entry.error == ENOENT && name_of(entry)[0] != '\0';
 }
 
-// The cause of a failed lookup as "(host): cause; fix", or "" when it is not the host's.
-void lookup_cause(HintText& hint, const char* dos_path, const HostPath& entry, Lookup lookup) {
-    hint.clear();
+void add_missing_directory(Line& line, const HostPath& entry) {
+    add(line, "no directory ");
+    add(line, name_of(entry));
+    add(line, " in ");
+    add(line, parent_of(entry));
+}
+
+void add_working_directory(Line& line) {
+    char buffer[PATH_MAX];
+    add(line, getcwd(buffer, sizeof buffer) != nullptr ? buffer : "?");
+}
+
+// A walk that failed for another reason than a missing name: the errno, on the drive.
+void note_walk(const char* what, const char* dos_path, uint8_t drive, int error) {
+    start(hint, what, dos_path);
+    if (error == current_directory_unknown) {
+        add(hint,
+            ": the working directory was removed, so no current directory can be told; "
+            "start the program in a directory that exists");
+        return;
+    }
+    add(hint, ": cannot look it up on drive ");
+    add_drive_letter(hint, drive);
+    add(hint, " (");
+    add(hint, drive_root(drive));
+    add(hint, "): ");
+    add_cause(hint, error);
+    add_fix_of(hint, error);
+}
+
+// A failed walk: true when a hint for it was noted.
+bool noted_walk_failure(const char* what, const char* dos_path, const HostPath& entry) {
     uint8_t drive = drive_of(dos_path);
-    if (drive_root(drive) == nullptr) return unmapped(hint, dos_path, drive);
-    if (directory_missing(entry)) {
-        head(hint, dos_path);
-        hint.append(" (").append(entry.host).append("): no directory ").append(entry.name);
-        hint.append(" in ").append(entry.parent).append("; create it, or set ");
-        drive_entry(hint, drive);
-        hint.append(" to the directory that holds it");
-        return;
+    if (drive_root(drive) == nullptr) {
+        note_unmapped(what, dos_path, drive);
+        return true;
     }
-    if (entry.error != 0 || entry.exists || lookup == Lookup::may_be_missing) return;
-    head(hint, dos_path);
-    hint.append(" (").append(entry.host).append("): no file ").append(entry.name);
-    hint.append(" in ").append(entry.parent);
-    if (!working_directory_outside_drives()) {
-        hint.append("; run the program in the directory that holds it");
-        return;
+    if (entry.error == 0) return false;
+    if (int problem = root_problem(drive)) {
+        note_root(what, dos_path, drive, problem);
+        return true;
     }
-    char working[PATH_MAX];
-    hint.append("; the working directory ");
-    hint.append(getcwd(working, sizeof working) != nullptr ? working : "?");
-    hint.append(" lies outside every mapped drive, so drive C stands at its root: run the ");
-    hint.append("program in a directory under a drive's root");
+    if (directory_missing(entry)) return false;
+    note_walk(what, dos_path, drive, entry.error);
+    return true;
 }
 
 // Where the stand-in interpreter is: beside this program, as installed.
-void doscmd_path(HintText& hint) {
+void add_doscmd_path(Line& line) {
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        self[length] = '\0';
-        char* slash = strrchr(self, '/');
-        FixedText<PATH_MAX> path;
-        path.append(self, slash != nullptr ? static_cast<size_t>(slash - self) + 1 : 0);
-        path.append("doscmd");
-        if (path.fits() && access(path.c_str(), X_OK) == 0) {
-            hint.append(path.c_str());
-            return;
-        }
+    char* slash = length > 0 ? static_cast<char*>(memrchr(self, '/', size_t(length))) : nullptr;
+    const char name[] = "doscmd";
+    if (slash == nullptr || size_t(slash + 1 - self) + sizeof name > sizeof self) {
+        add(line, name);
+        return;
     }
-    hint.append("doscmd");
+    memcpy(slash + 1, name, sizeof name);
+    add(line, access(self, X_OK) == 0 ? self : name);
+}
+
+void add_link_fix(Line& line, const HostPath& entry) {
+    add(line, "link doscmd there (ln -s ");
+    add_doscmd_path(line);
+    add(line, " ");
+    add(line, host_of(entry));
+    add(line, ")");
+}
+
+// A permission the host refused: who asked, and the owner and mode of what refused it
+// (the file, or for a create of a new file the directory that was to hold it).
+void note_permission(const char* dos_path, const HostPath& entry, Opening opening, int error) {
+    struct stat status;
+    bool of_file = entry.exists && entry.has_status;
+    bool known = of_file;
+    if (of_file) status = entry.status;
+    if (!of_file && opening == Opening::create)
+        known = fstatat(entry.directory.fd(), "", &status, AT_EMPTY_PATH) == 0;
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add_cause(hint, error);
+    add(hint, " to user ");
+    add_user(hint, geteuid());
+    if (!of_file) {
+        add(hint, " in ");
+        add(hint, parent_of(entry));
+    }
+    if (!known) return;
+    add(hint, ": ");
+    add_owner(hint, status);
+    add(hint, ", ");
+    add_mode(hint, status);
+    add(hint, "; run the program as that owner, or change the owner or mode");
 }
 
 }  // namespace
 
 void note_lookup(const char* dos_path, const HostPath& entry, Lookup lookup) {
-    lookup_cause(pending, dos_path, entry, lookup);
+    hint.clear();
+    if (noted_walk_failure("", dos_path, entry)) return;
+    uint8_t drive = drive_of(dos_path);
+    if (directory_missing(entry)) {
+        start(hint, "", dos_path);
+        add_host(hint, host_of(entry));
+        add_missing_directory(hint, entry);
+        add(hint, "; create it, or set ");
+        add_drive_entry(hint, drive);
+        add(hint, " to the directory that holds it");
+        return;
+    }
+    if (entry.exists || lookup == Lookup::may_be_missing) return;
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add(hint, "no file ");
+    add(hint, name_of(entry));
+    add(hint, " in ");
+    add(hint, parent_of(entry));
+    if (working_directory_outside_drives()) {
+        add(hint, "; the working directory ");
+        add_working_directory(hint);
+        add(hint,
+            " lies outside every mapped drive, so drive C stands at its root: run the "
+            "program in a directory under a drive's root");
+        return;
+    }
+    add(hint, "; run the program in the directory that holds it");
 }
 
 void note_unmapped_drive(uint8_t drive) {
-    pending.clear();
-    pending.append(program_name()).append(": drive ").append(static_cast<char>('A' + drive));
-    pending.append(": ");
-    not_mapped(pending, drive);
+    start(hint, "drive ", "");
+    add_drive_letter(hint, drive);
+    add(hint, ": ");
+    add_not_mapped(hint, drive);
 }
 
 void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
-    pending.clear();
+    hint.clear();
     if (error == 0) return;
-    uint8_t drive = drive_of(dos_path);
-    if (drive_root(drive) == nullptr) return unmapped(pending, dos_path, drive);
+    const char what[] = "command interpreter ";
+    if (noted_walk_failure(what, dos_path, entry)) return;
     bool from_comspec = getenv("COMSPEC") != nullptr;
-    bool on_the_way = directory_missing(entry);
-    pending.append(program_name()).append(": command interpreter ").append(dos_path);
-    pending.append(" (").append(entry.host);
-    pending.append(from_comspec ? ", from COMSPEC" : ", the default when COMSPEC is not set");
-    pending.append("): ");
-    if (on_the_way)
-        pending.append("no directory ").append(entry.name).append(" in ").append(entry.parent);
-    else
-        pending.append(entry.exists ? "not an executable file" : "no such file");
-    pending.append("; ");
-    // A link needs the directory it goes in; COMSPEC can always name doscmd instead.
+    start(hint, what, dos_path);
+    add(hint, " (");
+    if (host_of(entry)[0] != '\0') {
+        add(hint, host_of(entry));
+        add(hint, ", ");
+    }
+    add(hint, from_comspec ? "from COMSPEC" : "the default when COMSPEC is not set");
+    add(hint, "): ");
     const char set_comspec[] = "set COMSPEC to the DOS path of doscmd";
-    if (on_the_way) {
-        pending.append(set_comspec);
+    // A link needs the directory it goes in; COMSPEC can always name doscmd instead.
+    if (directory_missing(entry)) {
+        add_missing_directory(hint, entry);
+        add(hint, "; ");
+        add(hint, set_comspec);
         return;
     }
-    if (from_comspec) pending.append(set_comspec).append(", or ");
-    pending.append("link doscmd there (ln -s ");
-    doscmd_path(pending);
-    pending.append(" ").append(entry.host).append(")");
-    if (!from_comspec) pending.append(", or ").append(set_comspec);
+    add(hint, entry.exists ? "not an executable file; " : "no such file; ");
+    if (from_comspec) {
+        add(hint, set_comspec);
+        add(hint, ", or ");
+        add_link_fix(hint, entry);
+    } else {
+        add_link_fix(hint, entry);
+        add(hint, ", or ");
+        add(hint, set_comspec);
+    }
 }
 
-void write_host_hint() {
-    bool whole = pending.fits() && !pending.empty();
-    if (whole) pending.append('\n');
-    if (whole && pending.fits()) write_all(2, pending.c_str(), pending.size());
-    pending.clear();
+void note_not_a_file(const char* dos_path, const HostPath& entry, mode_t mode) {
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    if (S_ISFIFO(mode))
+        add(hint, "a FIFO");
+    else if (S_ISCHR(mode))
+        add(hint, "a character device");
+    else if (S_ISBLK(mode))
+        add(hint, "a block device");
+    else if (S_ISSOCK(mode))
+        add(hint, "a socket");
+    else if (S_ISDIR(mode))
+        add(hint, "a directory");
+    else
+        add(hint, "a special file");
+    add(hint, ", not a regular file; put the file itself there");
+}
+
+void note_read_only(const char* dos_path, const HostPath& entry) {
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add(hint, "read-only (");
+    add_mode(hint, entry.status);
+    add(hint, ", ");
+    add_owner(hint, entry.status);
+    add(hint, "); make it writable: chmod u+w ");
+    add(hint, host_of(entry));
+}
+
+void note_open_failure(const char* dos_path, const HostPath& entry, Opening opening, int error) {
+    if (error == EACCES || error == EPERM) {
+        note_permission(dos_path, entry, opening, error);
+        return;
+    }
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add(hint, opening == Opening::create ? "cannot create it: " : "cannot open it: ");
+    add_cause(hint, error);
+    add_fix_of(hint, error);
+}
+
+void note_written(const HostPath& entry) {
+    if (!working_directory_outside_drives()) return;
+    const char* root = drive_root(current_drive_index());
+    if (root == nullptr || strcmp(parent_of(entry), root) != 0) return;
+    const char* name = name_of(entry);
+    // Each name once: a file opened again is not listed again.
+    const char* listed = written_names.c_str();
+    size_t name_length = strlen(name);
+    for (const char* at = listed; (at = strstr(at, name)) != nullptr; at += name_length) {
+        bool starts = at == listed || at[-1] == ' ';
+        bool ends = at[name_length] == '\0' || at[name_length] == ',';
+        if (starts && ends) return;
+    }
+    if (!written_names.empty()) add(written_names, ", ");
+    add(written_names, name);
+}
+
+void write_host_hint(bool failed) {
+    if (ended) return;
+    ended = true;
+    Line line;
+    if (failed && !hint.empty()) {
+        line = hint;
+    } else if (!written_names.empty()) {
+        uint8_t drive = current_drive_index();
+        start(line, "wrote ", "");
+        add(line, written_names.c_str());
+        add(line, " in ");
+        add(line, drive_root(drive));
+        add(line, ", the root of drive ");
+        add_drive_letter(line, drive);
+        add(line, ": the working directory ");
+        add_working_directory(line);
+        add(line,
+            " lies outside every mapped drive; run the program in the directory under a "
+            "drive's root that is to hold them");
+    } else {
+        return;
+    }
+    hint.clear();
+    line.append('\n');
+    if (line.fits()) write_all(2, line.c_str(), line.size());
 }
 
 }  // namespace posix

@@ -6,7 +6,10 @@
 // the interpreter) is never set at all, nor one given back at the end.
 #include "platform/posix/signals.h"
 
+#include <errno.h>
 #include <unistd.h>
+
+#include "platform/posix/terminal.h"
 
 namespace {
 
@@ -26,8 +29,12 @@ Disposition pipe_signal{SIGPIPE, false, {}, {}, {}};
 Disposition terminate_signal{SIGTERM, false, {}, {}, {}};
 Disposition hang_up_signal{SIGHUP, false, {}, {}, {}};
 Disposition* const termination_signals[] = {&terminate_signal, &hang_up_signal};
-Disposition* const all_signals[] = {&interrupt_signal, &quit_signal, &pipe_signal,
-                                    &terminate_signal, &hang_up_signal};
+Disposition stop_signal{SIGTSTP, false, {}, {}, {}};
+Disposition continue_signal{SIGCONT, false, {}, {}, {}};
+Disposition* const job_control_signals[] = {&stop_signal, &continue_signal};
+Disposition* const all_signals[] = {&interrupt_signal, &quit_signal,    &pipe_signal,
+                                    &terminate_signal, &hang_up_signal, &stop_signal,
+                                    &continue_signal};
 
 struct sigaction interrupt_before_off;  // SIGINT as checking found it when it went off
 bool interrupt_saved = false;
@@ -37,6 +44,7 @@ bool break_caught = false;
 struct sigaction quit_before_taken;  // SIGQUIT as take_handler_signals found it
 bool handler_signals_taken = false;
 bool termination_taken = false;
+bool stops_caught = false;
 struct sigaction interrupt_before_child, quit_before_child;
 
 volatile sig_atomic_t break_pressed = 0;
@@ -53,6 +61,29 @@ struct sigaction action_of(void (*handler)(int)) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     return action;
+}
+
+// A stop (kill -TSTP) gives the terminal its own modes back and stops as the default
+// action does; SIGCONT (fg) puts the program's modes in place again.
+void on_continue(int) {
+    int saved = errno;
+    posix::modes_after_continue();
+    errno = saved;
+}
+
+void on_stop(int) {
+    int saved = errno;
+    posix::modes_before_stop();
+    struct sigaction stop = action_of(SIG_DFL);
+    sigaction(SIGTSTP, &stop, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGTSTP);  // stopped here until continued
+    sigaction(SIGTSTP, &stop_signal.now, nullptr);
+    posix::modes_after_continue();
+    errno = saved;
 }
 
 bool is_handler(const struct sigaction& action) {
@@ -179,6 +210,15 @@ void take_handler_signals() {
 
 void take_termination_signals() { take_termination_signals_once(); }
 
+void catch_stops() {
+    if (stops_caught) return;
+    stops_caught = true;
+    struct sigaction stop = action_of(on_stop), cont = action_of(on_continue);
+    stop.sa_flags = cont.sa_flags = SA_RESTART;
+    if (current(stop_signal).sa_handler != SIG_IGN) install(stop_signal, stop);
+    install(continue_signal, cont);
+}
+
 void give_back_handler_signals() {
     if (!handler_signals_taken) return;
     handler_signals_taken = false;
@@ -235,6 +275,8 @@ void set_child_signals(const sigset_t& mask_before) {
     if (pipe_signal.now.sa_handler == SIG_IGN && pipe_signal.found.sa_handler != SIG_IGN)
         default_in_child(SIGPIPE);
     for (Disposition* signal : termination_signals)
+        if (signal->known && is_handler(signal->now)) default_in_child(signal->number);
+    for (Disposition* signal : job_control_signals)
         if (signal->known && is_handler(signal->now)) default_in_child(signal->number);
     sigprocmask(SIG_SETMASK, &mask_before, nullptr);
 }

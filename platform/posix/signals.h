@@ -42,6 +42,10 @@ void take_handler_signals();
 void give_back_handler_signals();
 // From take_handlers on to the end: the termination signals are recorded.
 void take_termination_signals();
+// From the first change of the terminal's modes on: SIGTSTP (unless it was ignored) gives
+// the terminal's modes back before the program stops, SIGCONT sets the program's again
+// (terminal.h), as full-screen programs do.
+void catch_stops();
 
 // A termination signal has arrived.
 bool termination_pending();

@@ -162,6 +162,6 @@ void pc::exit_program(uint8_t code) {
     posix::flush_terminal();
     posix::give_back_modes();  // a give-back that failed before
     posix::end_as_terminated();
-    if (code != 0) posix::write_host_hint();  // a failure the host's set-up caused
+    posix::write_host_hint(code != 0);  // a failure the host's set-up caused, or a notice
     _exit(code);
 }

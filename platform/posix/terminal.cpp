@@ -2,14 +2,17 @@
 // terminal (/dev/tty), else none. Everything for it is queued and reaches it in one write
 // per flush. Its modes, changed for the cursor query, line input and the end prompt,
 // are kept here until they are given back; a call cut short by a signal is made again.
+// A stop while they are changed gives them back, and going on sets them again.
 #include "platform/posix/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "platform/posix/display.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/standard_output.h"
 #include "platform/posix/write_all.h"
 
@@ -33,6 +36,9 @@ struct KeptModes {
     termios modes{};
 };
 KeptModes kept;
+termios program_modes{};  // the modes last set, put in place again after a stop
+// Clear while kept and program_modes change: the stop handlers leave them alone then.
+volatile sig_atomic_t modes_steady = 1;
 
 bool set_modes(int fd, const termios& modes, int when) {
     for (int tries = 0; tries < mode_change_tries; ++tries) {
@@ -123,17 +129,32 @@ termios raw_modes(termios found) {
 
 bool change_modes(int fd, const termios& modes, int when) {
     if (kept.owed && kept.fd != fd) give_back_modes();
+    catch_stops();
     termios found{};
     if (!kept.owed) {
         if (tcgetattr(fd, &found) != 0) return false;
     }
-    if (!set_modes(fd, modes, when)) return false;
-    if (!kept.owed) kept = KeptModes{true, fd, found};
-    return true;
+    modes_steady = 0;
+    bool changed = set_modes(fd, modes, when);
+    if (changed && !kept.owed) kept = KeptModes{true, fd, found};
+    if (changed) program_modes = modes;
+    modes_steady = 1;
+    return changed;
 }
 
 void give_back_modes() {
-    if (kept.owed && set_modes(kept.fd, kept.modes, TCSANOW)) kept.owed = false;
+    if (!kept.owed) return;
+    modes_steady = 0;
+    if (set_modes(kept.fd, kept.modes, TCSANOW)) kept.owed = false;
+    modes_steady = 1;
+}
+
+void modes_before_stop() {
+    if (modes_steady && kept.owed) tcsetattr(kept.fd, TCSANOW, &kept.modes);
+}
+
+void modes_after_continue() {
+    if (modes_steady && kept.owed) tcsetattr(kept.fd, TCSANOW, &program_modes);
 }
 
 }  // namespace posix

@@ -31,5 +31,9 @@ bool change_modes(int fd, const termios& modes, int when);
 // The modes kept by change_modes back on their terminal; nothing when none are owed.
 // A give-back that fails stays owed, and the program's exit tries it again.
 void give_back_modes();
+// For the stop and continue handlers (async-signal-safe): while modes are owed, the
+// terminal's own back before a stop, and the program's again after it.
+void modes_before_stop();
+void modes_after_continue();
 
 }  // namespace posix

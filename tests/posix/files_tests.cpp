@@ -261,15 +261,14 @@ TEST_F(Files, HandlesStayOpenForAChild) {
     pc::close_file(opened.value);
 }
 
+// (A device is no file that open_file gives a handle for: the handle is opened here.)
 TEST_F(Files, AFullDiskGivesAShortWrite) {
-    setenv("DOS_DRIVE_D", "/dev", 1);
-    posix::reload_drives();
-    pc::DosResult opened = pc::open_file("D:\\FULL", Access::write);
-    ASSERT_EQ(opened.error, 0) << "/dev/full answers every write with ENOSPC";
-    pc::DosResult written = pc::write_file(opened.value, "ABCD", 4);
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0) << "/dev/full answers every write with ENOSPC";
+    pc::DosResult written = pc::write_file(static_cast<uint16_t>(full), "ABCD", 4);
     EXPECT_EQ(written.error, 0);
     EXPECT_EQ(written.value, 0);
-    pc::close_file(opened.value);
+    pc::close_file(static_cast<uint16_t>(full));
 }
 
 // A write that fails after part of its bytes went out (here a pipe whose reader goes

@@ -83,7 +83,7 @@ TEST_F(OpenTest, InputOpenResults) {
         {"lock violation", pc::dos_access_denied, 33, 0x0500, "Permission denied"},
         {"access denied", pc::dos_access_denied, 5, 0x0500, "Path/File access error"},
         {"access denied on DOS 2", pc::dos_access_denied, 32, 0x020A, "Path/File access error"},
-        {"no free handle", pc::dos_too_many_open_files, 0, 0x0500, "File not found"},
+        {"no free handle", pc::dos_too_many_open_files, 0, 0x0500, "Too many files"},
         {"drive not ready", disk_io(2), 21, 0x0500, "Disk not ready"},
         {"unknown unit", device(1), 20, 0x0500, "Device unavailable"},
     };
@@ -370,7 +370,7 @@ TEST_F(OpenTest, TooManyChannels) {
         std::string error;
     };
     const Case cases[] = {
-        {"Input", ChannelMode::input, "File not found"},
+        {"Input", ChannelMode::input, "Too many files"},
         {"Append", ChannelMode::append, "Path/File access error"},
     };
     for (const Case& c : cases) {

@@ -101,7 +101,7 @@ TEST_F(DosErrorsTest, InputOpen) {
         {"other access denied", pc::dos_access_denied, 5, dos_5, E::path_file_access_error},
         {"access denied before DOS 3", pc::dos_access_denied, 32, dos_2_10,
          E::path_file_access_error},
-        {"no free handle", pc::dos_too_many_open_files, 4, dos_5, E::file_not_found},
+        {"no free handle", pc::dos_too_many_open_files, 4, dos_5, E::too_many_files},
         {"invalid drive", pc::dos_invalid_drive, 15, dos_5, E::file_not_found},
         {"device error", disk_io(2), 21, dos_5, E::disk_not_ready},
     };
