@@ -5,7 +5,9 @@
 // without close-on-exec, so a child started by execute inherits them as DOS children do.
 // A file whose owner write bit is clear is read-only: a writing open or a create over it
 // is refused with access denied, also for root. Files are opened in the directory that
-// the lookup of their name walked to.
+// the lookup of their name walked to. An open that can write never reaches a file outside
+// the drives (drive_writes.h), and a create writes through the descriptor it made: an
+// existing file is emptied through it, never by name.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include "platform/pc.h"
 #include "platform/posix/display.h"
 #include "platform/posix/dos_paths.h"
+#include "platform/posix/drive_writes.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
 #include "platform/posix/run_lock.h"
@@ -33,9 +36,32 @@ void before_standard_write(uint16_t handle) {
     posix::display_cursor_moved();
 }
 
-// Opens the entry in its directory (EINTR retried): the descriptor, or -errno.
-int open_entry(const posix::HostPath& entry, int flags) {
-    return posix::open_at(entry.directory.fd(), entry.name.c_str(), flags, 0666);
+// Refusals that the entry's status tells: a directory, or writing a read-only file.
+bool refused(const struct stat& status, int flags) {
+    return S_ISDIR(status.st_mode) || (flags != O_RDONLY && posix::is_read_only(status));
+}
+
+// Opens the entry in its directory (EINTR retried): the descriptor, or -errno. A writing
+// open stays inside the drives.
+int open_entry(const posix::HostPath& entry, int flags,
+               posix::WriteTarget target = posix::WriteTarget::existing) {
+    if (flags == O_RDONLY) return posix::open_at(entry.directory.fd(), entry.name.c_str(), flags);
+    return posix::open_inside_drives(entry.directory.fd(), entry.name.c_str(), flags, target);
+}
+
+// What the descriptor opened: a directory, or a read-only file for writing, is refused.
+int checked(int fd, int flags) {
+    struct stat status;
+    if (fd < 0 || flags == O_RDONLY) return fd;
+    int error = fstat(fd, &status) != 0 ? errno : refused(status, flags) ? EACCES : 0;
+    if (error == 0) return fd;
+    close(fd);
+    return -error;
+}
+
+// A refused writing open through a link gets a hint naming it.
+void note_refusal(const char* path, const posix::HostPath& entry, int fd) {
+    if (fd == -EXDEV || fd == -EEXIST) posix::note_refused_link(path, entry, fd == -EEXIST);
 }
 
 // A descriptor as a DOS handle; one above what a handle holds is refused.
@@ -53,11 +79,6 @@ int flags_of(pc::Access access) {
     return O_RDONLY;
 }
 
-// Refusals that the entry's status tells: a directory, or writing a read-only file.
-bool refused(const struct stat& status, int flags) {
-    return S_ISDIR(status.st_mode) || (flags != O_RDONLY && posix::is_read_only(status));
-}
-
 // One lookup and open. *seen_missing tells an open that found no file where the lookup
 // had just seen one.
 pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
@@ -68,8 +89,10 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     if (!entry.exists) return posix::failure(pc::dos_file_not_found);
     if (entry.is_root || (entry.has_status && refused(entry.status, flags)))
         return posix::failure(pc::dos_access_denied);
-    int fd = open_entry(entry, flags);
+    int fd = checked(open_entry(entry, flags), flags);
     if (fd == -ENOENT) *seen_missing = entry.has_status;
+    note_refusal(path, entry, fd);
+    if (fd == -EXDEV) return posix::failure(pc::dos_access_denied);
     if (fd < 0) return posix::failure_from_errno(-fd);
     struct stat status;
     if (!entry.has_status && (fstat(fd, &status) != 0 || refused(status, flags))) {
@@ -99,16 +122,23 @@ pc::DosResult pc::create_file(const char* path) {
     posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
     if (entry.error != 0) return posix::failure(entry.error);
     if (entry.is_root) return posix::failure(dos_access_denied);
-    int flags = O_RDWR | O_CREAT | O_EXCL;
-    if (entry.exists && entry.has_status) {
-        if (refused(entry.status, O_RDWR)) return posix::failure(dos_access_denied);
-        flags = O_RDWR | O_CREAT | O_TRUNC;
-    } else if (entry.exists) {
-        flags = O_RDWR | O_CREAT;
+    posix::WriteTarget target = posix::WriteTarget::new_file;
+    if (entry.exists) {
+        if (entry.has_status && refused(entry.status, O_RDWR))
+            return posix::failure(dos_access_denied);
+        target = posix::WriteTarget::existing_or_new;
     }
-    int fd = open_entry(entry, flags);
+    int fd = open_entry(entry, O_RDWR, target);
+    if (target != posix::WriteTarget::new_file) fd = checked(fd, O_RDWR);
+    note_refusal(path, entry, fd);
     if (fd == -ENOSPC || fd == -EDQUOT) return posix::failure(dos_access_denied, cannot_make);
+    if (fd == -EXDEV) return posix::failure(dos_access_denied);
     if (fd < 0) return posix::failure_from_errno(-fd);
+    if (target != posix::WriteTarget::new_file && ftruncate(fd, 0) != 0) {
+        int error = errno;
+        close(fd);
+        return posix::failure_from_errno(error);
+    }
     return handle_of(fd);
 }
 

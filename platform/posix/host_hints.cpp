@@ -120,6 +120,22 @@ void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_
                 "): " + cause + "; " + fix;
 }
 
+void note_refused_link(const char* dos_path, const HostPath& entry, bool appeared) {
+    char target[PATH_MAX];
+    ssize_t length =
+        readlinkat(entry.directory.fd(), entry.name.c_str(), target, sizeof target - 1);
+    std::string link = entry.host;
+    if (length > 0) link += " -> " + std::string(target, static_cast<size_t>(length));
+    std::string cause =
+        appeared
+            ? "the symbolic link " + link + " appeared where a new file was made"
+            : "a symbolic link on the way to " + entry.host + " leads outside the mapped drives";
+    if (length > 0 && !appeared)
+        cause = "the symbolic link " + link + " leads outside the mapped drives";
+    pending() = head(dos_path) + " (" + entry.host + "): " + cause +
+                "; nothing is written through it: remove the link, or make it point inside a drive";
+}
+
 void write_host_hint() {
     std::string line = pending();
     pending().clear();

@@ -21,6 +21,10 @@ void note_unmapped_drive(uint8_t drive);
 // After checking the interpreter file for execute: dos_error 0 clears the hint.
 void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_error);
 
+// A writing open of dos_path refused for a symbolic link: one that leads outside the
+// mapped drives, or (appeared) one found where a new file was to be made.
+void note_refused_link(const char* dos_path, const HostPath& entry, bool appeared);
+
 // The pending hint as one line to standard error, then none is pending.
 void write_host_hint();
 
