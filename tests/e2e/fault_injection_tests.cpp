@@ -29,8 +29,11 @@ const std::string old_display = "the old display file\r\n";
 const std::string sysop_line = "Sysop Sam\r\n";
 const std::string drop = toolkit::drop_file("John Doe", "Oslo", "38400");
 
+// The names in a directory, sorted; the run lock's file in the root aside (it is made
+// unless a failure keeps it from being made).
 std::vector<std::string> sorted_list(const Drive& drive, const std::string& directory) {
     std::vector<std::string> names = drive.list(directory);
+    names.erase(std::remove(names.begin(), names.end(), e2e::lock_file), names.end());
     std::sort(names.begin(), names.end());
     return names;
 }
