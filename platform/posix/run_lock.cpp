@@ -4,7 +4,7 @@
 // a circle. The lock files are opened close-on-exec and locked with process locks: a
 // child started meanwhile holds nothing and waits for nothing, and F_GETLK names the
 // holder's process. A wait tries again every few milliseconds, so a termination signal
-// (which interrupts the sleep) ends it at once.
+// (which interrupts the sleep) ends it at once: the program ends killed by that signal.
 #include "platform/posix/run_lock.h"
 
 #include <errno.h>
@@ -199,14 +199,11 @@ void sort_roots() {
         }
 }
 
-// Every root's lock in order; false (none held) when a termination signal came.
-bool lock_all() {
-    for (int i = 0; i < root_count; ++i) {
-        if (lock(roots[i])) continue;
-        for (int held = i - 1; held >= 0; --held) unlock(roots[held].fd);
-        return false;
-    }
-    return true;
+// Every root's lock in order. A termination signal during the wait ends the program as
+// that signal does, with nothing more written.
+void lock_all() {
+    for (int i = 0; i < root_count; ++i)
+        if (!lock(roots[i])) pc::exit_program(lock_timeout_exit_code);
 }
 
 }  // namespace

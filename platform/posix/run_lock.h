@@ -20,7 +20,7 @@ constexpr int lock_wait_limit_seconds = 10;
 // per process, when the run takes the handlers (the interpreter never takes it).
 void take_run_lock();
 // Around a wait for a key: lets the other runs go on, then takes the lock again (a
-// termination signal ends that wait with the lock not taken).
+// termination signal during that wait ends the program at once, killed by it).
 void pause_run_lock();
 void resume_run_lock();
 // Before a read of standard input: when it is a pipe or a device with no byte there yet,
