@@ -142,6 +142,18 @@ pc::DosResult pc::create_file(const char* path) {
     return handle_of(fd);
 }
 
+// A link whose target is missing names no file. A file found gets a hint that says why the
+// interpreter left it, should the run end for it.
+pc::DosResult pc::file_attributes(const char* path) {
+    posix::HostPath entry = posix::resolve_dos_path(path);
+    if (entry.error != 0) return posix::failure(entry.error);
+    if (!entry.exists || !entry.has_status) return posix::failure(dos_file_not_found);
+    uint16_t attributes = S_ISDIR(entry.status.st_mode) ? attribute_directory : 0;
+    if (posix::is_read_only(entry.status)) attributes |= attribute_read_only;
+    posix::note_left_file(path, entry);
+    return posix::success(attributes);
+}
+
 pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {
     if (handle == 0) posix::wait_for_standard_input();
     ssize_t got;

@@ -4,7 +4,9 @@
 #include "platform/posix/host_hints.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +136,54 @@ void note_refused_link(const char* dos_path, const HostPath& entry, bool appeare
         cause = "the symbolic link " + link + " leads outside the mapped drives";
     pending() = head(dos_path) + " (" + entry.host + "): " + cause +
                 "; nothing is written through it: remove the link, or make it point inside a drive";
+}
+
+namespace {
+
+const char* signal_name(int signal_number) {
+    switch (signal_number) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGKILL: return "SIGKILL";
+    case SIGTERM: return "SIGTERM";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGABRT: return "SIGABRT";
+    default: return "";
+    }
+}
+
+std::string& interpreter_end() {
+    static std::string end;
+    return end;
+}
+
+}  // namespace
+
+void note_interpreter_end(int signal_number, int exit_code) {
+    std::string& end = interpreter_end();
+    end.clear();
+    if (signal_number != 0) {
+        const char* name = signal_name(signal_number);
+        end = "the command interpreter was ended by signal " + std::to_string(signal_number);
+        if (*name != '\0') end += std::string(" (") + name + ")";
+        pending() = std::string(program_name()) + ": " + end +
+                    " before it had erased the files; nothing was written";
+    } else if (exit_code != 0) {
+        end = "the command interpreter ended with exit code " + std::to_string(exit_code) +
+              " (is COMSPEC a DOS command interpreter such as doscmd?)";
+    }
+}
+
+void note_left_file(const char* dos_path, const HostPath& entry) {
+    std::string why = interpreter_end();
+    if (why.empty() && is_read_only(entry.status))
+        why = "it is read-only (its owner write bit is clear)";
+    if (why.empty() && faccessat(entry.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        why = "this user (uid " + std::to_string(geteuid()) + ") may not write " + entry.parent;
+    if (why.empty()) why = "the command interpreter did not erase it";
+    pending() = head(dos_path) + " (" + entry.host +
+                "): still there after the erase, so no record " + "is added to it: " + why;
 }
 
 void write_host_hint() {

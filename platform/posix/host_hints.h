@@ -25,6 +25,11 @@ void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_
 // mapped drives, or (appeared) one found where a new file was to be made.
 void note_refused_link(const char* dos_path, const HostPath& entry, bool appeared);
 
+// The interpreter ended by a signal (signal_number) or with a nonzero exit code.
+void note_interpreter_end(int signal_number, int exit_code);
+// A file found after the interpreter ran: why it was not erased, as far as it can be told.
+void note_left_file(const char* dos_path, const HostPath& entry);
+
 // The pending hint as one line to standard error, then none is pending.
 void write_host_hint();
 

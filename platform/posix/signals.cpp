@@ -38,6 +38,13 @@ void take_termination_signals() {
 
 bool termination_pending() { return arrived != 0; }
 
+void record_pending_termination() {
+    sigset_t pending;
+    if (!taken || sigpending(&pending) != 0) return;
+    for (int signal_number : termination_signals)
+        if (arrived == 0 && sigismember(&pending, signal_number)) arrived = signal_number;
+}
+
 void end_as_terminated() {
     int signal_number = arrived;
     if (signal_number == 0) return;

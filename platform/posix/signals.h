@@ -12,6 +12,8 @@ namespace posix {
 void take_termination_signals();
 // A termination signal has arrived.
 bool termination_pending();
+// A termination signal pending (blocked) now is recorded as arrived.
+void record_pending_termination();
 // From exit_program, after the end sequence: when a termination signal arrived, the
 // program ends killed by it, with its default action; otherwise this returns.
 void end_as_terminated();

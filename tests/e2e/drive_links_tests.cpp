@@ -30,6 +30,7 @@ struct DoorCase {
     const char* name;
     std::string planting;  // shell text run in the drive's root after the erase
     bool refused;          // else the door writes its record
+    const char* hint;      // a part of the hint on standard error
 };
 
 class DoorLinks : public ::testing::TestWithParam<DoorCase> {};
@@ -55,20 +56,26 @@ TEST_P(DoorLinks, WriteOnlyInsideTheDrive) {
         EXPECT_EQ(run.exit_code, 75) << run.output << run.errors;
         EXPECT_NE(run.output.find("Path/File access error"), std::string::npos) << run.output;
         EXPECT_NE(run.errors.find(drive.host(clr)), std::string::npos) << run.errors;
-        EXPECT_NE(run.errors.find("outside the mapped drives"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(GetParam().hint), std::string::npos) << run.errors;
     } else {
         EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
         EXPECT_NE(drive.read(node + "/MIRROR").find("NODE 1:John Doe"), std::string::npos);
     }
 }
 
+// A link to a file that is there is a display file the erase left; one to a missing
+// file, or a directory on the way, is refused when the file is made.
+const char* const outside = "outside the mapped drives";
+const char* const left = "still there after the erase";
 const DoorCase door_cases[] = {
-    {"link_at_the_name_to_a_file_outside", "ln -s $OUT/VICTIM QD/DISPLAY/QDNOD1.CLR", true},
-    {"link_at_the_name_to_a_missing_file_outside", "ln -s $OUT/NEW QD/DISPLAY/QDNOD1.CLR", true},
-    {"relative_link_climbing_out", "ln -s ../../../$(basename $OUT)/VICTIM QD/DISPLAY/QDNOD1.CLR",
-     true},
-    {"display_directory_a_link_outside", "rm -r QD/DISPLAY && ln -s $OUT QD/DISPLAY", true},
-    {"link_inside_the_drive", "ln -s ../../NODE1/MIRROR QD/DISPLAY/QDNOD1.CLR", false},
+    {"link_at_the_name_to_a_file_outside", "ln -s $OUT/VICTIM QD/DISPLAY/QDNOD1.CLR", true, left},
+    {"link_at_the_name_to_a_missing_file_outside", "ln -s $OUT/NEW QD/DISPLAY/QDNOD1.CLR", true,
+     outside},
+    {"relative_link_climbing_out", "ln -s ../../../$(basename $OUT)/NEW QD/DISPLAY/QDNOD1.CLR",
+     true, outside},
+    {"display_directory_a_link_outside", "rm -r QD/DISPLAY && ln -s $OUT QD/DISPLAY", true,
+     outside},
+    {"link_inside_the_drive", "ln -s ../../NODE1/MIRROR QD/DISPLAY/QDNOD1.CLR", false, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(DriveLinks, DoorLinks, ::testing::ValuesIn(door_cases),
