@@ -92,7 +92,6 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     int fd = checked(open_entry(entry, flags), flags);
     if (fd == -ENOENT) *seen_missing = entry.has_status;
     note_refusal(path, entry, fd);
-    if (fd == -EXDEV) return posix::failure(pc::dos_access_denied);
     if (fd < 0) return posix::failure_from_errno(-fd);
     struct stat status;
     if (!entry.has_status && (fstat(fd, &status) != 0 || refused(status, flags))) {
@@ -132,7 +131,6 @@ pc::DosResult pc::create_file(const char* path) {
     if (target != posix::WriteTarget::new_file) fd = checked(fd, O_RDWR);
     note_refusal(path, entry, fd);
     if (fd == -ENOSPC || fd == -EDQUOT) return posix::failure(dos_access_denied, cannot_make);
-    if (fd == -EXDEV) return posix::failure(dos_access_denied);
     if (fd < 0) return posix::failure_from_errno(-fd);
     if (target != posix::WriteTarget::new_file && ftruncate(fd, 0) != 0) {
         int error = errno;

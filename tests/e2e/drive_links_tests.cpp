@@ -39,10 +39,7 @@ TEST_P(DoorLinks, WriteOnlyInsideTheDrive) {
     e2e::Drive drive;
     toolkit::TempDrive outside(toolkit::DriveNames::exact, "tolva-outside");
     outside.write("VICTIM", victim_bytes);
-    drive.make_directory("QD/DISPLAY");
-    drive.make_directory(node);
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", toolkit::drop_file("John Doe", "Oslo", "38400"));
+    e2e::lay_out_door_node(drive);
     std::string planting = GetParam().planting;
     for (size_t at; (at = planting.find("$OUT")) != std::string::npos;)
         planting.replace(at, 4, outside.root());

@@ -34,12 +34,7 @@ constexpr uid_t stranger = 65534;  // no account needed: only the number is used
 const std::string old_display = "the old record\r\n";
 
 void lay_out_door(const e2e::Drive& drive) {
-    drive.make_directory("QD/DISPLAY");
-    drive.make_directory(node);
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", toolkit::drop_file("John Doe", "Oslo", "38400"));
-    drive.write(clr, old_display);
-    drive.write(bbs, old_display);
+    e2e::lay_out_door_node(drive, old_display, old_display);
 }
 
 // A host program as Drive::run takes it: relative to the build directory.
