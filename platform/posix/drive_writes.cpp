@@ -65,12 +65,13 @@ int inside_drives(int directory) {
             answer = 0;
             break;
         }
-        int above = posix::open_at(walked >= 0 ? walked : directory, "..",
-                                   O_PATH | O_DIRECTORY | O_CLOEXEC);
+        int above;
+        int error = posix::open_at(walked >= 0 ? walked : directory, "..",
+                                   O_PATH | O_DIRECTORY | O_CLOEXEC, &above);
         if (walked >= 0) close(walked);
         walked = above;
         struct stat parent;
-        if (above < 0) answer = -above;
+        if (above < 0) answer = error;
         if (above >= 0 && !status_of(above, &parent)) answer = errno;
         if (above < 0 || answer != EXDEV || same_file(parent, here)) break;
         here = parent;
@@ -95,10 +96,7 @@ int follow_link(int at, const char* name, int* directory, char (&leaf)[PATH_MAX]
         *slash = '\0';
         way = target;
     }
-    int opened = posix::open_at(at, way, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (opened < 0) return -opened;
-    *directory = opened;
-    return 0;
+    return posix::open_at(at, way, O_PATH | O_DIRECTORY | O_CLOEXEC, directory);
 }
 
 int open_flags(int access, posix::WriteTarget target, bool create) {
@@ -111,37 +109,33 @@ int open_flags(int access, posix::WriteTarget target, bool create) {
 
 namespace posix {
 
-int open_inside_drives(int directory, const char* name, int access, WriteTarget target) {
+int open_inside_drives(int directory, const char* name, int access, WriteTarget target, int* fd) {
     char leaf[PATH_MAX];
-    if (strlen(name) >= sizeof leaf) return -ENAMETOOLONG;
+    if (strlen(name) >= sizeof leaf) return ENAMETOOLONG;
     strcpy(leaf, name);
     int at = directory;
     int owned = -1;  // a link's directory
-    int result = -ELOOP;
+    int result = ELOOP;
     bool create = false;  // the name's target is missing: make it
     for (int step = 0; step < 2 * link_hops + 2; ++step) {
-        int outside = inside_drives(at);
-        if (outside != 0) {
-            result = -outside;
-            break;
-        }
-        result = open_at(at, leaf, open_flags(access, target, create), 0666);
-        if (result == -ENOENT && target == WriteTarget::existing_or_new && !create) {
+        result = inside_drives(at);
+        if (result != 0) break;
+        result = open_at(at, leaf, open_flags(access, target, create), fd, 0666);
+        if (result == ENOENT && target == WriteTarget::existing_or_new && !create) {
             create = true;  // missing here: created in this directory, never over a file
             continue;
         }
-        bool is_link = result == -ELOOP || (result == -EEXIST && create);
+        bool is_link = result == ELOOP || (result == EEXIST && create);
         if (!is_link || target == WriteTarget::new_file) break;
         create = false;
         int next = -1;
         int error = follow_link(at, leaf, &next, leaf);
         if (error == EAGAIN) continue;  // replaced since: opened again
-        if (error != 0) {
-            result = -error;
-            break;
-        }
+        result = error;
+        if (error != 0) break;
         if (owned >= 0) close(owned);
         owned = at = next;
+        result = ELOOP;
     }
     if (owned >= 0) close(owned);
     return result;

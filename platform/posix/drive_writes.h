@@ -12,11 +12,11 @@ enum class WriteTarget : uint8_t {
     existing_or_new,  // an existing file, or a new one where the name or its link points
 };
 
-// Opens name in directory with access (O_WRONLY or O_RDWR). The file is opened without
-// following a link at its name; such a link is read and followed step by step, and every
-// directory the file is opened in must lie inside a drive's root, which its parents tell.
-// Returns the descriptor, or -errno: -EXDEV when the file lies outside the drives,
-// -ELOOP for too many links in a row.
-int open_inside_drives(int directory, const char* name, int access, WriteTarget target);
+// Opens name in directory with access (O_WRONLY or O_RDWR) into *fd. The file is opened
+// without following a link at its name; such a link is read and followed step by step,
+// and every directory the file is opened in must lie inside a drive's root, which its
+// parents tell. Returns 0 or the errno: EXDEV when the file lies outside the drives,
+// ELOOP for too many links in a row.
+int open_inside_drives(int directory, const char* name, int access, WriteTarget target, int* fd);
 
 }  // namespace posix

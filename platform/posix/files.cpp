@@ -19,8 +19,10 @@
 #include "platform/posix/drive_writes.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
+#include "platform/posix/name_listing.h"
 #include "platform/posix/run_lock.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -41,27 +43,23 @@ bool refused(const struct stat& status, int flags) {
     return S_ISDIR(status.st_mode) || (flags != O_RDONLY && posix::is_read_only(status));
 }
 
-// Opens the entry in its directory (EINTR retried): the descriptor, or -errno. A writing
-// open stays inside the drives.
-int open_entry(const posix::HostPath& entry, int flags,
+// Opens the entry in its directory (EINTR retried): 0 or the errno. A writing open stays
+// inside the drives, and what it opened is looked at: a directory, or a read-only file,
+// is refused.
+int open_entry(const posix::HostPath& entry, int flags, int* fd,
                posix::WriteTarget target = posix::WriteTarget::existing) {
-    if (flags == O_RDONLY) return posix::open_at(entry.directory.fd(), entry.name.c_str(), flags);
-    return posix::open_inside_drives(entry.directory.fd(), entry.name.c_str(), flags, target);
-}
-
-// What the descriptor opened: a directory, or a read-only file for writing, is refused.
-int checked(int fd, int flags) {
+    if (flags == O_RDONLY) return posix::open_at(entry.directory.fd(), entry.name, flags, fd);
+    int error = posix::open_inside_drives(entry.directory.fd(), entry.name, flags, target, fd);
+    if (error != 0 || target == posix::WriteTarget::new_file) return error;
     struct stat status;
-    if (fd < 0 || flags == O_RDONLY) return fd;
-    int error = fstat(fd, &status) != 0 ? errno : refused(status, flags) ? EACCES : 0;
-    if (error == 0) return fd;
-    close(fd);
-    return -error;
+    error = fstat(*fd, &status) != 0 ? errno : refused(status, flags) ? EACCES : 0;
+    if (error != 0) close(*fd);
+    return error;
 }
 
 // A refused writing open through a link gets a hint naming it.
-void note_refusal(const char* path, const posix::HostPath& entry, int fd) {
-    if (fd == -EXDEV || fd == -EEXIST) posix::note_refused_link(path, entry, fd == -EEXIST);
+void note_refusal(const char* path, const posix::HostPath& entry, int error) {
+    if (error == EXDEV || error == EEXIST) posix::note_refused_link(path, entry, error == EEXIST);
 }
 
 // A descriptor as a DOS handle; one above what a handle holds is refused.
@@ -85,14 +83,15 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     *seen_missing = false;
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::must_exist);
-    if (entry.error != 0) return posix::failure(entry.error);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
     if (!entry.exists) return posix::failure(pc::dos_file_not_found);
     if (entry.is_root || (entry.has_status && refused(entry.status, flags)))
         return posix::failure(pc::dos_access_denied);
-    int fd = checked(open_entry(entry, flags), flags);
-    if (fd == -ENOENT) *seen_missing = entry.has_status;
-    note_refusal(path, entry, fd);
-    if (fd < 0) return posix::failure_from_errno(-fd);
+    int fd;
+    int error = open_entry(entry, flags, &fd);
+    if (error == ENOENT) *seen_missing = entry.has_status;
+    note_refusal(path, entry, error);
+    if (error != 0) return posix::failure_from_errno(error);
     struct stat status;
     if (!entry.has_status && (fstat(fd, &status) != 0 || refused(status, flags))) {
         close(fd);  // a link's target that appeared since the lookup
@@ -113,30 +112,50 @@ pc::DosResult pc::open_file(const char* path, Access access) {
     return opened;
 }
 
-// A name known to be absent is created as a new file (never over one that appeared
-// since); an existing file is emptied as DOS does; a link whose target is missing
-// creates the target.
-pc::DosResult pc::create_file(const char* path) {
+namespace {
+
+// One lookup and create: 0 with *fd, or the DOS error in *dos_error and the errno.
+int create_once(const char* path, int* fd, uint16_t* dos_error) {
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
-    if (entry.error != 0) return posix::failure(entry.error);
-    if (entry.is_root) return posix::failure(dos_access_denied);
+    *dos_error = pc::dos_access_denied;
+    if (entry.error != 0) {
+        *dos_error = posix::dos_error_on_the_way(entry.error);
+        return entry.error;
+    }
+    if (entry.is_root) return EISDIR;
     posix::WriteTarget target = posix::WriteTarget::new_file;
     if (entry.exists) {
-        if (entry.has_status && refused(entry.status, O_RDWR))
-            return posix::failure(dos_access_denied);
+        if (entry.has_status && refused(entry.status, O_RDWR)) return EACCES;
         target = posix::WriteTarget::existing_or_new;
     }
-    int fd = open_entry(entry, O_RDWR, target);
-    if (target != posix::WriteTarget::new_file) fd = checked(fd, O_RDWR);
-    note_refusal(path, entry, fd);
-    if (fd == -ENOSPC || fd == -EDQUOT) return posix::failure(dos_access_denied, cannot_make);
-    if (fd < 0) return posix::failure_from_errno(-fd);
-    if (target != posix::WriteTarget::new_file && ftruncate(fd, 0) != 0) {
-        int error = errno;
-        close(fd);
-        return posix::failure_from_errno(error);
+    int error = open_entry(entry, O_RDWR, fd, target);
+    note_refusal(path, entry, error);
+    if (error == 0 && target != posix::WriteTarget::new_file && ftruncate(*fd, 0) != 0) {
+        error = errno;
+        close(*fd);
     }
+    if (error == 0) posix::listing_gains(entry.parent, entry.name);
+    *dos_error = posix::dos_error_from_errno(error);
+    return error;
+}
+
+}  // namespace
+
+// A name known to be absent is created as a new file (never over one that appeared
+// since: the exclusive create that finds one there looks the name up again, without
+// what a listing told before); an existing file is emptied through its descriptor as
+// DOS does; a link whose target is missing creates the target, inside the drives.
+pc::DosResult pc::create_file(const char* path) {
+    int fd;
+    uint16_t dos_error;
+    int error = create_once(path, &fd, &dos_error);
+    if (error == EEXIST) {
+        posix::forget_listings();
+        error = create_once(path, &fd, &dos_error);
+    }
+    if (error == ENOSPC || error == EDQUOT) return posix::failure(dos_access_denied, cannot_make);
+    if (error != 0) return posix::failure(dos_error);
     return handle_of(fd);
 }
 
@@ -144,7 +163,7 @@ pc::DosResult pc::create_file(const char* path) {
 // interpreter left it, should the run end for it.
 pc::DosResult pc::file_attributes(const char* path) {
     posix::HostPath entry = posix::resolve_dos_path(path);
-    if (entry.error != 0) return posix::failure(entry.error);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
     if (!entry.exists || !entry.has_status) return posix::failure(dos_file_not_found);
     uint16_t attributes = S_ISDIR(entry.status.st_mode) ? attribute_directory : 0;
     if (posix::is_read_only(entry.status)) attributes |= attribute_read_only;
@@ -172,19 +191,12 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
             return posix::failure_from_errno(errno);
         return posix::success(0);
     }
-    const char* bytes = static_cast<const char*>(buffer);
-    uint16_t written = 0;
-    while (written < count) {
-        ssize_t done = write(handle, bytes + written, count - written);
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0 && (errno == ENOSPC || errno == EDQUOT)) break;  // a short write
-        // Any other failure is that failure, also after part of the bytes went out: a
-        // short count would read as a full disk.
-        if (done < 0) return posix::failure_from_errno(errno);
-        if (done == 0) break;
-        written = static_cast<uint16_t>(written + done);
-    }
-    return posix::success(written);
+    size_t written;
+    int error = posix::write_all(handle, buffer, count, &written);
+    // A full disk is a short write; any other failure is that failure, also after part
+    // of the bytes went out: a short count would read as a full disk.
+    if (error != 0 && error != ENOSPC && error != EDQUOT) return posix::failure_from_errno(error);
+    return posix::success(static_cast<uint16_t>(written));
 }
 
 pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
@@ -222,14 +234,17 @@ pc::DosResult pc::current_directory(uint8_t drive, char* buffer) {
     }
     // With the working directory gone no drive's current directory can be told.
     if (!posix::working_directory_known()) return posix::failure(dos_invalid_drive);
-    std::string directory;
-    for (const std::string& component : posix::current_components(index)) {
-        if (!directory.empty()) directory += '\\';
-        for (char c : component) directory += posix::upper_ascii(c);
+    const posix::HostNames& components = posix::current_components(index);
+    size_t length = 0;
+    for (size_t i = 0; i < components.count(); ++i) {
+        size_t name_length = components.length(i);
+        // Cutting it short would put relative names in another directory.
+        if (length + (i > 0 ? 1 : 0) + name_length >= current_directory_size)
+            return posix::failure(dos_invalid_drive);
+        if (i > 0) buffer[length++] = '\\';
+        for (size_t at = 0; at < name_length; ++at)
+            buffer[length++] = posix::upper_ascii(components[i][at]);
     }
-    // Cutting it short would put relative names in another directory.
-    if (directory.size() >= current_directory_size) return posix::failure(dos_invalid_drive);
-    directory.copy(buffer, directory.size());
-    buffer[directory.size()] = '\0';
+    buffer[length] = '\0';
     return posix::success(0);
 }

@@ -19,6 +19,7 @@
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
 #include "platform/posix/dos_paths.h"
+#include "platform/posix/name_listing.h"
 #include "platform/posix/signals.h"
 
 namespace {
@@ -186,17 +187,19 @@ void list_root(const char* host_root, char letter) {
     close(root_fd);
 }
 
-bool before(const LockedRoot& a, const LockedRoot& b) {
+bool comes_before(const LockedRoot& a, const LockedRoot& b) {
     return a.device != b.device ? a.device < b.device : a.inode < b.inode;
 }
 
-void sort_roots() {
-    for (int i = 1; i < root_count; ++i)
-        for (int j = i; j > 0 && before(roots[j], roots[j - 1]); --j) {
-            LockedRoot moved = roots[j];
-            roots[j] = roots[j - 1];
-            roots[j - 1] = moved;
-        }
+// The roots in the order of their device and inode numbers (at most 26: an insertion
+// sort).
+void sort_by_identity() {
+    for (int i = 1; i < root_count; ++i) {
+        LockedRoot next = roots[i];
+        int at = i;
+        for (; at > 0 && comes_before(next, roots[at - 1]); --at) roots[at] = roots[at - 1];
+        roots[at] = next;
+    }
 }
 
 // Every root's lock in order. A termination signal during the wait ends the program as
@@ -216,13 +219,14 @@ void take_run_lock() {
     for (uint8_t drive = 0; drive < drive_count; ++drive)
         if (const char* host_root = drive_root(drive))
             list_root(host_root, static_cast<char>('A' + drive));
-    sort_roots();
+    sort_by_identity();
     lock_all();
 }
 
 void pause_run_lock() {
     if (!taken || paused) return;
     paused = true;
+    forget_listings();  // other runs may change the directories meanwhile
     for (int i = root_count - 1; i >= 0; --i) unlock(roots[i].fd);
 }
 
