@@ -182,28 +182,18 @@ const char* signal_name(int signal_number) {
 // How the last interpreter ended, when not with exit code 0: "" otherwise.
 FixedText<160> interpreter_end;
 
-void append_number(HintText& hint, long number) {
-    char digits[24];
-    int count = 0;
-    unsigned long rest = number < 0 ? 0UL - static_cast<unsigned long>(number) : number;
-    do digits[count++] = static_cast<char>('0' + rest % 10);
-    while ((rest /= 10) != 0);
-    if (number < 0) hint.append('-');
-    while (count > 0) hint.append(digits[--count]);
-}
-
 }  // namespace
 
 void note_interpreter_end(int signal_number, int exit_code) {
     HintText end;
     if (signal_number != 0) {
         end.append("the command interpreter was ended by signal ");
-        append_number(end, signal_number);
+        append_decimal(end, signal_number);
         const char* name = signal_name(signal_number);
         if (*name != '\0') end.append(" (").append(name).append(")");
     } else if (exit_code != 0) {
         end.append("the command interpreter ended with exit code ");
-        append_number(end, exit_code);
+        append_decimal(end, exit_code);
         end.append(" (is COMSPEC a DOS command interpreter such as doscmd?)");
     }
     interpreter_end.clear();
@@ -220,7 +210,7 @@ void note_left_file(const char* dos_path, const HostPath& entry) {
         pending.append("it is read-only (its owner write bit is clear)");
     } else if (faccessat(entry.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
         pending.append("this user (uid ");
-        append_number(pending, static_cast<long>(geteuid()));
+        append_decimal(pending, static_cast<long>(geteuid()));
         pending.append(") may not write ").append(entry.parent);
     } else {
         pending.append("the command interpreter did not erase it");

@@ -9,9 +9,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
-#include <stdio.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,8 +18,10 @@
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
 #include "platform/posix/dos_paths.h"
+#include "platform/posix/fixed_text.h"
 #include "platform/posix/name_listing.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -54,22 +55,16 @@ void pause_ms(long milliseconds) {
     nanosleep(&pause, nullptr);  // a signal cuts it short
 }
 
-// One line to standard error, in one write.
-void write_error_line(const char* line, int length) {
-    if (length > 0 && write(2, line, static_cast<size_t>(length)) < 0) {}
-}
+using LockText = posix::FixedText<2 * PATH_MAX>;
 
-// "lock file /srv/bbs/.tolva.lock of drive C, held by process 42" into text.
-int describe(const LockedRoot& root, pid_t holder, char* text, size_t size) {
+// "lock file /srv/bbs/.tolva.lock of drive C, held by process 42".
+void describe(LockText& text, const LockedRoot& root, pid_t holder) {
     const char* host_root = posix::drive_root(static_cast<uint8_t>(root.letter - 'A'));
-    size_t root_length = host_root == nullptr ? 0 : strlen(host_root);
-    const char* slash = root_length > 0 && host_root[root_length - 1] == '/' ? "" : "/";
-    int length = snprintf(text, size, "lock file %s%s%s of drive %c", host_root, slash, lock_name,
-                          root.letter);
-    if (holder > 0 && length > 0 && static_cast<size_t>(length) < size)
-        length += snprintf(text + length, size - length, ", held by process %d",
-                           static_cast<int>(holder));
-    return length;
+    if (host_root == nullptr) host_root = "";
+    text.append("lock file ").append(host_root);
+    if (text.back() != '/') text.append('/');
+    text.append(lock_name).append(" of drive ").append(root.letter);
+    if (holder > 0) posix::append_decimal(text.append(", held by process "), holder);
 }
 
 pid_t holder_of(int fd) {
@@ -80,20 +75,26 @@ pid_t holder_of(int fd) {
     return probe.l_pid;
 }
 
+// The line to standard error, in one write.
+void write_line(const LockText& line) {
+    size_t written;
+    posix::write_all(2, line.c_str(), line.size(), &written);
+}
+
 void say_waiting(const LockedRoot& root) {
-    char what[512], line[640];
-    describe(root, holder_of(root.fd), what, sizeof what);
-    write_error_line(
-        line, snprintf(line, sizeof line, "%s: waiting for the %s\n", posix::program_name(), what));
+    LockText line;
+    line.append(posix::program_name()).append(": waiting for the ");
+    describe(line, root, holder_of(root.fd));
+    write_line(line.append('\n'));
 }
 
 [[noreturn]] void end_for_lock(const LockedRoot& root) {
-    char what[512], line[700];
-    describe(root, holder_of(root.fd), what, sizeof what);
-    write_error_line(line, snprintf(line, sizeof line,
-                                    "%s: another run kept the %s for %d seconds; nothing was "
-                                    "done: end the run that holds it, or try again\n",
-                                    posix::program_name(), what, posix::lock_wait_limit_seconds));
+    LockText line;
+    line.append(posix::program_name()).append(": another run kept the ");
+    describe(line, root, holder_of(root.fd));
+    posix::append_decimal(line.append(" for "), posix::lock_wait_limit_seconds);
+    line.append(" seconds; nothing was done: end the run that holds it, or try again\n");
+    write_line(line);
     pc::exit_program(lock_timeout_exit_code);
 }
 
