@@ -33,6 +33,8 @@ struct DoorCase {
     const char* hint;      // a part of the hint on standard error
 };
 
+void PrintTo(const DoorCase& row, std::ostream* out) { *out << row.name; }
+
 class DoorLinks : public ::testing::TestWithParam<DoorCase> {};
 
 TEST_P(DoorLinks, WriteOnlyInsideTheDrive) {

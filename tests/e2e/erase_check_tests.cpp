@@ -37,6 +37,8 @@ struct LeftCase {
     std::string why;  // in the hint
 };
 
+void PrintTo(const LeftCase& row, std::ostream* out) { *out << row.name; }
+
 class LeftByTheErase : public ::testing::TestWithParam<LeftCase> {};
 
 TEST_P(LeftByTheErase, Gives75BeforeEitherFileIsWritten) {
