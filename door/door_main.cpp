@@ -39,6 +39,8 @@ void door_main() {
     }
 
     run_command("ERASE C:\\QD\\DISPLAY\\QDNOD1.*");
+    check_erased("C:\\QD\\DISPLAY\\QDNOD1.CLR");  // never a second record after the old
+    check_erased("C:\\QD\\DISPLAY\\QDNOD1.BBS");
     open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append);
     open_channel("C:\\QD\\DISPLAY\\QDNOD1.BBS", 3, ChannelMode::append);
     write_display_record(2, comm_port, connect_speed, caller_name, caller_from);

@@ -64,6 +64,10 @@ DosResult read_file(uint16_t handle, void* buffer, uint16_t count);             
 DosResult write_file(uint16_t handle, const void* buffer, uint16_t count);                // 40h
 DosResult seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position);  // 42h
 DosResult close_file(uint16_t handle);                                                    // 3Eh
+// 4300h: the attribute bits of an existing file or directory (the value).
+DosResult file_attributes(const char* path);
+constexpr uint16_t attribute_read_only = 0x01;
+constexpr uint16_t attribute_directory = 0x10;
 
 uint8_t current_drive();  // 19h: 0 = A, 1 = B, 2 = C ...
 // 47h: the current directory of a drive (1 = A, 2 = B ...) without drive or leading

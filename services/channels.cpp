@@ -150,11 +150,10 @@ uint16_t open_for_input(const FullPath& path) {
 uint16_t open_for_append(const FullPath& path) {
     pc::DosResult opened = pc::open_file(path.bytes, pc::Access::read_write);
     if (opened.error == pc::dos_file_not_found) {
+        // The create's handle reads and writes: the file is never opened again by name.
         pc::DosResult created = pc::create_file(path.bytes);
         if (created.error != 0) raise_error(append_create_error(created.error));
-        pc::DosResult closed = pc::close_file(created.value);
-        if (closed.error != 0) raise_error(file_io_error(closed.error));
-        opened = pc::open_file(path.bytes, pc::Access::read_write);
+        return created.value;
     }
     if (opened.error == pc::dos_access_denied) {
         // Write-only access would open, but an Append channel must also read.

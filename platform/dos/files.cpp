@@ -84,6 +84,15 @@ DosResult close_file(uint16_t handle) {
     return file_call(r);
 }
 
+DosResult file_attributes(const char* path) {
+    dos::Registers r{};
+    r.ax = 0x4300;
+    r.dx = dos::near_offset(path);
+    DosResult result = file_call(r);
+    if (result.error == 0) result.value = r.cx;
+    return result;
+}
+
 uint8_t current_drive() {
     dos::Registers r{};
     r.ax = 0x1900;

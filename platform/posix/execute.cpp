@@ -3,8 +3,8 @@
 // argv = {host path, "/C", command text} taken from the command tail (just {host path}
 // for an empty tail), the same environment, working directory and open descriptors.
 // While it runs the parent ignores SIGINT and SIGQUIT, as system(3) does; the child
-// starts with the dispositions signals.h gives it. The program goes on only once the
-// child has ended.
+// starts with the dispositions signals.h gives it (SIGTERM and SIGHUP ignored, so a
+// hang-up lets it finish its erase). The program goes on only once the child has ended.
 #include <errno.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -85,13 +85,22 @@ int start_child(char* const argv[], pid_t* child) {
 
 constexpr int wait_attempts = 100;
 
+// How the child ended, for a hint should a file it was to erase still be there.
+void record_end(int status) {
+    int signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    posix::note_interpreter_end(signal_number, WIFEXITED(status) ? WEXITSTATUS(status) : 0);
+}
+
 // Waits until the child has ended. A wait that fails for another reason than a signal is
 // tried again while the child is still there; ECHILD with the child gone means it was
 // reaped already (SIGCHLD ignored). False when it cannot be waited for: it is killed.
 bool wait_for_child(pid_t child) {
     for (int attempt = 0; attempt < wait_attempts;) {
         int status;
-        if (waitpid(child, &status, 0) == child) return true;
+        if (waitpid(child, &status, 0) == child) {
+            record_end(status);
+            return true;
+        }
         if (errno == EINTR) continue;
         if (kill(child, 0) != 0 && errno == ESRCH) return true;
         ++attempt;
@@ -105,6 +114,7 @@ bool wait_for_child(pid_t child) {
 }  // namespace
 
 pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail) {
+    posix::note_interpreter_end(0, 0);
     posix::HostPath entry = posix::resolve_dos_path(program_path);
     if (entry.error != 0) {
         posix::note_interpreter(program_path, entry, entry.error);

@@ -5,7 +5,9 @@
 // without close-on-exec, so a child started by execute inherits them as DOS children do.
 // A file whose owner write bit is clear is read-only: a writing open or a create over it
 // is refused with access denied, also for root. Files are opened in the directory that
-// the lookup of their name walked to.
+// the lookup of their name walked to. An open that can write never reaches a file outside
+// the drives (drive_writes.h), and a create writes through the descriptor it made: an
+// existing file is emptied through it, never by name.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include "platform/pc.h"
 #include "platform/posix/display.h"
 #include "platform/posix/dos_paths.h"
+#include "platform/posix/drive_writes.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
 #include "platform/posix/name_listing.h"
@@ -36,9 +39,30 @@ void before_standard_write(uint16_t handle) {
     posix::display_cursor_moved();
 }
 
-// Opens the entry in its directory (EINTR retried): 0 or the errno.
-int open_entry(const posix::HostPath& entry, int flags, int* fd) {
-    return posix::open_at(entry.directory.fd(), entry.name, flags, fd, 0666);
+// Refusals that the entry's status tells: a directory, or writing a read-only file.
+bool refused(const struct stat& status, int flags) {
+    bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    return S_ISDIR(status.st_mode) || (writing && posix::is_read_only(status));
+}
+
+// Opens the entry in its directory (EINTR retried): 0 or the errno. A writing open stays
+// inside the drives, and what it opened is looked at: a directory, or a read-only file,
+// is refused.
+int open_entry(const posix::HostPath& entry, int flags, int* fd,
+               posix::WriteTarget target = posix::WriteTarget::existing) {
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        return posix::open_at(entry.directory.fd(), entry.name, flags, fd);
+    int error = posix::open_inside_drives(entry.directory.fd(), entry.name, flags, target, fd);
+    if (error != 0 || target == posix::WriteTarget::new_file) return error;
+    struct stat status;
+    error = fstat(*fd, &status) != 0 ? errno : refused(status, flags) ? EACCES : 0;
+    if (error != 0) close(*fd);
+    return error;
+}
+
+// A refused writing open through a link gets a hint naming it.
+void note_refusal(const char* path, const posix::HostPath& entry, int error) {
+    if (error == EXDEV || error == EEXIST) posix::note_refused_link(path, entry, error == EEXIST);
 }
 
 // A descriptor as a DOS handle; one above what a handle holds is refused.
@@ -89,8 +113,10 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     int fd;
     int error = open_entry(entry, flags | O_NONBLOCK, &fd);
     if (error == ENOENT) *seen_missing = entry.has_status;
+    note_refusal(path, entry, error);
     if (error != 0) {
-        posix::note_open_failure(path, entry, posix::Opening::open, error);
+        if (error != EXDEV && error != EEXIST)
+            posix::note_open_failure(path, entry, posix::Opening::open, error);
         return posix::failure_from_errno(error);
     }
     // A link's target that appeared since the lookup is looked at now.
@@ -131,20 +157,25 @@ int create_once(const char* path, int* fd, uint16_t* dos_error) {
         return entry.error;
     }
     if (entry.is_root) return EISDIR;
-    int flags = O_RDWR | O_CREAT | O_EXCL;
-    if (entry.exists && entry.has_status) {
-        if (uint16_t refused = refusal(path, entry, entry.status, O_RDWR)) {
-            *dos_error = refused;
-            return EACCES;
+    posix::WriteTarget target = posix::WriteTarget::new_file;
+    if (entry.exists) {
+        if (entry.has_status) {
+            if (uint16_t refused = refusal(path, entry, entry.status, O_RDWR)) {
+                *dos_error = refused;
+                return EACCES;
+            }
         }
-        flags = O_RDWR | O_CREAT | O_TRUNC;
-    } else if (entry.exists) {
-        flags = O_RDWR | O_CREAT;
+        target = posix::WriteTarget::existing_or_new;
     }
-    int error = open_entry(entry, flags, fd);
+    int error = open_entry(entry, O_RDWR, fd, target);
+    note_refusal(path, entry, error);
+    if (error == 0 && target != posix::WriteTarget::new_file && ftruncate(*fd, 0) != 0) {
+        error = errno;
+        close(*fd);
+    }
     if (error == 0) posix::listing_gains(entry.parent, entry.name);
     if (error == 0) posix::note_written(entry);
-    if (error != 0 && error != EEXIST)
+    if (error != 0 && error != EEXIST && error != EXDEV)
         posix::note_open_failure(path, entry, posix::Opening::create, error);
     *dos_error = posix::dos_error_from_errno(error);
     return error;
@@ -154,8 +185,8 @@ int create_once(const char* path, int* fd, uint16_t* dos_error) {
 
 // A name known to be absent is created as a new file (never over one that appeared
 // since: the exclusive create that finds one there looks the name up again, without
-// what a listing told before); an existing file is emptied as DOS does; a link whose
-// target is missing creates the target.
+// what a listing told before); an existing file is emptied through its descriptor as
+// DOS does; a link whose target is missing creates the target, inside the drives.
 pc::DosResult pc::create_file(const char* path) {
     int fd;
     uint16_t dos_error;
@@ -167,6 +198,18 @@ pc::DosResult pc::create_file(const char* path) {
     if (error == ENOSPC || error == EDQUOT) return posix::failure(dos_access_denied, cannot_make);
     if (error != 0) return posix::failure(dos_error);
     return handle_of(fd);
+}
+
+// A link whose target is missing names no file. A file found gets a hint that says why the
+// interpreter left it, should the run end for it.
+pc::DosResult pc::file_attributes(const char* path) {
+    posix::HostPath entry = posix::resolve_dos_path(path);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
+    if (!entry.exists || !entry.has_status) return posix::failure(dos_file_not_found);
+    uint16_t attributes = S_ISDIR(entry.status.st_mode) ? attribute_directory : 0;
+    if (posix::is_read_only(entry.status)) attributes |= attribute_read_only;
+    posix::note_left_file(path, entry);
+    return posix::success(attributes);
 }
 
 pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {

@@ -50,6 +50,19 @@ private:
     bool fits_ = true;
 };
 
+// The decimal digits of number after the text.
+template <size_t capacity>
+FixedText<capacity>& append_decimal(FixedText<capacity>& text, long number) {
+    char digits[24];
+    int count = 0;
+    unsigned long rest = number < 0 ? 0UL - static_cast<unsigned long>(number) : number;
+    do digits[count++] = static_cast<char>('0' + rest % 10);
+    while ((rest /= 10) != 0);
+    if (number < 0) text.append('-');
+    while (count > 0) text.append(digits[--count]);
+    return text;
+}
+
 // Copies text into a buffer of size bytes, NUL-terminated; false when it does not fit
 // (the buffer then holds "").
 inline bool copy_text(char* buffer, size_t size, const char* text, size_t length) {

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -414,6 +415,84 @@ void note_written(const HostPath& entry) {
     }
     if (!written_names.empty()) add(written_names, ", ");
     add(written_names, name);
+}
+
+void note_refused_link(const char* dos_path, const HostPath& entry, bool appeared) {
+    char target[PATH_MAX];
+    ssize_t length = readlinkat(entry.directory.fd(), name_of(entry), target, sizeof target - 1);
+    if (length > 0) target[length] = '\0';
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    if (length > 0) {
+        add(hint, "the symbolic link ");
+        add(hint, host_of(entry));
+        add(hint, " -> ");
+        add(hint, target);
+        add(hint, appeared ? " appeared where a new file was made"
+                           : " leads outside the mapped drives");
+    } else {
+        add(hint, "a symbolic link on the way to ");
+        add(hint, host_of(entry));
+        add(hint, " leads outside the mapped drives");
+    }
+    add(hint, "; nothing is written through it: remove the link, or make it point inside a "
+              "drive");
+}
+
+namespace {
+
+const char* signal_name(int signal_number) {
+    switch (signal_number) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGKILL: return "SIGKILL";
+    case SIGTERM: return "SIGTERM";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGABRT: return "SIGABRT";
+    default: return "";
+    }
+}
+
+// How the last interpreter ended, when not with exit code 0: "" otherwise.
+Line interpreter_end;
+
+}  // namespace
+
+void note_interpreter_end(int signal_number, int exit_code) {
+    interpreter_end.clear();
+    if (signal_number != 0) {
+        add(interpreter_end, "the command interpreter was ended by signal ");
+        add_number(interpreter_end, static_cast<unsigned long>(signal_number));
+        const char* name = signal_name(signal_number);
+        if (*name != '\0') {
+            add(interpreter_end, " (");
+            add(interpreter_end, name);
+            add(interpreter_end, ")");
+        }
+    } else if (exit_code != 0) {
+        add(interpreter_end, "the command interpreter ended with exit code ");
+        add_number(interpreter_end, static_cast<unsigned long>(exit_code));
+        add(interpreter_end, " (is COMSPEC a DOS command interpreter such as doscmd?)");
+    }
+}
+
+void note_left_file(const char* dos_path, const HostPath& entry) {
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add(hint, "still there after the erase, so no record is added to it: ");
+    if (!interpreter_end.empty()) {
+        add(hint, interpreter_end.c_str());
+    } else if (is_read_only(entry.status)) {
+        add(hint, "it is read-only (its owner write bit is clear)");
+    } else if (faccessat(entry.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        add(hint, "this user (");
+        add_user(hint, geteuid());
+        add(hint, ") may not write ");
+        add(hint, parent_of(entry));
+    } else {
+        add(hint, "the command interpreter did not erase it");
+    }
 }
 
 void write_host_hint(bool failed) {

@@ -40,6 +40,15 @@ void note_open_failure(const char* dos_path, const HostPath& entry, Opening open
 // root of the current drive while the working directory is outside every drive.
 void note_written(const HostPath& entry);
 
+// A writing open of dos_path refused for a symbolic link: one that leads outside the
+// mapped drives, or (appeared) one found where a new file was to be made.
+void note_refused_link(const char* dos_path, const HostPath& entry, bool appeared);
+
+// The interpreter ended by a signal (signal_number) or with a nonzero exit code.
+void note_interpreter_end(int signal_number, int exit_code);
+// A file found after the interpreter ran: why it was not erased, as far as it can be told.
+void note_left_file(const char* dos_path, const HostPath& entry);
+
 // At the end of a run: after a failure the pending hint, else the notice of files written
 // in a drive's root, as one line to standard error; then nothing is pending. At most once.
 void write_host_hint(bool failed);

@@ -1,29 +1,41 @@
 // The run lock (see run_lock.h). Each distinct root directory is locked once, in the
 // order of its device and inode numbers, so that runs whose drive letters name the same
 // directories differently still take them in one order and never wait for each other in
-// a circle. The descriptors are close-on-exec: a child started meanwhile holds nothing
-// and waits for nothing. A root that cannot be opened or locked is run without its lock.
+// a circle. The lock files are opened close-on-exec and locked with process locks: a
+// child started meanwhile holds nothing and waits for nothing, and F_GETLK names the
+// holder's process. A wait tries again every few milliseconds, so a termination signal
+// (which interrupts the sleep) ends it at once: the program ends killed by that signal.
 #include "platform/posix/run_lock.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "platform/pc.h"
+#include "platform/posix/command_line.h"
 #include "platform/posix/dos_paths.h"
+#include "platform/posix/fixed_text.h"
 #include "platform/posix/name_listing.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
 constexpr int drive_count = 26;
+constexpr char lock_name[] = ".tolva.lock";
+constexpr long notice_after_ms = 1000;
+constexpr long longest_pause_ms = 20;
+constexpr uint8_t lock_timeout_exit_code = 255;
 
 struct LockedRoot {
     dev_t device;
     ino_t inode;
-    int fd;
+    int fd;       // the lock file
+    char letter;  // the first drive letter that names the root
 };
 
 LockedRoot roots[drive_count];
@@ -32,8 +44,125 @@ bool taken = false;
 bool paused = false;
 int input_may_wait = -1;  // standard input is no disk file; -1 before the first look
 
-void lock(int fd) {
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
+long now_ms() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+void pause_ms(long milliseconds) {
+    timespec pause{0, milliseconds * 1000000};
+    nanosleep(&pause, nullptr);  // a signal cuts it short
+}
+
+using LockText = posix::FixedText<2 * PATH_MAX>;
+
+// "lock file /srv/bbs/.tolva.lock of drive C, held by process 42".
+void describe(LockText& text, const LockedRoot& root, pid_t holder) {
+    const char* host_root = posix::drive_root(static_cast<uint8_t>(root.letter - 'A'));
+    if (host_root == nullptr) host_root = "";
+    text.append("lock file ").append(host_root);
+    if (text.back() != '/') text.append('/');
+    text.append(lock_name).append(" of drive ").append(root.letter);
+    if (holder > 0) posix::append_decimal(text.append(", held by process "), holder);
+}
+
+pid_t holder_of(int fd) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
+    return probe.l_pid;
+}
+
+// The line to standard error, in one write.
+void write_line(const LockText& line) {
+    size_t written;
+    posix::write_all(2, line.c_str(), line.size(), &written);
+}
+
+void say_waiting(const LockedRoot& root) {
+    LockText line;
+    line.append(posix::program_name()).append(": waiting for the ");
+    describe(line, root, holder_of(root.fd));
+    write_line(line.append('\n'));
+}
+
+[[noreturn]] void end_for_lock(const LockedRoot& root) {
+    LockText line;
+    line.append(posix::program_name()).append(": another run kept the ");
+    describe(line, root, holder_of(root.fd));
+    posix::append_decimal(line.append(" for "), posix::lock_wait_limit_seconds);
+    line.append(" seconds; nothing was done: end the run that holds it, or try again\n");
+    write_line(line);
+    pc::exit_program(lock_timeout_exit_code);
+}
+
+bool try_lock(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// Waits for the lock of a root: true when taken, false when a termination signal came.
+bool lock(const LockedRoot& root) {
+    long started = now_ms();
+    long pause = 1;
+    bool said = false;
+    while (!try_lock(root.fd)) {
+        if (errno != EACCES && errno != EAGAIN && errno != EINTR) return true;  // no lock here
+        if (posix::termination_pending()) return false;
+        long waited = now_ms() - started;
+        if (waited >= posix::lock_wait_limit_seconds * 1000L) end_for_lock(root);
+        if (waited >= notice_after_ms && !said) {
+            say_waiting(root);
+            said = true;
+        }
+        pause_ms(pause);
+        if (pause < longest_pause_ms) pause *= 2;
+    }
+    return true;
+}
+
+void unlock(int fd) {
+    struct flock lock {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fd, F_SETLK, &lock);
+}
+
+// Read and write for each class (owner, group, others) that may write the root.
+mode_t lock_mode(const struct stat& root) {
+    mode_t mode = 0;
+    if (root.st_mode & S_IWUSR) mode |= S_IRUSR | S_IWUSR;
+    if (root.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+    if (root.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+    return mode;
+}
+
+// The root's lock file, made when missing: its descriptor, or -1 (no lock for it).
+int open_lock_file(int root_fd, const struct stat& root) {
+    constexpr int flags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = openat(root_fd, lock_name, flags | O_CREAT | O_EXCL, 0);
+        if (fd >= 0) {
+            // Made here: the drive's own permissions, whatever the umask.
+            if (fchown(fd, static_cast<uid_t>(-1), root.st_gid) != 0) {}
+            fchmod(fd, lock_mode(root));
+        } else if (errno == EEXIST) {
+            fd = openat(root_fd, lock_name, flags);
+            if (fd < 0 && errno == ENOENT) continue;  // gone since: made again
+        }
+        if (fd < 0) return -1;
+        struct stat status;
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    return -1;
 }
 
 bool already_listed(const struct stat& info) {
@@ -42,15 +171,21 @@ bool already_listed(const struct stat& info) {
     return false;
 }
 
-void list_root(const char* host_root) {
-    int fd = open(host_root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+bool is_host_root(const struct stat& info) {
+    struct stat host_root;
+    return stat("/", &host_root) == 0 && host_root.st_dev == info.st_dev &&
+           host_root.st_ino == info.st_ino;
+}
+
+void list_root(const char* host_root, char letter) {
+    int root_fd = open(host_root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0) return;
     struct stat info;
-    if (fstat(fd, &info) != 0 || already_listed(info)) {
-        close(fd);
-        return;
+    if (fstat(root_fd, &info) == 0 && !already_listed(info) && !is_host_root(info)) {
+        int fd = open_lock_file(root_fd, info);
+        if (fd >= 0) roots[root_count++] = LockedRoot{info.st_dev, info.st_ino, fd, letter};
     }
-    roots[root_count++] = LockedRoot{info.st_dev, info.st_ino, fd};
+    close(root_fd);
 }
 
 bool comes_before(const LockedRoot& a, const LockedRoot& b) {
@@ -68,6 +203,13 @@ void sort_by_identity() {
     }
 }
 
+// Every root's lock in order. A termination signal during the wait ends the program as
+// that signal does, with nothing more written.
+void lock_all() {
+    for (int i = 0; i < root_count; ++i)
+        if (!lock(roots[i])) pc::exit_program(lock_timeout_exit_code);
+}
+
 }  // namespace
 
 namespace posix {
@@ -76,9 +218,10 @@ void take_run_lock() {
     if (taken) return;
     taken = true;
     for (uint8_t drive = 0; drive < drive_count; ++drive)
-        if (const char* host_root = drive_root(drive)) list_root(host_root);
+        if (const char* host_root = drive_root(drive))
+            list_root(host_root, static_cast<char>('A' + drive));
     sort_by_identity();
-    for (int i = 0; i < root_count; ++i) lock(roots[i].fd);
+    lock_all();
 }
 
 void pause_run_lock() {
@@ -86,13 +229,13 @@ void pause_run_lock() {
     paused = true;
     forget_listings();      // other runs may change the directories meanwhile
     settle_dispositions();  // the program waits: what was given back counts now
-    for (int i = root_count - 1; i >= 0; --i) flock(roots[i].fd, LOCK_UN);
+    for (int i = root_count - 1; i >= 0; --i) unlock(roots[i].fd);
 }
 
 void resume_run_lock() {
     if (!paused) return;
     paused = false;
-    for (int i = 0; i < root_count; ++i) lock(roots[i].fd);
+    lock_all();
 }
 
 void wait_for_standard_input() {

@@ -1,15 +1,26 @@
-// One run at a time per drive on Linux, as DOS runs one program at a time: a run holds an
-// advisory lock (flock) on the root directory of every mapped drive from the start (when
-// the handlers are taken, after the command line) to its end, and lets go of it only while it waits
+// One run at a time per drive on Linux, as DOS runs one program at a time. Each mapped
+// drive's root holds a lock file, .tolva.lock, made with the read and write bits of the
+// classes that may write that root (owner, group, others), so only a user who could
+// write the drive can open it for writing and hold its write lock (fcntl). The host's
+// root "/" is never locked: a run with no drive mapping (drive C is "/") takes no lock;
+// neither does a drive whose lock file cannot be opened (a read-only drive, a user who
+// may not write its root). A run holds the locks from the start (when the handlers are
+// taken, after the command line) to its end, and lets go of them only while it waits
 // for a key (or for the bytes of a redirected standard input).
+// A wait for another run's lock over a second says so once on standard error (drive, lock
+// file, the holder's process id); after lock_wait_limit_seconds the run ends with a
+// report there and exit code 255, writing nothing more. SIGTERM and SIGHUP end the wait.
 #pragma once
 
 namespace posix {
 
+constexpr int lock_wait_limit_seconds = 10;
+
 // Takes the lock of every mapped drive, waiting while another run holds one. Done once
 // per process, when the run takes the handlers (the interpreter never takes it).
 void take_run_lock();
-// Around a wait for a key: lets the other runs go on, then takes the lock again.
+// Around a wait for a key: lets the other runs go on, then takes the lock again (a
+// termination signal during that wait ends the program at once, killed by it).
 void pause_run_lock();
 void resume_run_lock();
 // Before a read of standard input: when it is a pipe or a device with no byte there yet,

@@ -144,11 +144,13 @@ void take_termination_signals_once() {
         if (current(*signal).sa_handler != SIG_IGN) install(*signal, recorded);
 }
 
-// In a vfork child: the default action, with nothing written to the parent's memory.
-void default_in_child(int number) {
-    struct sigaction action = action_of(SIG_DFL);
+// In a vfork child: the action, with nothing written to the parent's memory.
+void set_in_child(int number, void (*handler)(int)) {
+    struct sigaction action = action_of(handler);
     sigaction(number, &action, nullptr);
 }
+
+void default_in_child(int number) { set_in_child(number, SIG_DFL); }
 
 }  // namespace
 
@@ -274,8 +276,9 @@ void set_child_signals(const sigset_t& mask_before) {
     if (quit_before_child.sa_handler != SIG_IGN) default_in_child(SIGQUIT);
     if (pipe_signal.now.sa_handler == SIG_IGN && pipe_signal.found.sa_handler != SIG_IGN)
         default_in_child(SIGPIPE);
-    for (Disposition* signal : termination_signals)
-        if (signal->known && is_handler(signal->now)) default_in_child(signal->number);
+    // The interpreter finishes its command through a hang-up: the program defers the
+    // signal and ends by it afterwards.
+    for (Disposition* signal : termination_signals) set_in_child(signal->number, SIG_IGN);
     for (Disposition* signal : job_control_signals)
         if (signal->known && is_handler(signal->now)) default_in_child(signal->number);
     sigprocmask(SIG_SETMASK, &mask_before, nullptr);

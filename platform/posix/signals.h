@@ -61,7 +61,8 @@ void child_started(const sigset_t& mask_before);
 void end_child();
 // In the child, before execve: the dispositions it is to start with (SIGINT and SIGQUIT
 // back to the default action unless they were ignored before the child, SIGPIPE as the
-// program found it at its start, everything the program catches back to the default),
+// program found it at its start, SIGTERM and SIGHUP ignored so that the interpreter
+// finishes its command through a hang-up),
 // then mask_before as its signal mask. Only system calls: it runs in a vfork child.
 void set_child_signals(const sigset_t& mask_before);
 

@@ -193,6 +193,27 @@ TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithItsNumber) {
 INSTANTIATE_TEST_SUITE_P(Dosbox, DoorFailure, ::testing::ValuesIn(door_failure_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Display files that the interpreter leaves (COMSPEC names a program that is no command
+// interpreter and erases nothing) are never appended to: 75 before either is written.
+TEST_F(ProgramTest, ADisplayFileTheEraseLeftGives75BeforeEitherFileIsWritten) {
+    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory("QD\\DISPLAY");
+    drive.write(clr, "old clr\r\n");
+    drive.write(bbs, "old bbs\r\n");
+    std::vector<std::string> lines = {"set COMSPEC=C:\\SCRDUMP.COM", "TOLVA > OUT.TXT"};
+    for (const std::string& line : dosbox::record_exit_code("EL.TXT")) lines.push_back(line);
+    lines.push_back("set COMSPEC=Z:\\COMMAND.COM");
+    run(lines);
+    EXPECT_TRUE(std::regex_search(
+        drive.read("OUT.TXT"),
+        std::regex("Path/File access error in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}")))
+        << drive.read("OUT.TXT");
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 75);
+    EXPECT_EQ(drive.read(clr), "old clr\r\n");
+    EXPECT_EQ(drive.read(bbs), "old bbs\r\n");
+}
+
 // Standard input redirected, standard output the screen: the report shows, with no end
 // prompt to wait for a key.
 TEST_F(ProgramTest, DoorFailureWithRedirectedInputReportsOnTheScreenWithoutWaiting) {

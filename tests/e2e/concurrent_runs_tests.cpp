@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,9 +145,12 @@ TEST(ConcurrentRuns, ARootMappedAsSeveralDrivesDoesNotMakeTheDoorWaitForItself) 
 TEST(ConcurrentRuns, HelpAndVersionDoNotWaitForTheLock) {
     e2e::Drive drive;
     lay_out_nodes(drive);
-    int root = open(drive.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int root =
+        open((drive.root() + "/" + e2e::lock_file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(root, 0);
-    ASSERT_EQ(flock(root, LOCK_EX), 0);  // another run at work
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    ASSERT_EQ(fcntl(root, F_SETLK, &held), 0);  // another run at work
     std::string timeout = e2e::run_shell("command -v timeout");
     while (!timeout.empty() && timeout.back() == '\n') timeout.pop_back();
     ASSERT_FALSE(timeout.empty());

@@ -13,6 +13,7 @@ const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
 const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
 const std::string added = "\xFE Last Caller Added to QDNOD1 Files.\r\n";
 const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
+const std::string lock_file = ".tolva.lock";  // in each drive's root: the run lock
 
 // The box around a record's data line, each line without its CR LF.
 const std::string box_top = "    \xC9" + std::string(2, '\xCD') + "[ Registered - I made it! ]" +

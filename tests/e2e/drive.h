@@ -24,4 +24,9 @@ public:
                             const std::vector<std::string>& arguments = {}) const;
 };
 
+// A door's node on the drive: NODE1 with the sysop file (Sysop Sam) and a drop file about
+// John Doe from Oslo, and QD\DISPLAY, holding display files of these bytes unless empty.
+void lay_out_door_node(const Drive& drive, const std::string& old_clr = "",
+                       const std::string& old_bbs = "");
+
 }  // namespace e2e

@@ -29,8 +29,11 @@ const std::string old_display = "the old display file\r\n";
 const std::string sysop_line = "Sysop Sam\r\n";
 const std::string drop = toolkit::drop_file("John Doe", "Oslo", "38400");
 
+// The names in a directory, sorted; the run lock's file in the root aside (it is made
+// unless a failure keeps it from being made).
 std::vector<std::string> sorted_list(const Drive& drive, const std::string& directory) {
     std::vector<std::string> names = drive.list(directory);
+    names.erase(std::remove(names.begin(), names.end(), e2e::lock_file), names.end());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -100,8 +103,8 @@ void lay_out_door(const Drive& drive) {
 }
 
 // What a door run may leave: its input files as they were; each display file as it
-// was, erased, empty, or holding the record (after the old text when the erase failed);
-// no report: both records written.
+// was, erased, empty, or holding the record (never after the old text: a display file
+// that the erase left is not appended to); no report: both records written.
 std::string check_door(const Drive& drive, const toolkit::ProgramRun& run,
                        const std::vector<std::string>& errors) {
     std::string error = reported_error(run, "TOLVA   ");
@@ -110,10 +113,10 @@ std::string check_door(const Drive& drive, const toolkit::ProgramRun& run,
         return "the node directory changed";
     if (drive.read(node + "/door.sys") != drop) return "door.sys changed";
     if (drive.read(node + "/SYSOP.DAT") != sysop_line) return "SYSOP.DAT changed";
-    std::regex record(record_pattern()), after_old(brackets_quoted(old_display) + record_pattern());
+    std::regex record(record_pattern());
     for (const std::string& display : {clr, bbs}) {
         std::string text = drive.read(display);
-        bool whole = std::regex_match(text, record) || std::regex_match(text, after_old);
+        bool whole = std::regex_match(text, record);
         if (error.empty() && !whole) return display + " lacks the record without a report";
         if (!whole && text != old_display && text != "") return display + " holds " + text;
     }
@@ -163,20 +166,22 @@ const Row rows[] = {
      drive_calls,
      "tolva",
      {"Path not found", "Path/File access error", "Illegal function call"}},
+    // A status that fails while a writing open checks where its directory lies: nothing
+    // is opened, 75.
     {"setup_status_misses_a_name",
      "newfstatat",
      "ENOENT",
      0,
      "",
      "tolvacfg",
-     {"Illegal function call"}},
+     {"Path/File access error", "Illegal function call"}},
     {"door_status_misses_a_name",
      "newfstatat",
      "ENOENT",
      0,
      "",
      "tolva",
-     {"Illegal function call"}},
+     {"Path/File access error", "Illegal function call"}},
     // Device errors of every open, status, read, write and close.
     {"setup_open_device_error",
      "openat",
@@ -185,13 +190,14 @@ const Row rows[] = {
      drive_calls,
      "tolvacfg",
      {"Device I/O error", "Illegal function call"}},
+    // The interpreter's own failure leaves the display files: 75 before either is written.
     {"door_open_device_error",
      "openat",
      "EIO",
      0,
      drive_calls,
      "tolva",
-     {"Device I/O error", "Illegal function call"}},
+     {"Device I/O error", "Illegal function call", "Path/File access error"}},
     {"setup_status_device_error",
      "newfstatat",
      "EIO",
@@ -205,7 +211,7 @@ const Row rows[] = {
      0,
      "",
      "tolva",
-     {"Device I/O error", "Illegal function call"}},
+     {"Device I/O error", "Illegal function call", "Path/File access error"}},
     {"setup_read_device_error", "read", "EIO", 0, drive_calls, "tolvacfg", {"Device I/O error"}},
     {"door_read_device_error", "read", "EIO", 0, drive_calls, "tolva", {"Device I/O error"}},
     {"setup_write_device_error", "write", "EIO", 0, drive_calls, "tolvacfg", {"Device I/O error"}},

@@ -219,7 +219,7 @@ TEST_F(DoorFault, DisplayDirectoryVanishingDuringTheEraseGives76AndCreatesNothin
     EXPECT_FALSE(drive.exists("QD"));
     std::vector<std::string> root = drive.list("");
     std::sort(root.begin(), root.end());
-    EXPECT_EQ(root, (std::vector<std::string>{"COMMAND.COM", node, "RMCMD.SH"}));
+    EXPECT_EQ(root, (std::vector<std::string>{e2e::lock_file, "COMMAND.COM", node, "RMCMD.SH"}));
 }
 
 // ---- the interpreter missing ------------------------------------------------------------

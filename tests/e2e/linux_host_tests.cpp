@@ -213,7 +213,8 @@ protected:
         drive.write(node + "/QDINIT.BAT", "qd\r\n");
         drive.write(clr, "old clr\r\n");
         drive.write(bbs, "old bbs\r\n");
-        drive.write("MARK.SH", "#!/bin/sh\ntouch '" + drive.host("RAN") + "'\n");
+        drive.write("MARK.SH", "#!/bin/sh\ntouch '" + drive.host("RAN") + "'\nrm -f '" +
+                                   drive.host("QD/DISPLAY") + "'/QDNOD1.*\n");
         chmod(drive.host("MARK.SH").c_str(), 0755);
     }
     toolkit::ProgramRun run(const std::string& program, const std::vector<std::string>& arguments) {

@@ -183,19 +183,14 @@ TEST_F(StraceTest, TheDoorReadsInBlocksOf512AndWritesEachFullBlockOnceAndTheRest
 }
 
 TEST_F(StraceTest, AppendPositioningReadsAtMostTheLast128Bytes) {
-    // An interpreter that deletes nothing, so that the old display files are appended to.
-    drive.write("KEEPCMD.SH", "#!/bin/sh\nexit 0\n");
-    chmod(drive.host("KEEPCMD.SH").c_str(), 0755);
+    // The set-up appends to the batch file that is there (the door never appends to a
+    // display file that its erase left).
     std::string old(5000, 'x');
     old += "\r\n\x1A";
-    drive.write(clr, old);
-    drive.write(bbs, old);
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
-    std::vector<Call> calls = traced("tolva", node, "", {"COMSPEC=C:\\KEEPCMD.SH"});
-    for (const std::string& display : {std::string("/QDNOD1.CLR"), std::string("/QDNOD1.BBS")}) {
-        SCOPED_TRACE(display);
-        std::vector<Call> on = calls_on(calls, display);
+    drive.write(node + "/QDINIT.BAT", old);
+    std::vector<Call> calls = traced("tolvacfg", node, "Sysop Sam\r");
+    {
+        std::vector<Call> on = calls_on(calls, "/QDINIT.BAT");
         long bytes_read = 0;
         bool seen_start_seek = false;
         for (const Call& call : on) {
@@ -212,9 +207,9 @@ TEST_F(StraceTest, AppendPositioningReadsAtMostTheLast128Bytes) {
         EXPECT_TRUE(seen_start_seek);
         EXPECT_LE(bytes_read, 128);
     }
-    std::string after = read_file(drive.host(clr));
-    EXPECT_EQ(after.substr(0, old.size() - 1), old.substr(0, old.size() - 1))
-        << "the record starts over the Ctrl-Z";
+    std::string after = read_file(drive.host(node + "/QDINIT.BAT"));
+    EXPECT_EQ(after, old.substr(0, old.size() - 1) + "Tolva\r\n")
+        << "the start line goes over the Ctrl-Z";
 }
 
 TEST_F(StraceTest, TheSetUpWritesEachFileOnceAtClosing) {

@@ -301,6 +301,17 @@ DosResult create_file(const char* path) {
     return fake::finish(call, 0, call.handle);
 }
 
+DosResult file_attributes(const char* path) {
+    fake::FileSystem& fs = fake::files();
+    std::string normalised = fake::normalise(path);
+    if (uint16_t error = fake::check_way(normalised)) return {error, 0};
+    auto found = fs.nodes.find(normalised);
+    if (found == fs.nodes.end()) return {dos_file_not_found, 0};
+    uint16_t attributes = found->second.directory ? attribute_directory : 0;
+    if (found->second.read_only) attributes |= attribute_read_only;
+    return {0, attributes};
+}
+
 DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
     if (fake::is_standard(handle)) return fake::standard_read(handle, buffer, count);
     DosCall call = fake::new_call(Call::read);

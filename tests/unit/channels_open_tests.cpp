@@ -138,7 +138,7 @@ TEST_F(OpenTest, AppendOpenSequence) {
          false,
          {},
          0x0500,
-         {"open rw -> 2", "create", "close", "open rw", "close"},
+         {"open rw -> 2", "create", "close"},
          "",
          true},
         {"path not found",
@@ -233,26 +233,14 @@ TEST_F(OpenTest, AppendOpenSequence) {
          {"open rw -> 2", "create -> " + std::to_string(disk_io(0))},
          "Permission denied",
          false},
-        {"open after the create refused: write-only retry",
+        // The create's handle is the channel's: an open that would fail after it is
+        // never made, whatever it would answer.
+        {"no open after the create",
          false,
-         {{Call::open, pc::dos_access_denied, 5, 1}},
+         {{Call::open, pc::dos_access_denied, 5, 1}, {Call::open, pc::dos_file_not_found, 2, 1}},
          0x0500,
-         {"open rw -> 2", "create", "close", "open rw -> 5", "open w", "close"},
-         "Path/File access error",
-         true},
-        {"open after the create: no free handle",
-         false,
-         {{Call::open, pc::dos_too_many_open_files, 4, 1}},
-         0x0500,
-         {"open rw -> 2", "create", "close", "open rw -> 4"},
-         "Path/File access error",
-         true},
-        {"open after the create: not found again",
-         false,
-         {{Call::open, pc::dos_file_not_found, 2, 1}},
-         0x0500,
-         {"open rw -> 2", "create", "close", "open rw -> 2"},
-         "Path/File access error",
+         {"open rw -> 2", "create", "close"},
+         "",
          true},
     };
     for (const Case& c : cases) {
@@ -388,7 +376,7 @@ TEST_F(OpenTest, TooManyChannels) {
             open_channel(bytes_of(paths[16]), 255, c.mode);
         });
         EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
-        EXPECT_EQ(fake::calls_of(Call::open).size(), 16u + 16u) << c.name;  // missing, created
+        EXPECT_EQ(fake::calls_of(Call::open).size(), 16u) << c.name;  // missing, then created
         for (int i = 1; i <= 16; ++i) {
             EXPECT_EQ(fake::file_bytes(paths[i - 1]), paths[i - 1] + "\r\n") << c.name;
         }

@@ -57,9 +57,11 @@ std::vector<uint16_t> closed_handles() {
     return handles;
 }
 
+// The handle of the channel: its open's, or the create's when the file was missing.
 uint16_t handle_of(const std::string& path) {
-    for (const fake::DosCall& call : fake::calls_of(Call::open)) {
-        if (call.path == path && call.error == 0) return call.handle;
+    for (const fake::DosCall& call : fake::calls()) {
+        bool opening = call.kind == Call::open || call.kind == Call::create;
+        if (opening && call.path == path && call.error == 0) return call.handle;
     }
     return 0;
 }
@@ -325,10 +327,8 @@ TEST_F(WriteTest, CloseAllWritesThenClosesEachChannel) {
         if (call.kind == Call::close) seen.push_back("close " + std::to_string(call.handle));
     }
     std::string two = std::to_string(handle_of(clr)), three = std::to_string(handle_of(bbs));
-    EXPECT_EQ(seen, std::vector<std::string>({"close " + two,    // of the create
-                                              "close " + three,  // of the create
-                                              "write two\r\n", "close " + two, "write three\r\n",
-                                              "close " + three}));
+    EXPECT_EQ(seen, std::vector<std::string>(
+                        {"write two\r\n", "close " + two, "write three\r\n", "close " + three}));
     EXPECT_EQ(fake::open_handles(), 0);
 }
 
@@ -399,11 +399,11 @@ TEST_F(WriteTest, DiskFullWhilePrinting) {
             file_calls.push_back(call);
         }
     }
-    ASSERT_EQ(file_calls.size(), 3u);  // the create's close, the short write, the close
-    EXPECT_EQ(file_calls[1].kind, Call::write);
-    EXPECT_EQ(file_calls[1].requested, 512);
-    EXPECT_EQ(file_calls[1].done, 100);
-    EXPECT_EQ(file_calls[2].kind, Call::close);
+    ASSERT_EQ(file_calls.size(), 2u);  // the short write, the close
+    EXPECT_EQ(file_calls[0].kind, Call::write);
+    EXPECT_EQ(file_calls[0].requested, 512);
+    EXPECT_EQ(file_calls[0].done, 100);
+    EXPECT_EQ(file_calls[1].kind, Call::close);
     EXPECT_EQ(fake::open_handles(), 0);
 }
 
@@ -430,8 +430,8 @@ TEST_F(WriteTest, DiskFullWhileClosing) {
         EXPECT_EQ(fake::file_bytes(clr), "twenty byt") << c.name;
         EXPECT_EQ(fake::file_bytes(bbs), "D text\r\n") << c.name;
         std::vector<uint16_t> closes = closed_handles();
-        EXPECT_EQ(std::count(closes.begin(), closes.end(), handle_of(clr)), 2) << c.name;
-        EXPECT_EQ(std::count(closes.begin(), closes.end(), handle_of(bbs)), 2) << c.name;
+        EXPECT_EQ(std::count(closes.begin(), closes.end(), handle_of(clr)), 1) << c.name;
+        EXPECT_EQ(std::count(closes.begin(), closes.end(), handle_of(bbs)), 1) << c.name;
         EXPECT_EQ(fake::open_handles(), 0) << c.name;
     }
 }
@@ -502,8 +502,7 @@ TEST_F(WriteTest, FailedWriteOrCloseAtClosing) {
     };
     for (const Case& c : cases) {
         SetUp();
-        // The creates' closes come first: the failure hits closing channel 2.
-        fake::fail_call(c.kind, c.dos_error, c.extended, c.kind == Call::close ? 2 : 0);
+        fake::fail_call(c.kind, c.dos_error, c.extended);
         Outcome outcome = run_door([] {
             open_both();
             select_output(2);
@@ -517,7 +516,7 @@ TEST_F(WriteTest, FailedWriteOrCloseAtClosing) {
         EXPECT_EQ(fake::file_bytes(bbs), "D text\r\n") << c.name;
         EXPECT_EQ(fake::open_handles(), 0) << c.name;
         std::vector<uint16_t> closes = closed_handles();
-        EXPECT_EQ(std::count(closes.begin(), closes.end(), handle_of(clr)), 2) << c.name;
+        EXPECT_EQ(std::count(closes.begin(), closes.end(), handle_of(clr)), 1) << c.name;
     }
 }
 

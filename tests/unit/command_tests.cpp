@@ -218,4 +218,37 @@ TEST_F(CommandTest, MemoryFailuresAroundTheChild) {
     }
 }
 
+// The check after the erase: a file still there ends the run with 75; a file or
+// directory that is gone lets it go on.
+TEST_F(CommandTest, CheckErasedGives75ForAFileStillThere) {
+    struct Case {
+        const char* name;
+        bool directory, file, read_only;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"erased", true, false, false, 0},
+        {"still there", true, true, false, 75},
+        {"still there, read-only", true, true, true, 75},
+        {"no directory: the open tells", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        fake::reset_machine();
+        if (c.directory) fake::add_directory("C:\\QD\\DISPLAY");
+        if (c.file) fake::add_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", "old\r\n", c.read_only);
+        fake::redirect_output(true);
+        int code = fake::run_program([] {
+            start_program("TOLVA   ");
+            check_erased("C:\\QD\\DISPLAY\\QDNOD1.CLR");
+            end_program();
+        });
+        EXPECT_EQ(code, c.exit_code) << c.name;
+        bool reported = fake::standard_output().find("Path/File access error") != std::string::npos;
+        EXPECT_EQ(reported, c.exit_code == 75) << c.name;
+        if (c.file) {
+            EXPECT_EQ(fake::file_bytes("C:\\QD\\DISPLAY\\QDNOD1.CLR"), "old\r\n") << c.name;
+        }
+    }
+}
+
 }  // namespace
