@@ -428,15 +428,16 @@ void note_refused_link(const char* dos_path, const HostPath& entry, bool appeare
         add(hint, host_of(entry));
         add(hint, " -> ");
         add(hint, target);
-        add(hint, appeared ? " appeared where a new file was made"
-                           : " leads outside the mapped drives");
+        add(hint,
+            appeared ? " appeared where a new file was made" : " leads outside the mapped drives");
     } else {
         add(hint, "a symbolic link on the way to ");
         add(hint, host_of(entry));
         add(hint, " leads outside the mapped drives");
     }
-    add(hint, "; nothing is written through it: remove the link, or make it point inside a "
-              "drive");
+    add(hint,
+        "; nothing is written through it: remove the link, or make it point inside a "
+        "drive");
 }
 
 namespace {
@@ -486,9 +487,9 @@ void note_left_file(const char* dos_path, const HostPath& entry) {
     } else if (is_read_only(entry.status)) {
         add(hint, "it is read-only (its owner write bit is clear)");
     } else if (faccessat(entry.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        add(hint, "this user (");
+        add(hint, "this user, ");
         add_user(hint, geteuid());
-        add(hint, ") may not write ");
+        add(hint, ", may not write ");
         add(hint, parent_of(entry));
     } else {
         add(hint, "the command interpreter did not erase it");

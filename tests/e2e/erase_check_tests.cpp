@@ -100,7 +100,7 @@ TEST(EraseCheck, ADisplayDirectoryTheDoorsUserMayNotWriteGives75) {
     EXPECT_EQ(run.exit_code, 75) << run.output << run.errors;
     EXPECT_EQ(drive.read(clr), old_clr);
     EXPECT_EQ(drive.read(bbs), old_bbs);
-    EXPECT_NE(run.errors.find("this user (uid 65534) may not write " + drive.host("QD/DISPLAY")),
+    EXPECT_NE(run.errors.find("(uid 65534), may not write " + drive.host("QD/DISPLAY")),
               std::string::npos)
         << run.errors;
 }
