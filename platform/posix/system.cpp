@@ -26,6 +26,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/posix/cp437.h"
 #include "platform/posix/display.h"
 #include "platform/posix/host_hints.h"
 #include "platform/posix/keyboard.h"
@@ -33,6 +34,7 @@
 #include "platform/posix/signals.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_kind.h"
 
 extern "C" char** environ;
 // Start of the program's image, set by the linker.
@@ -141,12 +143,17 @@ uint16_t pc::device_info(uint16_t handle) {
     return 0;
 }
 
+// A byte of 128 or more reaches a UTF-8 terminal as its glyph; controls stay controls.
 void pc::direct_console_out(uint8_t byte) {
     posix::flush_terminal();
+    char bytes[4] = {static_cast<char>(byte)};
+    ssize_t count = 1;
+    if (byte >= 0x80 && isatty(1))
+        count = posix::cp437_glyph(byte, posix::terminal_kind().charset, bytes);
     ssize_t done;
-    do done = write(1, &byte, 1);
+    do done = write(1, bytes, static_cast<size_t>(count));
     while (done < 0 && errno == EINTR);
-    if (done == 1) posix::display_direct_output(byte);
+    if (done == count) posix::display_direct_output(byte);
 }
 
 void pc::flush_type_ahead() {
