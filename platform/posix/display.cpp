@@ -456,6 +456,7 @@ void finish_display_frame() {
 }
 
 void display_line_input(LineInput state) {
+    ready_display();
     display.line_input = state == LineInput::active;
     if (state == LineInput::ended) flush_terminal();  // the terminal's own shape again
 }

@@ -43,13 +43,13 @@ std::vector<std::string> lines_of_text(const std::string& text) {
     return lines;
 }
 
-TmuxPane::TmuxPane(int width, int height) : height_(height) {
+TmuxPane::TmuxPane(int width, int height, const std::string& environment) : height_(height) {
     static int count = 0;
     socket_ = "tolva-" + std::to_string(getpid()) + "-" + std::to_string(++count);
     directory_ = "/tmp/" + socket_;
     run_shell("mkdir -p " + directory_);
     tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
-         shell_quoted("env -i PS1= TERM=screen sh"));
+         shell_quoted("env -i PS1= TERM=screen " + environment + " sh"));
 }
 
 TmuxPane::~TmuxPane() {
