@@ -137,9 +137,10 @@ TEST(RecipesTest, TheManualPagesExamplesRunAsPrinted) {
         ScriptRun run = run_blocks(blocks, root, c.typed);
         ASSERT_EQ(run.status, 0) << c.page << ": " << run.output;
         EXPECT_EQ(root.read("bbs/NODE1/SYSOP.DAT"), c.sysop_file) << c.page;
-        if (!c.record.empty())
+        if (!c.record.empty()) {
             EXPECT_NE(root.read("bbs/QD/DISPLAY/QDNOD1.BBS").find(c.record), std::string::npos)
                 << c.page;
+        }
         std::string batch = root.read("bbs/NODE1/QDINIT.BAT");
         size_t lines = 0;
         for (size_t at = batch.find("Tolva\r\n"); at != std::string::npos;
