@@ -7,8 +7,9 @@ file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/setup/*.cpp)
 file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/platform/posix/*.cpp)
 file(GLOB DOSCMD_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/platform/posix/doscmd/*.cpp)
 
-# door/, setup/ and services/ are freestanding in every build.
-set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti)
+# door/, setup/, services/ and the Linux stand-in are freestanding in every build, and
+# see none of the C++ library's headers.
+set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -nostdinc++)
 
 # The DOS build's code generation: 16-bit code for a 386 in one small segment, no
 # run-time library, nothing that needs one (unwind tables, stack protector, guarded

@@ -31,6 +31,7 @@ struct Drives {
 };
 
 Drives state;
+HostNames no_names;  // a drive's root as its current directory
 
 void reset(Drives& drives) {
     drives.loaded = true;
@@ -503,9 +504,8 @@ bool working_directory_outside_drives() {
 }
 
 const HostNames& current_components(uint8_t drive) {
-    static const HostNames root{};
     Drives& drives = loaded_drives();
-    return drive == drives.current ? drives.current_dir : root;
+    return drive == drives.current ? drives.current_dir : no_names;
 }
 
 bool join_host_path(char* path, const char* directory, const char* name) {

@@ -3,12 +3,12 @@
 // one sends the lookup to the listing again.
 #include "platform/posix/name_listing.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/posix/dos_paths.h"
@@ -16,6 +16,11 @@
 
 namespace posix {
 namespace {
+
+// The kernel's records (linux_dirent64): inode (8 bytes), offset (8), record length (2),
+// type (1), the name with its NUL.
+constexpr size_t record_length_at = 16;
+constexpr size_t name_at = 19;
 
 constexpr size_t kept_bits = 1u << 16;
 constexpr size_t kept_listings = 2;
@@ -86,16 +91,17 @@ int for_each_listed_name(int directory, void (*visit)(const char* name, void* co
     int fd;
     if (int error = open_at(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, &fd)) return error;
     DirectoryHandle listing = DirectoryHandle::owned(fd);
-    alignas(dirent64) static char buffer[32768];
+    alignas(8) static char buffer[32768];
     for (;;) {
-        ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return errno;
         if (got == 0) return 0;
-        for (ssize_t at = 0; at < got;) {
-            const dirent64* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
+        for (long at = 0; at < got;) {
+            uint16_t record_length;
+            memcpy(&record_length, buffer + at + record_length_at, sizeof record_length);
+            const char* name = buffer + at + name_at;
+            at += record_length;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
             visit(name, context);
