@@ -26,13 +26,16 @@ constexpr size_t kept_bits = 1u << 16;
 constexpr size_t kept_listings = 2;
 
 struct KeptListing {
-    bool valid;
     char directory[PATH_MAX];
     uint64_t seen[kept_bits / 64];  // hashes of the upper-cased names listed
 };
 
 KeptListing kept[kept_listings];
+bool kept_valid[kept_listings];  // apart, so that forgetting touches no listing
 size_t next_to_replace = 0;
+
+bool valid(const KeptListing* listing) { return kept_valid[listing - kept]; }
+void set_valid(const KeptListing* listing, bool is_valid) { kept_valid[listing - kept] = is_valid; }
 
 uint32_t name_hash(const char* name) {
     uint32_t hash = 2166136261u;
@@ -50,7 +53,7 @@ void mark(KeptListing* listing, const char* name) {
 
 KeptListing* kept_for(const char* directory_path) {
     for (KeptListing& listing : kept)
-        if (listing.valid && strcmp(listing.directory, directory_path) == 0) return &listing;
+        if (valid(&listing) && strcmp(listing.directory, directory_path) == 0) return &listing;
     return nullptr;
 }
 
@@ -61,7 +64,7 @@ KeptListing* start_keeping(const char* directory_path) {
         listing = &kept[next_to_replace];
         next_to_replace = (next_to_replace + 1) % kept_listings;
     }
-    listing->valid = false;
+    set_valid(listing, false);
     if (strlen(directory_path) >= sizeof listing->directory) return nullptr;
     strcpy(listing->directory, directory_path);
     memset(listing->seen, 0, sizeof listing->seen);
@@ -113,10 +116,10 @@ int find_listed_name(int directory, const char* directory_path, const char* name
     Search search{name, found, false, nullptr};
     if (directory_path != nullptr) search.keeping = start_keeping(directory_path);
     if (int error = for_each_listed_name(directory, consider, &search)) {
-        if (search.keeping != nullptr) search.keeping->valid = false;
+        if (search.keeping != nullptr) set_valid(search.keeping, false);
         return error == ENOENT ? ENOTDIR : error;  // a directory gone: never a missing name
     }
-    if (search.keeping != nullptr) search.keeping->valid = true;
+    if (search.keeping != nullptr) set_valid(search.keeping, true);
     return search.matched ? 0 : ENOENT;
 }
 
@@ -132,7 +135,7 @@ void listing_gains(const char* directory_path, const char* name) {
 }
 
 void forget_listings() {
-    for (KeptListing& listing : kept) listing.valid = false;
+    for (bool& each : kept_valid) each = false;
 }
 
 }  // namespace posix
