@@ -109,8 +109,7 @@ void pc::direct_console_out(uint8_t byte) {
     posix::flush_terminal();
     char bytes[4] = {static_cast<char>(byte)};
     int count = 1;
-    if (byte >= 0x80 && isatty(1))
-        count = posix::cp437_glyph(byte, posix::terminal_kind().charset, bytes);
+    if (byte >= 0x80) count = posix::cp437_glyph(byte, posix::terminal_kind().charset, bytes);
     if (posix::write_all(1, bytes, static_cast<size_t>(count)) == 0)
         posix::display_direct_output(byte);
 }
