@@ -490,6 +490,34 @@ TEST_F(DisplayTerminalTest, WiderTerminalsClearTheRestOfABlankedRow) {
     EXPECT_NE(sent.find(std::string(80, ' ') + "\x1b[0m\x1b[K"), std::string::npos);
 }
 
+// DOS output to standard output on the display's terminal (a report, "*Break*") is in
+// the terminal's character set too; its controls stay controls.
+TEST_F(DisplayTerminalTest, DosOutputToTheTerminalIsInItsCharacterSet) {
+    struct Case {
+        const char* locale;
+        std::string expected;
+    };
+    const Case cases[] = {{"C.UTF-8", "■ x\a\r\n"}, {"C", "\xFE x\a\r\n"}};
+    for (const Case& c : cases) {
+        posix_test::TerminalEnvironment environment({{"LANG", c.locale}, {"TERM", "xterm"}});
+        open_terminal(80, 25);
+        termios modes{};
+        ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+        cfmakeraw(&modes);  // the bytes as written, no LF to CR LF
+        ASSERT_EQ(tcsetattr(slave_, TCSANOW, &modes), 0);
+        int standard_output = dup(1);
+        dup2(slave_, 1);
+        posix::use_terminal(slave_);  // standard output is probed again
+        for (char byte : std::string("\xFE x\a\r\n"))
+            pc::direct_console_out(static_cast<uint8_t>(byte));
+        dup2(standard_output, 1);
+        close(standard_output);
+        EXPECT_EQ(drain(master_), c.expected) << c.locale;
+        TearDown();
+        master_ = slave_ = -1;
+    }
+}
+
 // Where the exit leaves the terminal's cursor: column 1 of the row below the last row
 // that shows the program's output, DOS output on standard output (the same terminal)
 // included; on the bottom row the terminal scrolls. The last cursor move and scroll
