@@ -74,4 +74,11 @@ bool utf8_to_cp437(uint32_t codepoint, uint8_t* byte) {
     return false;
 }
 
+int cp437_glyph(uint8_t byte, Charset charset, char out[4]) {
+    if (charset == Charset::utf8) return cp437_to_utf8(byte, out);
+    bool control = byte < 0x20 || byte == 0x7F;
+    out[0] = static_cast<char>(byte == 0 ? ' ' : control ? '?' : byte);
+    return 1;
+}
+
 }  // namespace posix

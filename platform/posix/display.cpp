@@ -13,21 +13,30 @@
 //                          the ANSI colour through one table (PC 1 blue = ANSI 4)
 //   ESC [ 0 m              SGR: the terminal's own colours, at the end of every flush
 //   ESC [ K                EL: the rest of a blanked row beyond the PC screen
-//   ESC [ top ; bottom r   DECSTBM: scroll region for scrolling the text area
-//   ESC D                  IND at the region's bottom: scrolls the region up one row;
-//                          at the exit on the bottom row, the whole terminal
-//   ESC [ r                DECSTBM: the whole terminal again
-//   ESC [ ? 25 l           DECTCEM: cursor hidden, while drawing and when hidden
+//   ESC [ n M              DL: deletes n rows at the text area's top row, so the rows
+//                          below move up (text already on the terminal too) ...
+//   ESC [ n L              IL: ... and inserts n rows below the area, so the rows under
+//                          it move back down; no scroll region is ever set
+//   ESC D                  IND: at the exit on the bottom row, scrolls the terminal
+//   ESC [ ? 25 l           DECTCEM: cursor hidden while cells away from it are drawn,
+//                          and during line input when its shape hides it
 //   ESC [ ? 25 h           DECTCEM: cursor shown
-//   ESC [ 3 SP q           DECSCUSR: blinking underline, the overwrite shape
-//   ESC [ 1 SP q           DECSCUSR: blinking block, the insert shape
-//   ESC [ 0 SP q           DECSCUSR: the terminal's default, the shape found at start
+//   ESC [ 3 SP q           DECSCUSR: blinking underline, the overwrite shape ...
+//   ESC [ 1 SP q           DECSCUSR: blinking block, the insert shape, both only during
+//                          line input
+//   ESC [ 0 SP q           DECSCUSR: the terminal's default, as soon as line input ends
 //   ESC [ 6 n              DSR: where is the cursor? answered ESC [ row ; col R; the
 //                          terminal is in raw mode (no echo) for at most 200 ms meanwhile,
 //                          and keys typed around the answer go to the keyboard
-// Bytes are shown as their code page 437 glyphs in UTF-8. DOS output written to standard
-// output on the same terminal is followed into the cells and the cursor, so that the
-// program's exit can leave the terminal's cursor below everything the program showed.
+// So every mode is the terminal's own again as soon as the output that needed it is
+// written: output cut short anywhere leaves at most colours changed.
+// Bytes are shown as their code page 437 glyphs in the terminal's character set
+// (terminal_kind.h). Under NO_COLOR no SGR is sent; under TERM=dumb no escape sequence at
+// all: the terminal is a teletype that gets glyphs, CR and LF, the cursor moving only
+// forward along a row (over the cells shown there) or to a new line.
+// DOS output written to standard output on the same terminal is followed into the cells
+// and the cursor, so that the program's exit can leave the terminal's cursor below
+// everything the program showed.
 #include <poll.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -40,6 +49,7 @@
 #include "platform/posix/display.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_kind.h"
 
 namespace posix {
 namespace {
@@ -60,8 +70,10 @@ struct Display {
     int columns = 80, rows = 25;              // the PC screen
     int shown_columns = 80, shown_rows = 25;  // the part of it the terminal has
     int terminal_columns = 80;                // the terminal's own width
-    bool direct_output_shown = false;         // standard output is this terminal
-    int cursor_row = 0, cursor_column = 0;    // 0-based
+    int terminal_rows = 25;                   // and height
+    TerminalKind kind{Charset::utf8, true, true};
+    bool direct_output_shown = false;       // standard output is this terminal
+    int cursor_row = 0, cursor_column = 0;  // 0-based
     uint8_t shape_start = start_shape_start, shape_end = start_shape_end;
     bool queries_answered = true;  // false after a cursor query went unanswered
     // What the terminal was last told.
@@ -71,6 +83,10 @@ struct Display {
     bool cursor_shown = true;
     CursorStyle style = CursorStyle::terminal_default;
     int colours = -1;  // attribute of the last SGR, -1 = its own colours
+    // Where the terminal's cursor is after the bytes queued (0-based).
+    bool at_known = false;
+    int at_row = 0, at_column = 0;
+    bool line_input = false;  // the cursor takes the program's shape only meanwhile
 };
 
 Display display;
@@ -104,16 +120,31 @@ void send_number(int value) {
     terminal_write(text, static_cast<size_t>(count));
 }
 
+void teletype_move(int row, int column);
+
 void send_cup(int row, int column) {  // 0-based
+    if (!display.kind.escapes) {
+        teletype_move(row, column);
+        return;
+    }
     send("\x1b[");
     send_number(row + 1);
     send(";");
     send_number(column + 1);
     send("H");
+    display.at_known = true;
+    display.at_row = row;
+    display.at_column = column;
+}
+
+// The terminal's cursor to a cell, unless it is there.
+void move_terminal_cursor(int row, int column) {
+    if (display.at_known && display.at_row == row && display.at_column == column) return;
+    send_cup(row, column);
 }
 
 void send_colours(uint8_t attribute) {
-    if (display.colours == attribute) return;
+    if (!display.kind.colours || display.colours == attribute) return;
     int foreground = attribute & 15;
     int background = (attribute >> 4) & 7;
     send((attribute & 0x80) != 0 ? "\x1b[0;5;" : "\x1b[0;");
@@ -130,6 +161,38 @@ void send_own_colours() {
     display.colours = -1;
 }
 
+uint16_t cell_at(int row, int column) {
+    return cells[static_cast<size_t>(row * display.columns + column)];
+}
+
+// One cell's glyph at the terminal's cursor, which moves on.
+void send_cell(uint16_t cell) {
+    send_colours(static_cast<uint8_t>(cell >> 8));
+    char glyph[4];
+    terminal_write(glyph,
+                   static_cast<size_t>(cp437_glyph(cell & 0xFF, display.kind.charset, glyph)));
+    ++display.at_column;
+}
+
+// Without escape sequences: a new line when the row is another, CR to go back, the cells
+// shown there to go forward. A row above cannot be reached; its line starts anew.
+void teletype_move(int row, int column) {
+    if (!display.at_known) {
+        send("\r");  // somewhere on a line: its start
+        display.at_column = 0;
+    } else if (row != display.at_row && display.at_column > 0) {
+        send("\r\n");
+        display.at_column = 0;
+    } else if (column < display.at_column) {
+        send("\r");
+        display.at_column = 0;
+    }
+    display.at_known = true;
+    display.at_row = row;
+    int end = at_most(column, display.shown_columns);
+    while (display.at_column < end) send_cell(cell_at(row, display.at_column));
+}
+
 void measure() {
     display = Display{};
     display.ready = true;
@@ -137,7 +200,9 @@ void measure() {
     winsize size{};
     bool sized = display.fd >= 0 && ioctl(display.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
                  size.ws_row > 0;
+    display.kind = terminal_kind();
     if (sized) {
+        display.terminal_rows = size.ws_row;
         display.columns = size.ws_col >= 80 ? 80 : 40;
         display.rows = clamped(size.ws_row, 2, 255);
         display.shown_columns = at_most(size.ws_col, display.columns);
@@ -147,6 +212,9 @@ void measure() {
     display.direct_output_shown = display.fd >= 0 && is_terminal(1);
     fill_cells(0, display.columns * display.rows, grey_blank);
     display.cursor_row = display.rows - 1;  // until the terminal says otherwise
+    // A teletype is taken to be at the start of its bottom line.
+    display.at_known = !display.kind.escapes;
+    display.at_row = display.cursor_row;
 }
 
 Display& ready_display() {
@@ -156,32 +224,40 @@ Display& ready_display() {
 
 bool drawn() { return display.fd >= 0; }
 
-// Drawing starts: the terminal's cursor hides and leaves its place.
-void begin_drawing() {
-    if (display.cursor_shown) {
-        send("\x1b[?25l");
-        display.cursor_shown = false;
-    }
-    display.cursor_in_place = false;
+bool cursor_hidden_by_shape() { return (display.shape_start & 0x20) != 0; }
+
+// The cursor shows except during line input with a shape that hides it.
+bool cursor_to_show() { return !display.line_input || !cursor_hidden_by_shape(); }
+
+void send_cursor_shown(bool shown) {
+    if (shown == display.cursor_shown || !display.kind.escapes) return;
+    send(shown ? "\x1b[?25h" : "\x1b[?25l");
+    display.cursor_shown = shown;
 }
 
+// The cursor leaves its place for drawing or cursor moves.
+void leave_cursor_place() { display.cursor_in_place = false; }
+
 // Cells of one row, first to last (0-based, inclusive), from memory to the terminal.
+// Drawn where the terminal's cursor or the program's stands, they follow on as typed
+// text does and the cursor stays shown; drawn elsewhere, the cursor hides meanwhile.
 void draw_row(int row, int first, int last) {
     if (row >= display.shown_rows) return;
     last = at_most(last, display.shown_columns - 1);
     if (first > last) return;
-    send_cup(row, first);
-    for (int column = first; column <= last; ++column) {
-        uint16_t cell = cells[static_cast<size_t>(row * display.columns + column)];
-        send_colours(static_cast<uint8_t>(cell >> 8));
-        char glyph[4];
-        terminal_write(glyph, static_cast<size_t>(cp437_to_utf8(cell & 0xFF, glyph)));
-    }
+    bool at_terminal_cursor =
+        display.at_known && display.at_row == row && display.at_column == first;
+    bool at_program_cursor = display.cursor_row == row && display.cursor_column == first;
+    send_cursor_shown(cursor_to_show() && (at_terminal_cursor || at_program_cursor));
+    leave_cursor_place();
+    move_terminal_cursor(row, first);
+    for (int column = first; column <= last; ++column) send_cell(cell_at(row, column));
 }
 
 // A blanked row that reaches the right edge of the PC screen also clears the rest of a
-// wider terminal's line.
+// wider terminal's line. A teletype cannot blank what it has printed.
 void draw_blank_row(int row, int first, int last) {
+    if (!display.kind.escapes) return;
     draw_row(row, first, last);
     if (row < display.shown_rows && last == display.columns - 1 &&
         display.terminal_columns > display.columns) {
@@ -189,8 +265,6 @@ void draw_blank_row(int row, int first, int last) {
         send("\x1b[K");
     }
 }
-
-bool cursor_hidden_by_shape() { return (display.shape_start & 0x20) != 0; }
 
 CursorStyle style_of_shape() {
     if (display.shape_start == start_shape_start && display.shape_end == start_shape_end) {
@@ -275,7 +349,8 @@ bool read_position_answer(int fd, int* row, int* column) {
 bool ask_cursor_position(int* row, int* column) {
     int fd = display.fd;
     termios before{};
-    if (fd < 0 || !display.queries_answered || tcgetattr(fd, &before) != 0) return false;
+    if (fd < 0 || !display.kind.escapes || !display.queries_answered || tcgetattr(fd, &before) != 0)
+        return false;
     pid_t foreground = tcgetpgrp(fd);  // -1 when it is not our controlling terminal
     if (foreground >= 0 && foreground != getpgrp()) return false;
     flush_terminal();
@@ -310,6 +385,28 @@ int lowest_row_shown() {
     return -1;
 }
 
+// The terminal's rows top to bottom (0-based) scroll up by lines, so that text already on
+// the terminal moves along; the new rows are blank in the attribute's background. No
+// scroll region: rows deleted at the top and as many inserted below the area. A teletype
+// scrolls by itself: its line moves up with the cells.
+void scroll_terminal_rows(int top, int bottom, int lines, uint8_t attribute) {
+    if (!display.kind.escapes) {
+        if (display.at_row >= top && display.at_row <= bottom) display.at_row -= lines;
+        return;
+    }
+    send_colours(attribute);
+    move_terminal_cursor(top, 0);
+    send("\x1b[");
+    send_number(lines);
+    send("M");
+    if (bottom < display.terminal_rows - 1) {
+        move_terminal_cursor(bottom - lines + 1, 0);
+        send("\x1b[");
+        send_number(lines);
+        send("L");
+    }
+}
+
 // The terminal scrolled as a whole, one row up: so do the cells.
 void scroll_cells_up() {
     int end = display.columns * display.rows;
@@ -335,22 +432,25 @@ void find_lost_cursor() {
     display.cursor_column = clamped(column - 1, 0, display.terminal_columns - 1);
     display.cursor_in_place = true;
     display.cursor_lost = false;
+    display.at_known = true;
+    display.at_row = display.cursor_row;
+    display.at_column = display.cursor_column;
 }
 
 }  // namespace
 
 void finish_display_frame() {
     if (!display.ready || !drawn()) return;
-    bool visible = !cursor_hidden_by_shape();
+    bool visible = cursor_to_show();
     if (!display.cursor_in_place) {
-        send_cup(at_most(display.cursor_row, display.shown_rows - 1),
-                 at_most(display.cursor_column, display.shown_columns - 1));
+        move_terminal_cursor(at_most(display.cursor_row, display.shown_rows - 1),
+                             at_most(display.cursor_column, display.shown_columns - 1));
         display.cursor_in_place = true;
         display.cursor_known = true;
         display.cursor_lost = false;
     }
-    if (visible) {
-        CursorStyle style = style_of_shape();
+    if (visible && display.kind.escapes) {
+        CursorStyle style = display.line_input ? style_of_shape() : CursorStyle::terminal_default;
         if (style != display.style) {
             send("\x1b[");
             send_number(static_cast<int>(style));
@@ -358,15 +458,19 @@ void finish_display_frame() {
             display.style = style;
         }
     }
-    if (visible != display.cursor_shown) {
-        send(visible ? "\x1b[?25h" : "\x1b[?25l");
-        display.cursor_shown = visible;
-    }
+    send_cursor_shown(visible);
     send_own_colours();
+}
+
+void display_line_input(LineInput state) {
+    ready_display();
+    display.line_input = state == LineInput::active;
+    if (state == LineInput::ended) flush_terminal();  // the terminal's own shape again
 }
 
 void display_cursor_moved() {
     display.cursor_known = false;
+    display.at_known = false;
     if (display.ready) display.cursor_lost = true;
 }
 
@@ -399,6 +503,9 @@ void display_direct_output(uint8_t byte) {
         break;
     }
     display.cursor_in_place = true;
+    display.at_known = column < display.terminal_columns;  // a pending wrap is no cell
+    display.at_row = row;
+    display.at_column = column;
 }
 
 void leave_cursor_below_output() {
@@ -418,11 +525,17 @@ void leave_cursor_below_output() {
         display.cursor_in_place = false;
         return;
     }
-    begin_drawing();
-    send_cup(bottom, 0);
-    send(
-        "\x1b"
-        "D");
+    if (display.kind.escapes) {
+        move_terminal_cursor(bottom, 0);
+        send(
+            "\x1b"
+            "D");
+    } else {
+        send("\r\n");
+    }
+    display.at_known = true;
+    display.at_row = bottom;
+    display.at_column = 0;
     if (display.shown_rows == display.rows) scroll_cells_up();
     display.cursor_row = bottom;
     display.cursor_column = 0;
@@ -458,7 +571,7 @@ void set_video_mode(uint8_t) {
     display.cursor_row = 0;
     display.cursor_column = 0;
     if (!posix::drawn()) return;
-    posix::begin_drawing();
+    posix::leave_cursor_place();
     for (int row = 0; row < display.rows; ++row) posix::draw_blank_row(row, 0, display.columns - 1);
 }
 
@@ -474,6 +587,9 @@ CursorState read_cursor(uint8_t) {
             row - 1 == display.cursor_row && column - 1 == display.cursor_column;
         display.cursor_known = true;
         display.cursor_lost = false;
+        display.at_known = true;
+        display.at_row = row - 1;
+        display.at_column = column - 1;
     } else {
         // Unknown, as at the start: on the bottom row, below anything a command printed.
         display.cursor_row = display.rows - 1;
@@ -520,26 +636,12 @@ void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t
         }
     }
     if (!posix::drawn()) return;
-    posix::begin_drawing();
+    posix::leave_cursor_place();
     bool whole_width = left == 0 && last_column == display.columns - 1;
     if (blank_all) {
         for (int row = top; row <= last_row; ++row) posix::draw_blank_row(row, left, last_column);
     } else if (whole_width && last_row < display.shown_rows) {
-        // The terminal scrolls the region itself, so text already on it moves along.
-        posix::send("\x1b[");
-        posix::send_number(top + 1);
-        posix::send(";");
-        posix::send_number(last_row + 1);
-        posix::send("r");
-        posix::send_cup(last_row, 0);
-        for (int i = 0; i < lines; ++i)
-            posix::send(
-                "\x1b"
-                "D");
-        posix::send("\x1b[r");
-        for (int row = last_row - lines + 1; row <= last_row; ++row) {
-            posix::draw_blank_row(row, 0, last_column);
-        }
+        posix::scroll_terminal_rows(top, last_row, lines, attribute);
     } else {
         for (int row = top; row <= last_row; ++row) posix::draw_row(row, left, last_column);
     }
@@ -552,7 +654,6 @@ void write_cells(uint8_t, uint8_t row, uint8_t column, const uint16_t* given, ui
     if (row >= display.rows || first >= end) return;
     memcpy(cells + first, given, static_cast<size_t>(end - first) * sizeof given[0]);
     if (!posix::drawn()) return;
-    posix::begin_drawing();
     for (int at = first; at < end;) {
         int this_row = at / display.columns;
         int row_end = at_most(end, (this_row + 1) * display.columns);

@@ -20,6 +20,11 @@ void display_direct_output(uint8_t byte);
 // that shows something the program wrote, or below the cursor when that is lower; on
 // the bottom row the terminal scrolls one row. Nothing when the program showed nothing.
 void leave_cursor_below_output();
+// Line input begins or ends: only meanwhile does the terminal's cursor take the program's
+// shape (and hide when that shape hides it); its end gives the terminal's own shape back
+// at once.
+enum class LineInput { active, ended };
+void display_line_input(LineInput state);
 // The display starts afresh at its next use: geometry and cursor are measured again.
 void reset_display();
 

@@ -299,16 +299,17 @@ DecodedKey decode_utf8(const uint8_t* bytes, size_t count, bool more_may_come) {
     // arrive as Enter, Backspace, Esc ...
     if (codepoint >= 0x80 && utf8_to_cp437(codepoint, &byte) && byte >= 0x80)
         return key_of(length, key_word(0, byte));  // as typed with Alt and the keypad
-    return dropped(length);
+    return key_of(length, untypable_key);
 }
 
 }  // namespace
 
-DecodedKey decode_key(const uint8_t* bytes, size_t count, bool more_may_come) {
+DecodedKey decode_key(const uint8_t* bytes, size_t count, bool more_may_come, Charset charset) {
     if (count == 0) return need_more;
     uint8_t first = bytes[0];
     if (first == esc) return decode_escape(bytes, count, more_may_come);
     if (first < 0x80) return key_of(1, ascii_key(first));
+    if (charset == Charset::cp437) return key_of(1, key_word(0, first));
     return decode_utf8(bytes, count, more_may_come);
 }
 

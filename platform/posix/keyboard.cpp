@@ -20,6 +20,7 @@
 #include "platform/posix/run_lock.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_kind.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ int key_fd() {
 // time is up.
 void decode_bytes(bool time_is_up) {
     while (input.byte_count > 0 && input.key_count < key_buffer_size) {
-        posix::DecodedKey decoded = posix::decode_key(input.bytes, input.byte_count, !time_is_up);
+        posix::DecodedKey decoded = posix::decode_key(input.bytes, input.byte_count, !time_is_up,
+                                                      posix::terminal_kind().charset);
         if (decoded.used == 0) break;
         for (size_t i = decoded.used; i < input.byte_count; ++i)
             input.bytes[i - decoded.used] = input.bytes[i];
@@ -153,11 +155,13 @@ void pc::begin_key_input() {
         input.line_mode = !posix::change_modes(input.fd, posix::raw_modes(found), TCSANOW);
     posix::catch_break(&input.waiting_mask);
     input.active = true;
+    posix::display_line_input(posix::LineInput::active);
 }
 
 void pc::end_key_input() {
     if (!input.active) return;
     input.active = false;
+    posix::display_line_input(posix::LineInput::ended);
     posix::give_back_modes();
     input.line_mode = false;
     posix::release_break();

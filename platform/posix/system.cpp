@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
+#include "platform/posix/cp437.h"
 #include "platform/posix/display.h"
 #include "platform/posix/host_hints.h"
 #include "platform/posix/keyboard.h"
@@ -24,6 +25,7 @@
 #include "platform/posix/standard_output.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_kind.h"
 #include "platform/posix/write_all.h"
 
 extern "C" char** environ;
@@ -96,6 +98,7 @@ uint16_t pc::device_info(uint16_t handle) {
     return 0;
 }
 
+// A byte of 128 or more reaches a UTF-8 terminal as its glyph; controls stay controls.
 void pc::direct_console_out(uint8_t byte) {
     size_t gathered;
     if (posix::standard_output_gathered()) {
@@ -104,7 +107,11 @@ void pc::direct_console_out(uint8_t byte) {
         return;
     }
     posix::flush_terminal();
-    if (posix::write_all(1, &byte, 1) == 0) posix::display_direct_output(byte);
+    char bytes[4] = {static_cast<char>(byte)};
+    int count = 1;
+    if (byte >= 0x80) count = posix::cp437_glyph(byte, posix::terminal_kind().charset, bytes);
+    if (posix::write_all(1, bytes, static_cast<size_t>(count)) == 0)
+        posix::display_direct_output(byte);
 }
 
 void pc::flush_type_ahead() {

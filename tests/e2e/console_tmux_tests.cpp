@@ -150,7 +150,8 @@ PtyRun run_on_silent_terminal(int width, int height) {
         dup2(slave, 2);
         close(master);
         if (slave > 2) close(slave);
-        execl(probe.c_str(), probe.c_str(), static_cast<char*>(nullptr));
+        const char* environment[] = {"LANG=C.UTF-8", "TERM=xterm", nullptr};
+        execle(probe.c_str(), probe.c_str(), static_cast<char*>(nullptr), environment);
         _exit(127);
     }
     close(slave);
@@ -201,14 +202,16 @@ TEST(ConsoleSilentTerminalTest, ATerminalThatNeverAnswersTheCursorQueryIsNoHang)
         EXPECT_EQ(run.exit_code, 0) << c.name;
         EXPECT_LT(run.seconds, 5.0) << c.name;
         EXPECT_NE(run.output.find("\x1b[6n"), std::string::npos) << c.name;
-        // Taken to be on the bottom row: the text goes on the row above, after a scroll.
-        EXPECT_NE(run.output.find("\x1b[1;" + c.last_row + "r"), std::string::npos) << c.name;
-        EXPECT_NE(run.output.find("\x1b[" + c.last_row + ";1H\x1b[0;5;97;40m■"), std::string::npos)
+        // Taken to be on the bottom row: the text goes on the row above, after a scroll
+        // of the text area (rows deleted at its top, one inserted below it).
+        EXPECT_NE(run.output.find("\x1b[1;1H\x1b[1M\x1b[" + c.last_row + ";1H\x1b[1L"),
+                  std::string::npos)
             << c.name;
-        // The cursor shown again with the terminal's own shape and colours at the end.
-        size_t shown = run.output.rfind("\x1b[?25h");
-        ASSERT_NE(shown, std::string::npos) << c.name;
-        EXPECT_GT(shown, run.output.rfind("\x1b[?25l")) << c.name;
+        EXPECT_NE(run.output.find("\x1b[0;5;97;40m■"), std::string::npos) << c.name;
+        // Text drawn at the cursor: it never hides, nor changes its shape; the terminal's
+        // own colours at the end.
+        EXPECT_EQ(run.output.find("\x1b[?25l"), std::string::npos) << c.name;
+        EXPECT_EQ(run.output.find(" q"), std::string::npos) << c.name;
         EXPECT_EQ(run.output.substr(run.output.size() - 4), "\x1b[0m") << c.name;
     }
 }

@@ -46,12 +46,12 @@ std::vector<std::string> lines_of_text(const std::string& text) {
 
 // The server's socket lies in the pane's own temporary directory, so that removing the
 // directory at the end takes the socket with it.
-TmuxPane::TmuxPane(int width, int height) : height_(height) {
+TmuxPane::TmuxPane(int width, int height, const std::string& environment) : height_(height) {
     char pattern[] = "/tmp/tolva-tmux-XXXXXX";
     if (mkdtemp(pattern) != nullptr) directory_ = pattern;
     socket_ = directory_ + "/socket";
     tmux("new-session -d -s t -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
-         shell_quoted("env -i PS1= TERM=screen sh"));
+         shell_quoted("env -i PS1= TERM=screen " + environment + " sh"));
     server_pid_ = std::atoi(pane("#{pid}").c_str());
 }
 

@@ -13,7 +13,9 @@ std::vector<std::string> lines_of_text(const std::string& text);
 
 class TmuxPane {
 public:
-    TmuxPane(int width, int height);
+    // The shell has PS1 empty, TERM=screen and the entries of environment ("NAME=value"
+    // separated by blanks): by default a UTF-8 locale.
+    TmuxPane(int width, int height, const std::string& environment = "LANG=C.UTF-8");
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;

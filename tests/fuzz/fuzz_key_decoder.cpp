@@ -11,14 +11,16 @@
 #include "fuzz/fuzz_check.h"
 #include "platform/posix/key_decoder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void decode_all(const uint8_t* data, size_t size, posix::Charset charset) {
     size_t position = 0;
     while (position < size) {
         size_t left = size - position;
-        posix::DecodedKey decoded = posix::decode_key(data + position, left, true);
+        posix::DecodedKey decoded = posix::decode_key(data + position, left, true, charset);
         FUZZ_CHECK(decoded.used <= left);
         if (decoded.used == 0) {
-            decoded = posix::decode_key(data + position, left, false);
+            decoded = posix::decode_key(data + position, left, false, charset);
             FUZZ_CHECK(decoded.used >= 1 && decoded.used <= left);
         }
         if (decoded.has_key) {
@@ -31,5 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         position += decoded.used;
     }
+}
+
+}  // namespace
+
+// The same bytes as a UTF-8 terminal and as a code page 437 terminal sends them.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    decode_all(data, size, posix::Charset::utf8);
+    decode_all(data, size, posix::Charset::cp437);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "platform/posix/display.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
+#include "posix/terminal_environment.h"
 
 namespace {
 
@@ -61,6 +64,7 @@ protected:
         EXPECT_LE(got.size(), 1u) << "one write per flush";
         return got.empty() ? std::string() : got[0];
     }
+    posix_test::TerminalEnvironment environment_;  // a UTF-8 xterm
     int sockets_[2] = {-1, -1};
 };
 
@@ -120,12 +124,30 @@ TEST_F(DisplayBytesTest, PcColoursBecomeAnsiColours) {
     }
 }
 
+// In the locale's character set: UTF-8, else the code page 437 bytes themselves (as a
+// BBS relays them to its caller), where a control byte would act, so it goes as '?'.
 TEST_F(DisplayBytesTest, BytesAreShownAsTheirCodePage437Glyphs) {
-    std::vector<uint16_t> cells = cells_of("\xC9\xCD\xBB\x01\x7F\xFE\xB0 A\x1A", 0x07);
-    pc::write_cells(0, 0, 0, cells.data(), static_cast<uint16_t>(cells.size()));
-    std::string sent = flushed();
-    EXPECT_NE(sent.find("\x1b[1;1H\x1b[0;37;40m╔═╗☺⌂■░ A→"), std::string::npos) << sent;
-    EXPECT_LT(sent.find("\x1b[?25l"), sent.find("╔")) << "hidden while drawing";
+    struct Case {
+        const char* name;
+        const char* locale;
+        std::string glyphs;
+    };
+    const Case cases[] = {
+        {"UTF-8", "C.UTF-8", "╔═╗☺⌂■░ A→ "},
+        {"the C locale: code page 437", "C", "\xC9\xCD\xBB??\xFE\xB0 A? "},
+    };
+    for (const Case& c : cases) {
+        posix_test::TerminalEnvironment environment({{"LANG", c.locale}, {"TERM", "xterm"}});
+        posix::use_terminal(sockets_[0]);
+        std::vector<uint16_t> cells =
+            cells_of(std::string("\xC9\xCD\xBB\x01\x7F\xFE\xB0 A\x1A\0", 11), 0x07);
+        pc::write_cells(0, 0, 0, cells.data(), static_cast<uint16_t>(cells.size()));
+        std::string sent = flushed();
+        EXPECT_NE(sent.find("\x1b[1;1H\x1b[0;37;40m" + c.glyphs), std::string::npos)
+            << c.name << ": " << sent;
+        EXPECT_LT(sent.find("\x1b[?25l"), sent.find("\x1b[1;1H"))
+            << c.name << ": hidden while drawing away from the cursor";
+    }
 }
 
 TEST_F(DisplayBytesTest, OnlyAttributeChangesSendColours) {
@@ -135,14 +157,29 @@ TEST_F(DisplayBytesTest, OnlyAttributeChangesSendColours) {
     EXPECT_NE(flushed().find("\x1b[0;93;40mab\x1b[0;93;44mc"), std::string::npos);
 }
 
-TEST_F(DisplayBytesTest, TheTextAreaScrollsThroughAScrollRegion) {
-    pc::scroll_up(0, 0, 23, 79, 1, 0x0E);
-    std::string sent = flushed();
-    std::string expected =
-        "\x1b[1;24r\x1b[24;1H\x1b"
-        "D\x1b[r\x1b[24;1H\x1b[0;93;40m" +
-        std::string(80, ' ');
-    EXPECT_NE(sent.find(expected), std::string::npos) << sent;
+// Rows deleted at the area's top and inserted below it (the new rows in the attribute's
+// background): text already on the terminal moves along, and no scroll region is set
+// that output cut short could leave behind. The cursor stays shown meanwhile.
+TEST_F(DisplayBytesTest, TheTextAreaScrollsWithoutAScrollRegion) {
+    struct Case {
+        const char* name;
+        uint8_t top, bottom, lines;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"rows 1-24 of 25: the bottom row stays", 0, 23, 1,
+         "\x1b[0;93;40m\x1b[1;1H\x1b[1M\x1b[24;1H\x1b[1L"},
+        {"the whole terminal: nothing to insert", 0, 24, 1, "\x1b[0;93;40m\x1b[1;1H\x1b[1M"},
+        {"rows 6-10 by two", 5, 9, 2, "\x1b[0;93;40m\x1b[6;1H\x1b[2M\x1b[9;1H\x1b[2L"},
+    };
+    for (const Case& c : cases) {
+        posix::use_terminal(sockets_[0]);
+        pc::scroll_up(c.top, 0, c.bottom, 79, c.lines, 0x0E);
+        std::string sent = flushed();
+        EXPECT_EQ(sent.substr(0, c.expected.size()), c.expected) << c.name << ": " << sent;
+        EXPECT_EQ(sent.find("r"), std::string::npos) << c.name << ": no scroll region";
+        EXPECT_EQ(sent.find("\x1b[?25l"), std::string::npos) << c.name << ": no cells drawn";
+    }
 }
 
 TEST_F(DisplayBytesTest, BlankingAWindowWritesBlanksInTheAttribute) {
@@ -152,42 +189,108 @@ TEST_F(DisplayBytesTest, BlankingAWindowWritesBlanksInTheAttribute) {
     EXPECT_EQ(sent.find("r"), std::string::npos) << "no scroll region to blank";
 }
 
-TEST_F(DisplayBytesTest, TheCursorHidesWhileDrawingAndTakesItsShape) {
+// During line input the cursor takes the program's shape; cells drawn away from it hide
+// it meanwhile.
+TEST_F(DisplayBytesTest, DuringLineInputTheCursorTakesItsShape) {
     struct Case {
         const char* name;
         uint8_t start_line, end_line;
         std::string expected;  // at the end of the flush, before the colours go back
     };
     const Case cases[] = {
-        {"overwrite: underline", 7, 7, "\x1b[11;4H\x1b[3 q\x1b[?25h"},
-        {"insert: block", 4, 7, "\x1b[11;4H\x1b[1 q\x1b[?25h"},
-        {"monochrome insert: block", 4, 12, "\x1b[11;4H\x1b[1 q\x1b[?25h"},
-        {"the start shape: the terminal's own", 6, 7, "\x1b[11;4H\x1b[?25h"},
+        {"overwrite: underline", 7, 7, "\x1b[11;5H\x1b[3 q\x1b[?25h"},
+        {"insert: block", 4, 7, "\x1b[11;5H\x1b[1 q\x1b[?25h"},
+        {"monochrome insert: block", 4, 12, "\x1b[11;5H\x1b[1 q\x1b[?25h"},
+        {"the start shape: the terminal's own", 6, 7, "\x1b[11;5H\x1b[?25h"},
     };
     for (const Case& c : cases) {
         posix::use_terminal(sockets_[0]);
+        posix::display_line_input(posix::LineInput::active);
         std::vector<uint16_t> cells = cells_of("x", 0x07);
         pc::write_cells(0, 10, 2, cells.data(), 1);
-        pc::set_cursor_position(0, 10, 3);
+        pc::set_cursor_position(0, 10, 4);
         pc::set_cursor_shape(c.start_line, c.end_line);
         std::string sent = flushed();
         EXPECT_EQ(sent.substr(0, 6), "\x1b[?25l") << c.name;
         EXPECT_EQ(sent.substr(sent.size() - c.expected.size() - 4), c.expected + "\x1b[0m")
             << c.name << ": " << sent;
+        posix::display_line_input(posix::LineInput::ended);
+        messages(sockets_[1]);
     }
 }
 
-TEST_F(DisplayBytesTest, TheStartShapeAfterAnotherGivesBackTheTerminalDefault) {
-    pc::set_cursor_shape(4, 7);
+// Outside line input the cursor keeps the terminal's own shape and stays shown, whatever
+// shape the program gives it; line input ending gives the shape back at once.
+TEST_F(DisplayBytesTest, TheShapeIsGivenBackAsSoonAsLineInputEnds) {
+    pc::set_cursor_shape(0x20, 0);  // hidden, as a program hides it while it prints
     pc::set_cursor_position(0, 3, 3);
+    std::string before = flushed();
+    EXPECT_EQ(before.find(" q"), std::string::npos) << before;
+    EXPECT_EQ(before.find("\x1b[?25l"), std::string::npos) << before;
+
+    posix::display_line_input(posix::LineInput::active);
+    pc::set_cursor_shape(4, 7);
     EXPECT_NE(flushed().find("\x1b[1 q"), std::string::npos);
     pc::set_cursor_shape(0x20, 0);
-    std::vector<uint16_t> cells = cells_of("x", 0x07);
-    pc::write_cells(0, 3, 3, cells.data(), 1);
-    EXPECT_NE(flushed().find("\x1b[?25l"), std::string::npos);
-    pc::set_cursor_shape(6, 7);
+    EXPECT_NE(flushed().find("\x1b[?25l"), std::string::npos) << "hidden by its shape";
+    pc::set_cursor_shape(4, 7);
+    posix::display_line_input(posix::LineInput::ended);
+    std::vector<std::string> sent = messages(sockets_[1]);
+    ASSERT_EQ(sent.size(), 1u) << "written when line input ends";
+    EXPECT_NE(sent[0].find("\x1b[0 q"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("\x1b[?25h"), std::string::npos) << sent[0];
+}
+
+// Text drawn where the cursor stands follows on as typed text does: the cursor is never
+// hidden for it, and no cursor move is sent within the run.
+TEST_F(DisplayBytesTest, TextDrawnAtTheCursorKeepsItShown) {
+    pc::set_cursor_position(0, 7, 0);
+    flushed();
+    std::vector<uint16_t> square = cells_of("\xFE", 0x8F);
+    std::vector<uint16_t> text = cells_of(" Files.", 0x0E);
+    pc::write_cells(0, 7, 0, square.data(), 1);
+    pc::set_cursor_position(0, 7, 1);
+    pc::write_cells(0, 7, 1, text.data(), 7);
+    pc::set_cursor_position(0, 7, 8);
     std::string sent = flushed();
-    EXPECT_NE(sent.find("\x1b[0 q\x1b[?25h"), std::string::npos) << sent;
+    EXPECT_EQ(sent, "\x1b[0;5;97;40m■\x1b[0;93;40m Files.\x1b[0m");
+}
+
+// NO_COLOR (set and not empty): no colour or blink change, positions as ever.
+// TERM=dumb: no escape sequence at all: glyphs, CR and LF, forward only.
+TEST_F(DisplayBytesTest, NoColorAndDumbTerminals) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::optional<std::string>> entries;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"NO_COLOR",
+         {{"LANG", "C.UTF-8"}, {"TERM", "xterm"}, {"NO_COLOR", "1"}},
+         "\x1b[1;1H\x1b[1M\x1b[24;1H\x1b[1L■ Files.\x1b[?25l\x1b[3;1Hbox\x1b[25;1H\x1b[?25h"},
+        {"NO_COLOR empty: colours",
+         {{"LANG", "C.UTF-8"}, {"TERM", "xterm"}, {"NO_COLOR", ""}},
+         "\x1b[0;37;40m\x1b[1;1H\x1b[1M\x1b[24;1H\x1b[1L\x1b[0;5;97;40m■\x1b[0;93;40m "
+         "Files.\x1b[?25l\x1b[3;1H\x1b[0;37;40mbox\x1b[25;1H\x1b[?25h\x1b[0m"},
+        {"TERM=dumb, code page 437", {{"LANG", "C"}, {"TERM", "dumb"}}, "\xFE Files.\r\nbox\r\n"},
+    };
+    for (const Case& c : cases) {
+        posix_test::TerminalEnvironment environment(c.entries);
+        posix::use_terminal(sockets_[0]);
+        pc::video_state();
+        // A line end on the bottom row of the text area, a report there, a box far above.
+        pc::scroll_up(0, 0, 23, 79, 1, 0x07);
+        pc::set_cursor_position(0, 23, 0);
+        std::vector<uint16_t> square = cells_of("\xFE", 0x8F);
+        std::vector<uint16_t> text = cells_of(" Files.", 0x0E);
+        pc::write_cells(0, 23, 0, square.data(), 1);
+        pc::write_cells(0, 23, 1, text.data(), 7);
+        std::vector<uint16_t> box = cells_of("box", 0x07);
+        pc::write_cells(0, 2, 0, box.data(), 3);
+        pc::set_cursor_position(0, 23, 8);
+        posix::leave_cursor_below_output();
+        EXPECT_EQ(flushed(), c.expected) << c.name;
+    }
 }
 
 // ---- on a pseudo-terminal ------------------------------------------------------------
@@ -231,6 +334,7 @@ protected:
             if (write(master_, answer.data(), answer.size()) < 0) return;
         });
     }
+    posix_test::TerminalEnvironment environment_;  // a UTF-8 xterm
     int master_ = -1, slave_ = -1;
     std::thread answerer_;
 };
@@ -384,6 +488,34 @@ TEST_F(DisplayTerminalTest, WiderTerminalsClearTheRestOfABlankedRow) {
     posix::flush_terminal();
     std::string sent = drain(master_);
     EXPECT_NE(sent.find(std::string(80, ' ') + "\x1b[0m\x1b[K"), std::string::npos);
+}
+
+// DOS output to standard output on the display's terminal (a report, "*Break*") is in
+// the terminal's character set too; its controls stay controls.
+TEST_F(DisplayTerminalTest, DosOutputToTheTerminalIsInItsCharacterSet) {
+    struct Case {
+        const char* locale;
+        std::string expected;
+    };
+    const Case cases[] = {{"C.UTF-8", "■ x\a\r\n"}, {"C", "\xFE x\a\r\n"}};
+    for (const Case& c : cases) {
+        posix_test::TerminalEnvironment environment({{"LANG", c.locale}, {"TERM", "xterm"}});
+        open_terminal(80, 25);
+        termios modes{};
+        ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+        cfmakeraw(&modes);  // the bytes as written, no LF to CR LF
+        ASSERT_EQ(tcsetattr(slave_, TCSANOW, &modes), 0);
+        int standard_output = dup(1);
+        dup2(slave_, 1);
+        posix::use_terminal(slave_);  // standard output is probed again
+        for (char byte : std::string("\xFE x\a\r\n"))
+            pc::direct_console_out(static_cast<uint8_t>(byte));
+        dup2(standard_output, 1);
+        close(standard_output);
+        EXPECT_EQ(drain(master_), c.expected) << c.locale;
+        TearDown();
+        master_ = slave_ = -1;
+    }
 }
 
 // Where the exit leaves the terminal's cursor: column 1 of the row below the last row

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/pc.h"
 #include "platform/posix/key_decoder.h"
@@ -19,9 +20,10 @@
 
 namespace {
 
-posix::DecodedKey decode(const std::string& bytes, bool more_may_come = false) {
+posix::DecodedKey decode(const std::string& bytes, bool more_may_come = false,
+                         posix::Charset charset = posix::Charset::utf8) {
     return posix::decode_key(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                             more_may_come);
+                             more_may_come, charset);
 }
 
 // Every key the bytes give, decoded one after the other as if no more bytes came.
@@ -168,10 +170,6 @@ TEST(KeyDecoder, DropsWhatIsNoPcKey) {
         size_t used;
     };
     const Case cases[] = {
-        {"a character that code page 437 lacks (euro sign)", "\xe2\x82\xac", 3},
-        {"a four-byte UTF-8 character", "\xf0\x9f\x98\x80", 4},
-        {"a smiley: the glyph of byte 1 would be Ctrl-A", "\xe2\x98\xba", 3},
-        {"the glyph of byte 13 would be Enter", "\xe2\x99\xaa", 3},
         {"a stray continuation byte", "\x80", 1},
         {"a byte UTF-8 never has", "\xff", 1},
         {"a lead byte with a bad follower",
@@ -188,6 +186,55 @@ TEST(KeyDecoder, DropsWhatIsNoPcKey) {
         posix::DecodedKey key = decode(c.bytes);
         EXPECT_FALSE(key.has_key) << c.name;
         EXPECT_EQ(key.used, c.used) << c.name;
+    }
+}
+
+// Characters a UTF-8 terminal sends that no code page 437 byte shows (or only a control
+// byte, which would arrive as Ctrl-A, Enter ...): a key that line input refuses with the
+// bell, as any untypable key.
+TEST(KeyDecoder, CharactersWithoutACodePage437ByteAreUntypable) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"O with stroke (code page 865 has it, 437 not)", "\xc3\x98"},
+        {"euro sign", "\xe2\x82\xac"},
+        {"a four-byte UTF-8 character", "\xf0\x9f\x98\x80"},
+        {"a smiley: the glyph of byte 1 would be Ctrl-A", "\xe2\x98\xba"},
+        {"the glyph of byte 13 would be Enter", "\xe2\x99\xaa"},
+    };
+    for (const Case& c : cases) {
+        posix::DecodedKey key = decode(c.bytes);
+        EXPECT_EQ(key.used, c.bytes.size()) << c.name;
+        EXPECT_TRUE(key.has_key) << c.name;
+        EXPECT_EQ(key.key, posix::untypable_key) << c.name << ": got 0x" << std::hex << key.key;
+    }
+}
+
+// A code page 437 terminal (the locale is not UTF-8) sends each character as its byte.
+TEST(KeyDecoder, ACodePage437TerminalSendsTheBytesThemselves) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<uint16_t> keys;
+    };
+    const Case cases[] = {
+        {"a-umlaut is 132", "\x84", {0x0084}},
+        {"the square is 254", "\xfe", {0x00FE}},
+        {"yen sign 157", "\x9d", {0x009D}},
+        {"the UTF-8 of a-umlaut is two characters", "\xc3\xa4", {0x00C3, 0x00A4}},
+        {"keys and sequences as on any terminal", "a\x1b[D\r", {0x1E61, 0x4BE0, 0x1C0D}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> keys;
+        for (size_t at = 0; at < c.bytes.size();) {
+            posix::DecodedKey key = decode(c.bytes.substr(at), false, posix::Charset::cp437);
+            ASSERT_GE(key.used, 1u) << c.name;
+            if (key.has_key) keys.push_back(key.key);
+            at += key.used;
+        }
+        EXPECT_EQ(keys, c.keys) << c.name;
     }
 }
 
@@ -221,11 +268,13 @@ TEST(KeyDecoder, NeverTakesMoreThanItIsGivenNorNothingWhenComplete) {
                 uint8_t bytes[3] = {static_cast<uint8_t>(a), static_cast<uint8_t>(b),
                                     static_cast<uint8_t>(c)};
                 for (size_t n = 1; n <= 3; ++n) {
-                    posix::DecodedKey done = posix::decode_key(bytes, n, false);
-                    ASSERT_GE(done.used, 1u) << a << " " << b << " " << c << " n=" << n;
-                    ASSERT_LE(done.used, n);
-                    posix::DecodedKey waiting = posix::decode_key(bytes, n, true);
-                    ASSERT_LE(waiting.used, n);
+                    for (posix::Charset charset : {posix::Charset::utf8, posix::Charset::cp437}) {
+                        posix::DecodedKey done = posix::decode_key(bytes, n, false, charset);
+                        ASSERT_GE(done.used, 1u) << a << " " << b << " " << c << " n=" << n;
+                        ASSERT_LE(done.used, n);
+                        posix::DecodedKey waiting = posix::decode_key(bytes, n, true, charset);
+                        ASSERT_LE(waiting.used, n);
+                    }
                 }
             }
         }

@@ -16,6 +16,7 @@
 #include "platform/posix/signals.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
+#include "posix/terminal_environment.h"
 #include "tests/posix/child_output.h"
 
 extern "C" char** environ;
@@ -144,6 +145,7 @@ TEST(ConsoleOutput, DirectBytesReachStandardOutputUnchanged) {
 // The display on a packet socket, direct output on the pipe: a byte written directly
 // moves the terminal's cursor, so the next move to the display's own cell is sent.
 TEST(ConsoleOutput, DirectBytesSendTheCursorBackToTheDisplaysCell) {
+    posix_test::TerminalEnvironment environment;  // a UTF-8 xterm
     int sockets[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets), 0);
     int code;
