@@ -74,7 +74,7 @@ void write_display_record(int16_t channel, const ByteString& comm_port,
     print_text(gap3);
     print_text(time_string());
     print_text(gap2);
-    print_text("NODE 1:");
+    print_text("NODE " DOOR_NODE ":");
     print_caller_text(caller_name);
     print_text(gap3);
     print_text("From:");

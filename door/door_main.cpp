@@ -38,12 +38,12 @@ void door_main() {
         end_program();
     }
 
-    run_command("ERASE C:\\QD\\DISPLAY\\QDNOD1.*");
-    open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append);
-    open_channel("C:\\QD\\DISPLAY\\QDNOD1.BBS", 3, ChannelMode::append);
+    run_command("ERASE " DOOR_DISPLAY_PATH ".*");
+    open_channel(DOOR_DISPLAY_PATH ".CLR", 2, ChannelMode::append);
+    open_channel(DOOR_DISPLAY_PATH ".BBS", 3, ChannelMode::append);
     write_display_record(2, comm_port, connect_speed, caller_name, caller_from);
     write_display_record(3, comm_port, connect_speed, caller_name, caller_from);
     close_all();
-    report(" Last Caller Added to QDNOD1 Files.");
+    report(" Last Caller Added to " DOOR_DISPLAY_NAME " Files.");
     end_program();
 }

@@ -140,13 +140,13 @@ void announce_no87() {
 
 RunTimeError current_error() { return frame.error; }
 
-void start_program(const char (&module_name)[9]) {
+void start_program(const char (&module_name)[9], const char* const* usage_lines) {
     frame = Frame{};
     frame.module_name = module_name;
     start_statements(__builtin_return_address(0));
     uint16_t version = pc::dos_version();
     if (version < version_2_00) pc::exit_program(0);
-    answer_command_line(module_name);
+    answer_command_line(module_name, usage_lines);
     announce_no87();
     if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);
     pc::take_handlers();

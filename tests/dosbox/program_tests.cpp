@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -710,6 +711,21 @@ TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageAndTouchesNothing) {
         EXPECT_NE(usage.find("COMSPEC"), std::string::npos) << usage;
         EXPECT_EQ(usage.find("DOS_DRIVE_"), std::string::npos) << usage;
         EXPECT_EQ(dosbox::exit_code(drive, e.exit_file), 0) << e.output;
+    }
+}
+
+// The .COM files carry only what DOS can show: none of the Linux build's help lines.
+TEST(ProgramFiles, CarryNoLinuxHelpText) {
+    std::string log;
+    ASSERT_TRUE(dosbox::programs_built(&log)) << log;
+    for (const char* program : {"TOLVA.COM", "TOLVACFG.COM"}) {
+        std::ifstream file(dosbox::program_path(program), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << program;
+        EXPECT_NE(bytes.find("Usage: @ [/?]"), std::string::npos) << program << ": DOS usage";
+        for (const char* linux_text : {"DOS_DRIVE_", "doscmd", "--help", "--version", "See @(1)",
+                                       "unknown option", "Files are named by DOS paths"})
+            EXPECT_EQ(bytes.find(linux_text), std::string::npos) << program << ": " << linux_text;
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "services/version.h"
 #include "support/drop_file.h"
 
 namespace e2e {
@@ -18,7 +19,7 @@ const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
 const std::string box_top = "    \xC9" + std::string(2, '\xCD') + "[ Registered - I made it! ]" +
                             std::string(37, '\xCD') + "\xBB";
 const std::string box_side = "    \xB3" + std::string(66, ' ') + "\xB3";
-const std::string box_bottom =
-    "    \xC8" + std::string(41, '\xCD') + "[ TOLVA v1.03 ]" + std::string(10, '\xCD') + "\xBC";
+const std::string box_bottom = "    \xC8" + std::string(41, '\xCD') +
+                               "[ TOLVA v" TOLVA_VERSION " ]" + std::string(10, '\xCD') + "\xBC";
 
 }  // namespace e2e

@@ -15,6 +15,7 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "services/version.h"
 
 namespace {
 
@@ -223,27 +224,54 @@ protected:
 };
 
 TEST_F(CommandLine, HelpVersionAndAnyOtherArgumentTouchNothing) {
+    const std::string door_usage = "Usage: tolva [--help | --version]";
+    const std::string setup_usage = "Usage: tolvacfg [--help | --version]";
+    const std::string door_try = "Try 'tolva --help' for more information.";
+    const std::string setup_try = "Try 'tolvacfg --help' for more information.";
     struct Case {
         const char* program;
         std::vector<std::string> arguments;
         int exit_code;
-        const char* on;  // "stdout": usage or version there; "stderr": the usage there
-        std::string first_line;
+        const char* on;  // "stdout": usage or version there; "stderr": the wrong argument there
+        std::string first_line, second_line;
     };
     const Case cases[] = {
-        {"tolva", {"--help"}, 0, "stdout", "Usage: tolva [--help | --version]"},
-        {"tolva", {"-h"}, 0, "stdout", "Usage: tolva [--help | --version]"},
-        {"tolva", {"--version"}, 0, "stdout", "TOLVA v1.03"},
-        {"tolvacfg", {"--help"}, 0, "stdout", "Usage: tolvacfg [--help | --version]"},
-        {"tolvacfg", {"-h"}, 0, "stdout", "Usage: tolvacfg [--help | --version]"},
-        {"tolvacfg", {"--version"}, 0, "stdout", "TOLVACFG v1.03"},
-        {"tolva", {"/?"}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolva", {"-v"}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolva", {""}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolva", {"--help", "--version"}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolva", {"--HELP"}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolvacfg", {"Sysop"}, 2, "stderr", "Usage: tolvacfg [--help | --version]"},
-        {"tolvacfg", {"--versions"}, 2, "stderr", "Usage: tolvacfg [--help | --version]"},
+        {"tolva", {"--help"}, 0, "stdout", door_usage, ""},
+        {"tolva", {"-h"}, 0, "stdout", door_usage, ""},
+        {"tolva",
+         {"--version"},
+         0,
+         "stdout",
+         "tolva " TOLVA_VERSION,
+         "Copyright (c) the TOLVA developers"},
+        {"tolvacfg", {"--help"}, 0, "stdout", setup_usage, ""},
+        {"tolvacfg", {"-h"}, 0, "stdout", setup_usage, ""},
+        {"tolvacfg",
+         {"--version"},
+         0,
+         "stdout",
+         "tolvacfg " TOLVA_VERSION,
+         "Copyright (c) the TOLVA developers"},
+        {"tolva", {"-x"}, 2, "stderr", "tolva: unknown option '-x'", door_try},
+        {"tolva", {"/?"}, 2, "stderr", "tolva: unexpected argument '/?'", door_try},
+        {"tolva", {"-v"}, 2, "stderr", "tolva: unknown option '-v'", door_try},
+        {"tolva", {""}, 2, "stderr", "tolva: unexpected argument ''", door_try},
+        {"tolva",
+         {"--help", "--version"},
+         2,
+         "stderr",
+         "tolva: unexpected argument '--version'",
+         door_try},
+        {"tolva", {"--help", "-x", "-y"}, 2, "stderr", "tolva: unknown option '-x'", door_try},
+        {"tolva", {"-x", "--help"}, 2, "stderr", "tolva: unknown option '-x'", door_try},
+        {"tolva", {"--HELP"}, 2, "stderr", "tolva: unknown option '--HELP'", door_try},
+        {"tolvacfg", {"Sysop"}, 2, "stderr", "tolvacfg: unexpected argument 'Sysop'", setup_try},
+        {"tolvacfg",
+         {"--versions"},
+         2,
+         "stderr",
+         "tolvacfg: unknown option '--versions'",
+         setup_try},
     };
     for (const Case& c : cases) {
         std::string name = std::string(c.program) + " '" + c.arguments[0] + "'";
@@ -253,12 +281,50 @@ TEST_F(CommandLine, HelpVersionAndAnyOtherArgumentTouchNothing) {
         EXPECT_EQ(result.exit_code, c.exit_code);
         const std::string& text = std::string(c.on) == "stdout" ? result.output : result.errors;
         const std::string& other = std::string(c.on) == "stdout" ? result.errors : result.output;
-        EXPECT_EQ(text.substr(0, text.find('\n')), c.first_line) << text;
+        size_t first_end = text.find('\n');
+        EXPECT_EQ(text.substr(0, first_end), c.first_line) << text;
+        if (!c.second_line.empty() && first_end != std::string::npos) {
+            EXPECT_EQ(text.substr(first_end + 1, text.find('\n', first_end + 1) - first_end - 1),
+                      c.second_line)
+                << text;
+        }
+        if (c.exit_code == 2) {
+            EXPECT_EQ(text, c.first_line + "\n" + c.second_line + "\n") << "two lines, no usage";
+        }
         EXPECT_EQ(other, "");
         EXPECT_EQ(text.find('\r'), std::string::npos) << "Linux text: lines end with LF";
         EXPECT_EQ(text.back(), '\n');
         EXPECT_EQ(snapshot(drive), before) << "a file changed";
         EXPECT_FALSE(drive.exists("RAN")) << "the interpreter ran";
+    }
+}
+
+TEST_F(CommandLine, VersionIsTheNameTheCopyrightAndTheLicence) {
+    for (const char* program : {"tolva", "tolvacfg", "doscmd"}) {
+        SCOPED_TRACE(program);
+        toolkit::ProgramRun result = run(program, {"--version"});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.output, std::string(program) +
+                                     " " TOLVA_VERSION
+                                     "\nCopyright (c) the TOLVA developers\nLicense: MIT; this is "
+                                     "free software: you are free to change and redistribute "
+                                     "it.\n");
+        EXPECT_EQ(result.errors, "");
+    }
+}
+
+TEST_F(CommandLine, NoHelpLineIsWiderThan79Columns) {
+    for (const char* program : {"tolva", "tolvacfg", "doscmd"}) {
+        toolkit::ProgramRun help = run(program, {"--help"});
+        EXPECT_EQ(help.exit_code, 0) << program;
+        size_t start = 0;
+        while (start < help.output.size()) {
+            size_t end = help.output.find('\n', start);
+            if (end == std::string::npos) end = help.output.size();
+            EXPECT_LE(end - start, 79u)
+                << program << ": " << help.output.substr(start, end - start);
+            start = end + 1;
+        }
     }
 }
 
@@ -280,8 +346,6 @@ TEST_F(CommandLine, TheUsageSaysWhatTheProgramDoesAndWhatItReads) {
         for (const std::string& fact : c.facts)
             EXPECT_NE(help.output.find(fact), std::string::npos) << c.program << ": " << fact;
         EXPECT_EQ(help.output.substr(help.output.size() - 5), "(1).\n") << help.output;
-        toolkit::ProgramRun wrong = run(c.program, {"--bad"});
-        EXPECT_EQ(wrong.errors, help.output) << "the same usage on standard error";
     }
 }
 
