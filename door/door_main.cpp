@@ -12,7 +12,7 @@ const uint8_t report_mark[] = {0xFE};  // a small filled square
 
 void report(const ByteString& text) {
     set_color(31);
-    print_text(ByteString(report_mark, 1));
+    print_text(ByteView(report_mark, 1));
     set_color(14, 0);
     print_line(text);
     set_color(15, 0);

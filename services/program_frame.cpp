@@ -49,7 +49,7 @@ void write_dos_text(const ByteString& text) {
 
 void write_message(uint16_t id) {
     bool found;
-    ByteString text = find_message(id, found);
+    const ByteString& text = find_message(id, found);
     if (found) write_dos_text(text);
 }
 
@@ -76,7 +76,7 @@ void write_report(RunTimeError error) {
     uint16_t code = code_of(error);
     write_dos_line_end();
     bool found;
-    ByteString text = find_message(message_id(error), found);
+    const ByteString& text = find_message(message_id(error), found);
     if (found) {
         write_dos_text(text);
     } else {

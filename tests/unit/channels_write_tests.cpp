@@ -157,7 +157,7 @@ TEST_F(WriteTest, BlocksOf512) {
                 select_output(2);
                 if (one_byte_at_a_time) {
                     for (size_t i = 0; i < text.size(); ++i) {
-                        print_text(ByteString(reinterpret_cast<const uint8_t*>(&text[i]), 1));
+                        print_text(ByteView(reinterpret_cast<const uint8_t*>(&text[i]), 1));
                     }
                 } else {
                     print_text(bytes_of(text));
