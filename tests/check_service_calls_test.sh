@@ -13,26 +13,18 @@ fail() {
     status=1
 }
 
-# A fresh copy of the layers the check reads.
+# A copy of the layers the check reads, in its own directory.
 copy_tree() {
-    rm -rf "$work/tree"
-    mkdir -p "$work/tree"
-    cp -R "$root/door" "$root/setup" "$root/services" "$root/platform" "$work/tree/"
+    mkdir -p "$1"
+    cp -R "$root/door" "$root/setup" "$root/services" "$root/platform" "$1/"
 }
 
-copy_tree
-sh "$check" "$work/tree" 2>"$work/errors" || fail "the tree as it is: $(cat "$work/errors")"
+copy_tree "$work/as_it_is"
+sh "$check" "$work/as_it_is" 2>"$work/errors" || fail "the tree as it is: $(cat "$work/errors")"
 
-# file in the copy | the include planted in it
-while IFS='|' read -r file include; do
-    copy_tree
-    printf '#include %s\n' "$include" >>"$work/tree/$file"
-    if sh "$check" "$work/tree" 2>"$work/errors"; then
-        fail "$file with $include passed"
-    elif ! grep -qF "$file" "$work/errors"; then
-        fail "$file with $include: the report does not name the file: $(cat "$work/errors")"
-    fi
-done <<'EOF_CASES'
+# Each case in a copy of its own, all at once: the check ends with its status in
+# case<n>/status and its report in case<n>/errors.
+cases=$(cat <<'EOF_CASES'
 services/console.cpp|"platform/posix/terminal.h"
 services/channels.h|"platform/dos/dos_calls.h"
 services/usage.cpp|"door/door.h"
@@ -51,5 +43,34 @@ platform/dos/files.cpp|"platform/posix/dos_paths.h"
 platform/dos/video.cpp|"services/console.h"
 platform/dos/memory.cpp|<stdlib.h>
 EOF_CASES
+)
+number=0
+echo "$cases" | {
+    while IFS='|' read -r file include; do
+        number=$((number + 1))
+        (
+            tree=$work/case$number
+            copy_tree "$tree"
+            printf '#include %s\n' "$include" >>"$tree/$file"
+            sh "$check" "$tree" 2>"$tree/errors"
+            echo $? >"$tree/status"
+        ) &
+    done
+    wait
+}
+
+number=0
+echo "$cases" | {
+    while IFS='|' read -r file include; do
+        number=$((number + 1))
+        tree=$work/case$number
+        if [ "$(cat "$tree/status" 2>/dev/null)" = 0 ]; then
+            fail "$file with $include passed"
+        elif ! grep -qF "$tree/$file: " "$tree/errors"; then
+            fail "$file with $include: the report does not name the file: $(cat "$tree/errors")"
+        fi
+    done
+    exit $status
+} || status=1
 
 exit $status
