@@ -30,16 +30,7 @@ constexpr uint32_t pause_turns = 200u * 1000u;
 
 uint16_t code_of(RunTimeError error) { return static_cast<uint16_t>(error); }
 
-// The exit code a run ends with: 0 for the normal end and the break stop, a run-time
-// error's own number, 255 for the start-up failures and the internal errors (their
-// numbers do not fit a byte).
 constexpr uint8_t exit_code_beyond_byte = 255;
-
-uint8_t exit_code_of(RunTimeError error) {
-    if (error == RunTimeError::break_stop) return 0;
-    uint16_t code = code_of(error);
-    return code <= 0xFF ? static_cast<uint8_t>(code) : exit_code_beyond_byte;
-}
 
 void write_dos_byte(uint8_t byte) { pc::direct_console_out(byte); }
 
@@ -139,6 +130,12 @@ void announce_no87() {
 }  // namespace
 
 RunTimeError current_error() { return frame.error; }
+
+uint8_t exit_code_of(RunTimeError error) {
+    if (error == RunTimeError::break_stop) return 0;
+    uint16_t code = code_of(error);
+    return code <= 0xFF ? static_cast<uint8_t>(code) : exit_code_beyond_byte;
+}
 
 void start_program(const char (&module_name)[9], const char* const* usage_lines) {
     frame = Frame{};

@@ -48,3 +48,7 @@ void start_program(const char (&module_name)[9], const char* const* usage_lines 
 [[noreturn]] void stop_on_break();
 
 RunTimeError current_error();
+// The exit code a run ends with after the error: 0 for none and the break stop, a
+// run-time error's own number, 255 for the start-up failures and the internal errors
+// (their numbers do not fit a byte).
+uint8_t exit_code_of(RunTimeError error);

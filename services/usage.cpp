@@ -25,7 +25,6 @@ constexpr const char* version_lines[] = {"@ " TOLVA_VERSION, TOLVA_COPYRIGHT, TO
                                          nullptr};
 
 constexpr uint16_t standard_output = 1;
-constexpr uint16_t standard_error = 2;
 constexpr uint8_t wrong_arguments_exit_code = 2;
 
 // The module name without its trailing blanks, in the host's case for program names.

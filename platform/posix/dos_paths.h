@@ -27,6 +27,10 @@
 
 namespace posix {
 
+// The drives A to Z, and the environment entries that map them: the prefix, then the letter.
+constexpr int drive_count = 26;
+constexpr char drive_entry_prefix[] = "DOS_DRIVE_";
+
 // Reads the drive entries and the working directory again. Done once on first use; call
 // it after changing the environment or the working directory.
 void reload_drives();

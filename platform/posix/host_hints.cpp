@@ -31,7 +31,7 @@ uint8_t drive_of(const char* dos_path) {
 }
 
 std::string drive_entry(uint8_t drive) {
-    return std::string("DOS_DRIVE_") + static_cast<char>('A' + drive);
+    return std::string(drive_entry_prefix) + static_cast<char>('A' + drive);
 }
 
 std::string working_directory() {

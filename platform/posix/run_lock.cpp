@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int drive_count = 26;
+using posix::drive_count;
 
 struct LockedRoot {
     dev_t device;

@@ -2,12 +2,12 @@
 # Builds the fuzz targets with clang and runs each for a bounded time over its seed
 # corpus (tests/fuzz/corpus/<target>/, kept unchanged: new inputs go to the build
 # directory). Any crash, hang, leak or sanitizer report fails the run.
-#   sh tests/fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
+#   sh tests/fuzz/run.sh BUILD_DIR SECONDS_PER_TARGET
 set -eu
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$1"
 build_dir=$(cd "$1" && pwd)
-seconds=${2:-15}
+seconds=${2:?"the seconds per target (make test hands FUZZ_SECONDS)"}
 compiler=${FUZZ_CXX:-clang++}
 
 if ! command -v "$compiler" >/dev/null 2>&1; then
