@@ -178,25 +178,28 @@ TEST_F(LinuxLineEnds, AnLfOnlySysopFileStillRecognisesTheSysop) {
 TEST(LinuxLineEndsSetup, ANamePipedWithAnLfIsTakenAsTyped) {
     struct Case {
         const char* name;
-        const char* printf_text;  // printf's format, as typed in a shell
+        std::string piped;
         std::string sysop_after;
     };
     const Case cases[] = {
-        {"printf 'Sam Sysop\\n'", "Sam Sysop\\n", "Sam Sysop\r\n"},
-        {"CR LF as before", "Sam Sysop\\r\\n", "Sam Sysop\r\n"},
-        {"an empty line", "\\n", "\r\n"},
-        {"the first of two lines", "Sam Sysop\\nSomeone Else\\n", "Sam Sysop\r\n"},
+        {"printf 'Sam Sysop\\n'", "Sam Sysop\n", "Sam Sysop\r\n"},
+        {"CR LF as before", "Sam Sysop\r\n", "Sam Sysop\r\n"},
+        {"an empty line", "\n", "\r\n"},
+        {"the first of two lines", "Sam Sysop\nSomeone Else\n", "Sam Sysop\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::Drive drive;
         drive.make_directory("BBS");
-        std::string command = "cd '" + drive.host("BBS") + "' && printf '" + c.printf_text +
-                              "' | env -u COMSPEC DOS_DRIVE_C='" + drive.root() + "' '" +
-                              toolkit::build_path("tolvacfg") + "' > '" + drive.host("OUT") + "'";
-        int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << drive.read("OUT");
+        toolkit::ProgramStart start = drive.start_of("tolvacfg", "BBS");
+        start.streams = toolkit::Streams::pipe_input;
+        start.time_limit_seconds = 20;
+        toolkit::RunningProgram set_up = toolkit::start_program(start);
+        ASSERT_TRUE(set_up.started());
+        ASSERT_EQ(write(set_up.input(), c.piped.data(), c.piped.size()),
+                  static_cast<ssize_t>(c.piped.size()));
+        toolkit::ProgramRun run = set_up.finish();
+        EXPECT_EQ(run.exit_code, 0) << run.output;
         EXPECT_EQ(drive.read("BBS/SYSOP.DAT"), c.sysop_after);
         EXPECT_EQ(drive.read("BBS/QDINIT.BAT"), "Tolva\r\n");
     }
