@@ -56,7 +56,7 @@ std::string only_caller(const std::string& file) {
 }
 
 void lay_out_nodes(const e2e::Drive& drive) {
-    drive.make_directory("QD/DISPLAY");
+    drive.make_directory(toolkit::display_directory);
     for (int number = 1; number <= doors; ++number) {
         drive.make_directory(node_of(number));
         drive.write(node_of(number) + "/SYSOP.DAT", "Sysop Sam\r\n");
@@ -84,7 +84,7 @@ TEST(ConcurrentRuns, EightDoorsAtOnceLeaveOneWholeRecordAboutOneCaller) {
         EXPECT_NE(clr_caller, "") << "QDNOD1.CLR:\n" << clr_file;
         EXPECT_NE(bbs_caller, "") << "QDNOD1.BBS:\n" << bbs_file;
         EXPECT_EQ(clr_caller, bbs_caller);
-        EXPECT_EQ(drive.list("QD/DISPLAY").size(), 2u);
+        EXPECT_EQ(drive.list(toolkit::display_directory).size(), 2u);
     }
 }
 

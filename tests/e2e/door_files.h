@@ -5,13 +5,14 @@
 #include <string>
 
 #include "services/version.h"
+#include "support/display_files.h"
 #include "support/drop_file.h"
 
 namespace e2e {
 
 const std::string node = "NODE1";  // the working directory: C:SYSOP.dat and C:DOOR.SYS are here
-const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
-const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
+const std::string clr = toolkit::display_clr;
+const std::string bbs = toolkit::display_bbs;
 const std::string added = "\xFE Last Caller Added to QDNOD1 Files.\r\n";
 const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
 

@@ -34,28 +34,15 @@ bool matches(const std::string& text, const std::string& pattern) {
     return std::regex_match(text, std::regex(pattern));
 }
 
-std::string joined(const std::vector<std::string>& lines, const std::string& line_end,
-                   bool last_line_end = true) {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        text += lines[i];
-        if (i + 1 < lines.size() || last_line_end) text += line_end;
-    }
-    return text;
+// A whole 52-line drop file at 38400, as a BBS writes it, with CR LF unless asked.
+toolkit::DropFile whole_drop_file(const std::string& name, const std::string& from) {
+    return {.name = name, .from = from, .speed = "38400", .line_count = toolkit::drop_file_size};
 }
 
-// A 52-line drop file: the eleven lines the door reads, then the rest as a BBS writes it.
-std::vector<std::string> drop_lines(const std::string& name, const std::string& from) {
-    std::vector<std::string> lines = {"COM1:", "38400", "8", "1",  "38400", "Y",
-                                      "Y",     "Y",     "Y", name, from};
-    const char* rest[] = {"555-1212", "555-3434", "SECRET",   "30",       "12", "12/22/26", "3600",
-                          "60",       "GR",       "24",       "Y",        "",   "",         "",
-                          "",         "0",        "0",        "0",        "0",  "9999",     "1",
-                          "0",        "0",        "0",        "12/22/26", "",   "",         "",
-                          "",         "0",        "",         "",         "Y",  "N",        "Y",
-                          "7",        "0",        "12/22/26", "",         "Y",  "N"};
-    for (const char* line : rest) lines.push_back(line);
-    return lines;
+// The drop file's bytes with LF line ends only.
+std::string lf_only(toolkit::DropFile file) {
+    file.line_end = "\n";
+    return toolkit::drop_file(file);
 }
 
 std::string without_time(const std::string& record) {
@@ -101,7 +88,7 @@ class LinuxLineEnds : public ::testing::Test {
 protected:
     void SetUp() override {
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
+        drive.make_directory(toolkit::display_directory);
     }
     // The door's record and report for the drop file and sysop file given.
     struct Outcome {
@@ -129,7 +116,8 @@ TEST_F(LinuxLineEnds, AnLfOnlyDropFileGivesTheRecordOfTheSameFileWithCrLf) {
         bool last_line_end;
         std::string data;  // the record's data line after the time
     };
-    std::vector<std::string> items = drop_lines("Kari Nordmann", "Bergen");
+    std::vector<std::string> items =
+        toolkit::drop_file_lines(whole_drop_file("Kari Nordmann", "Bergen"));
     std::vector<std::string> quoted = items;
     quoted[9] = "  \"Doe, John\"  ";  // a quoted name with a comma, blanks around
     quoted[10] = "Oslo, Norway   ";   // only the city before the comma
@@ -154,8 +142,10 @@ TEST_F(LinuxLineEnds, AnLfOnlyDropFileGivesTheRecordOfTheSameFileWithCrLf) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Outcome with_cr_lf = door(joined(c.lines, "\r\n", c.last_line_end), "Sysop Sam\r\n");
-        Outcome with_lf = door(joined(c.lines, "\n", c.last_line_end), "Sysop Sam\n");
+        toolkit::LastLineEnd last =
+            c.last_line_end ? toolkit::LastLineEnd::written : toolkit::LastLineEnd::missing;
+        Outcome with_cr_lf = door(toolkit::lines_text(c.lines, "\r\n", last), "Sysop Sam\r\n");
+        Outcome with_lf = door(toolkit::lines_text(c.lines, "\n", last), "Sysop Sam\n");
         EXPECT_EQ(with_cr_lf.exit_code, 0) << with_cr_lf.output;
         EXPECT_EQ(with_cr_lf.output, added);
         EXPECT_NE(with_cr_lf.clr.find("      hh:mm:ss  " + c.data + "\r\n"), std::string::npos)
@@ -168,7 +158,7 @@ TEST_F(LinuxLineEnds, AnLfOnlyDropFileGivesTheRecordOfTheSameFileWithCrLf) {
 }
 
 TEST_F(LinuxLineEnds, AnLfOnlySysopFileStillRecognisesTheSysop) {
-    Outcome outcome = door(joined(drop_lines("Sysop Sam", "Home"), "\n"), "Sysop Sam\n");
+    Outcome outcome = door(lf_only(whole_drop_file("Sysop Sam", "Home")), "Sysop Sam\n");
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.output, "\xFE SYSOP Called Local...No Addition\r\n");
     EXPECT_EQ(outcome.clr, "old\r\n") << "no record for the sysop";
@@ -211,8 +201,8 @@ class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
-        drive.write(node + "/DOOR.SYS", joined(drop_lines("John Doe", "Oslo"), "\r\n"));
+        drive.make_directory(toolkit::display_directory);
+        drive.write(node + "/DOOR.SYS", toolkit::drop_file(whole_drop_file("John Doe", "Oslo")));
         drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         drive.write(node + "/QDINIT.BAT", "qd\r\n");
         drive.write(clr, "old clr\r\n");
@@ -378,8 +368,8 @@ class HostHints : public ::testing::Test {
 protected:
     void SetUp() override {
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
-        drive.write(node + "/DOOR.SYS", joined(drop_lines("John Doe", "Oslo"), "\r\n"));
+        drive.make_directory(toolkit::display_directory);
+        drive.write(node + "/DOOR.SYS", toolkit::drop_file(whole_drop_file("John Doe", "Oslo")));
         drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
     }
     e2e::Drive drive;
@@ -517,7 +507,7 @@ TEST_F(HostHints, NoHintWithoutAHostCause) {
     };
     const Case cases[] = {
         {"a record written into new display files", "tolva", "NODE1", "",
-         joined(drop_lines("John Doe", "Oslo"), "\r\n"), 0},
+         toolkit::drop_file(whole_drop_file("John Doe", "Oslo")), 0},
         {"a drop file too short", "tolva", "NODE1", "", "COM1:\r\n38400\r\n", 62},
         {"the set-up creating sysop.dat and QDINIT.BAT", "tolvacfg", "BBS", "Sysop\r", "", 0},
         {"the set-up's input ending early", "tolvacfg", "BBS", "Sys", "", 62},
