@@ -366,7 +366,9 @@ TEST_F(CommandLine, DoscmdSaysWhatItIs) {
 
 class HostHints : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { lay_out_node(); }
+    // The node's files, laid out again after a case took one away.
+    void lay_out_node() {
         drive.make_directory(node);
         drive.make_directory(toolkit::display_directory);
         drive.write(node + "/DOOR.SYS", toolkit::drop_file(whole_drop_file("John Doe", "Oslo")));
@@ -473,7 +475,7 @@ TEST_F(HostHints, OneLineOnStandardErrorSaysWhatToFix) {
         EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_EQ(result.errors, c.hint);
-        SetUp();  // the files back
+        lay_out_node();
         if (std::string(c.remove ? c.remove : "") == "COMMAND.COM") {
             ASSERT_EQ(symlink(doscmd.c_str(), drive.host("COMMAND.COM").c_str()), 0);
         }

@@ -63,11 +63,13 @@ inline ::testing::AssertionResult ended_with(const Outcome& outcome, const std::
     return ::testing::AssertionFailure() << "expected " << error << ", got: " << outcome.output;
 }
 
-// Every test starts on a fresh machine whose standard output is redirected, so that
-// the report is all that standard output shows.
+// Every test, and every case of a table, starts on a fresh machine whose standard output
+// is redirected, so that the report is all that standard output shows.
 class ChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { fresh_machine(); }
+    // The machine each case starts on; a fixture adds its own drives and directories.
+    virtual void fresh_machine() {
         fake::reset_machine();
         fake::redirect_output(true);
     }

@@ -111,8 +111,8 @@ const RecordCase ordinary_cases[] = {
 
 class DisplayRecordTest : public ChannelTest, public ::testing::WithParamInterface<RecordCase> {
 protected:
-    void SetUp() override {
-        ChannelTest::SetUp();
+    void fresh_machine() override {
+        ChannelTest::fresh_machine();
         fake::add_directory(toolkit::on_drive_c(toolkit::display_directory));
     }
 };
@@ -156,7 +156,7 @@ TEST_F(DoorRunTest, SysopCheckComparesTheNamesAsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        fresh_machine();
         fake::add_directory(toolkit::on_drive_c(toolkit::display_directory));
         fake::add_file("C:\\SYSOP.DAT", c.sysop_line + "\r\n");
         fake::add_file("C:\\DOOR.SYS", toolkit::drop_file(c.caller, "Oslo"));

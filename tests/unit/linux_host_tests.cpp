@@ -22,7 +22,7 @@ class LinuxLineEnds : public ChannelTest {
 protected:
     // The items of a file until read_item fails, and the outcome, on either host.
     Outcome read_all(const std::string& bytes, fake::Host host, std::vector<std::string>& items) {
-        SetUp();
+        fresh_machine();
         fake::set_host(host);
         return ChannelTest::read_all(bytes, items);
     }
@@ -91,7 +91,7 @@ TEST_F(LinuxLineEnds, AppendAfterLfTextKeepsItsBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        fresh_machine();
         fake::set_host(fake::Host::linux_host);
         fake::add_file("C:\\QDINIT.BAT", c.before);
         Outcome outcome = run_door([] {
