@@ -93,7 +93,8 @@ void set_break_checking(bool on);  // 33h/01h
 
 // The handlers that the service layer takes over for its run (divide error, overflow,
 // critical error, Ctrl-Break, timer and keyboard copies): taken at start, handed back
-// around a command and at the end.
+// around a command and at the end. The platform keeps the one record of whether they
+// are taken: taking them twice or giving them back when not taken changes nothing.
 void take_handlers();
 void give_back_handlers();
 

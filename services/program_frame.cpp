@@ -17,7 +17,6 @@ struct Frame {
     const char* module_name = "        ";
     RunTimeError error = RunTimeError::none;
     bool console_taken = false;  // init_console has run
-    bool handlers_taken = false;
 };
 
 Frame frame;
@@ -111,7 +110,7 @@ void show_end_prompt() {
         if (console_state().in_use) restore_console();
         give_back_break_checking();
     }
-    if (frame.handlers_taken) pc::give_back_handlers();
+    pc::give_back_handlers();  // the platform knows whether they are taken
     pc::exit_program(exit_code_of(frame.error));
 }
 
@@ -147,7 +146,6 @@ void start_program(const char (&module_name)[9], const char* const* usage_lines)
     announce_no87();
     if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);
     pc::take_handlers();
-    frame.handlers_taken = true;
     init_console();
     frame.console_taken = true;
     pc::DosResult grown = pc::grow_memory();

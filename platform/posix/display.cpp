@@ -29,13 +29,11 @@
 // output on the same terminal is followed into the cells and the cursor, so that the
 // program's exit can leave the terminal's cursor below everything the program showed.
 #include <poll.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <vector>
 
 #include "platform/pc.h"
 #include "platform/posix/cp437.h"
@@ -63,7 +61,6 @@ struct Display {
     int shown_columns = 80, shown_rows = 25;  // the part of it the terminal has
     int terminal_columns = 80;                // the terminal's own width
     bool direct_output_shown = false;         // standard output is this terminal
-    std::vector<uint16_t> cells;              // character | attribute << 8
     int cursor_row = 0, cursor_column = 0;    // 0-based
     uint8_t shape_start = start_shape_start, shape_end = start_shape_end;
     bool queries_answered = true;  // false after a cursor query went unanswered
@@ -77,6 +74,17 @@ struct Display {
 };
 
 Display display;
+// The PC screen's cells, character | attribute << 8, row after row (columns * rows).
+constexpr int most_cells = 80 * 255;
+uint16_t cells[most_cells];
+
+int at_most(int value, int most) { return value < most ? value : most; }
+int at_least(int value, int least) { return value > least ? value : least; }
+int clamped(int value, int least, int most) { return at_most(at_least(value, least), most); }
+
+void fill_cells(int first, int end, uint16_t cell) {
+    for (int i = first; i < end; ++i) cells[i] = cell;
+}
 
 void send(const char* text) {
     size_t length = 0;
@@ -131,13 +139,13 @@ void measure() {
                  size.ws_row > 0;
     if (sized) {
         display.columns = size.ws_col >= 80 ? 80 : 40;
-        display.rows = std::clamp<int>(size.ws_row, 2, 255);
-        display.shown_columns = std::min<int>(size.ws_col, display.columns);
-        display.shown_rows = std::min<int>(size.ws_row, display.rows);
+        display.rows = clamped(size.ws_row, 2, 255);
+        display.shown_columns = at_most(size.ws_col, display.columns);
+        display.shown_rows = at_most(size.ws_row, display.rows);
         display.terminal_columns = size.ws_col;
     }
     display.direct_output_shown = display.fd >= 0 && isatty(1);
-    display.cells.assign(static_cast<size_t>(display.columns * display.rows), grey_blank);
+    fill_cells(0, display.columns * display.rows, grey_blank);
     display.cursor_row = display.rows - 1;  // until the terminal says otherwise
 }
 
@@ -160,11 +168,11 @@ void begin_drawing() {
 // Cells of one row, first to last (0-based, inclusive), from memory to the terminal.
 void draw_row(int row, int first, int last) {
     if (row >= display.shown_rows) return;
-    last = std::min(last, display.shown_columns - 1);
+    last = at_most(last, display.shown_columns - 1);
     if (first > last) return;
     send_cup(row, first);
     for (int column = first; column <= last; ++column) {
-        uint16_t cell = display.cells[static_cast<size_t>(row * display.columns + column)];
+        uint16_t cell = cells[static_cast<size_t>(row * display.columns + column)];
         send_colours(static_cast<uint8_t>(cell >> 8));
         char glyph[4];
         terminal_write(glyph, static_cast<size_t>(cp437_to_utf8(cell & 0xFF, glyph)));
@@ -271,10 +279,9 @@ bool ask_cursor_position(int* row, int* column) {
     pid_t foreground = tcgetpgrp(fd);  // -1 when it is not our controlling terminal
     if (foreground >= 0 && foreground != getpgrp()) return false;
     flush_terminal();
-    termios raw = before;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    // Keys typed meanwhile reach the keyboard as they were sent: CR stays CR.
-    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+    // Keys typed meanwhile reach the keyboard as they were sent; the answer is read
+    // with waits of its own.
+    termios raw = raw_modes(before);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (!change_modes(fd, raw, TCSANOW)) return false;
@@ -297,8 +304,7 @@ bool cell_shows(uint16_t cell) {
 int lowest_row_shown() {
     for (int row = display.shown_rows - 1; row >= 0; --row) {
         for (int column = 0; column < display.shown_columns; ++column) {
-            if (cell_shows(display.cells[static_cast<size_t>(row * display.columns + column)]))
-                return row;
+            if (cell_shows(cells[static_cast<size_t>(row * display.columns + column)])) return row;
         }
     }
     return -1;
@@ -306,9 +312,10 @@ int lowest_row_shown() {
 
 // The terminal scrolled as a whole, one row up: so do the cells.
 void scroll_cells_up() {
-    auto row_start = [](int row) { return display.cells.begin() + row * display.columns; };
-    std::copy(row_start(1), display.cells.end(), row_start(0));
-    std::fill(row_start(display.rows - 1), display.cells.end(), grey_blank);
+    int end = display.columns * display.rows;
+    memmove(cells, cells + display.columns,
+            static_cast<size_t>(end - display.columns) * sizeof cells[0]);
+    fill_cells(end - display.columns, end, grey_blank);
 }
 
 // LF on the terminal: the next row, or the whole terminal scrolls on its bottom row.
@@ -324,8 +331,8 @@ void teletype_line_feed() {
 void find_lost_cursor() {
     int row = 0, column = 0;
     if (!ask_cursor_position(&row, &column)) return;
-    display.cursor_row = std::clamp(row - 1, 0, display.shown_rows - 1);
-    display.cursor_column = std::clamp(column - 1, 0, display.terminal_columns - 1);
+    display.cursor_row = clamped(row - 1, 0, display.shown_rows - 1);
+    display.cursor_column = clamped(column - 1, 0, display.terminal_columns - 1);
     display.cursor_in_place = true;
     display.cursor_lost = false;
 }
@@ -336,8 +343,8 @@ void finish_display_frame() {
     if (!display.ready || !drawn()) return;
     bool visible = !cursor_hidden_by_shape();
     if (!display.cursor_in_place) {
-        send_cup(std::min(display.cursor_row, display.shown_rows - 1),
-                 std::min(display.cursor_column, display.shown_columns - 1));
+        send_cup(at_most(display.cursor_row, display.shown_rows - 1),
+                 at_most(display.cursor_column, display.shown_columns - 1));
         display.cursor_in_place = true;
         display.cursor_known = true;
         display.cursor_lost = false;
@@ -372,13 +379,13 @@ void display_direct_output(uint8_t byte) {
     if (display.cursor_lost) return;
     int& row = display.cursor_row;
     int& column = display.cursor_column;  // terminal_columns: the wrap is pending
-    row = std::min(row, display.shown_rows - 1);
-    column = std::min(column, display.terminal_columns);
+    row = at_most(row, display.shown_rows - 1);
+    column = at_most(column, display.terminal_columns);
     switch (byte) {
     case '\r': column = 0; break;
     case '\n': teletype_line_feed(); break;
-    case '\b': column = std::max(std::min(column, display.terminal_columns - 1) - 1, 0); break;
-    case '\t': column = std::min((column / 8 + 1) * 8, display.terminal_columns - 1); break;
+    case '\b': column = at_least(at_most(column, display.terminal_columns - 1) - 1, 0); break;
+    case '\t': column = at_most((column / 8 + 1) * 8, display.terminal_columns - 1); break;
     default:
         if (byte < 0x20 || byte == 0x7F) break;  // the bell and other controls
         if (column == display.terminal_columns) {
@@ -386,7 +393,7 @@ void display_direct_output(uint8_t byte) {
             teletype_line_feed();
         }
         if (column < display.columns)
-            display.cells[static_cast<size_t>(row * display.columns + column)] =
+            cells[static_cast<size_t>(row * display.columns + column)] =
                 static_cast<uint16_t>(byte | (grey_blank & 0xFF00));
         ++column;
         break;
@@ -401,9 +408,9 @@ void leave_cursor_below_output() {
     int lowest = lowest_row_shown();
     if (lowest < 0) return;  // the program showed nothing here
     int bottom = display.shown_rows - 1;
-    int cursor_row = std::min(display.cursor_row, bottom);
+    int cursor_row = at_most(display.cursor_row, bottom);
     int below_cursor = display.cursor_column > 0 ? cursor_row + 1 : cursor_row;
-    int target = std::max(lowest + 1, below_cursor);
+    int target = at_least(lowest + 1, below_cursor);
     if (target <= bottom) {
         if (target == cursor_row && display.cursor_column == 0) return;
         display.cursor_row = target;
@@ -428,7 +435,11 @@ void reset_display() { display = Display{}; }
 
 namespace pc {
 
+using posix::at_most;
+using posix::cells;
+using posix::clamped;
 using posix::display;
+using posix::fill_cells;
 using posix::ready_display;
 
 VideoState video_state() {
@@ -443,7 +454,7 @@ DisplayClass display_class() { return DisplayClass::terminal; }
 
 void set_video_mode(uint8_t) {
     ready_display();
-    std::fill(display.cells.begin(), display.cells.end(), posix::grey_blank);
+    fill_cells(0, display.columns * display.rows, posix::grey_blank);
     display.cursor_row = 0;
     display.cursor_column = 0;
     if (!posix::drawn()) return;
@@ -457,8 +468,8 @@ CursorState read_cursor(uint8_t) {
     ready_display();
     int row = 0, column = 0;
     if (posix::ask_cursor_position(&row, &column)) {
-        display.cursor_row = std::clamp(row - 1, 0, display.rows - 1);
-        display.cursor_column = std::clamp(column - 1, 0, display.columns - 1);
+        display.cursor_row = clamped(row - 1, 0, display.rows - 1);
+        display.cursor_column = clamped(column - 1, 0, display.columns - 1);
         display.cursor_in_place =
             row - 1 == display.cursor_row && column - 1 == display.cursor_column;
         display.cursor_known = true;
@@ -474,8 +485,8 @@ CursorState read_cursor(uint8_t) {
 
 void set_cursor_position(uint8_t, uint8_t row, uint8_t column) {
     ready_display();
-    int new_row = std::min<int>(row, display.rows - 1);
-    int new_column = std::min<int>(column, display.columns - 1);
+    int new_row = at_most(row, display.rows - 1);
+    int new_column = at_most(column, display.columns - 1);
     if (display.cursor_known && new_row == display.cursor_row &&
         new_column == display.cursor_column)
         return;
@@ -493,8 +504,8 @@ void set_cursor_shape(uint8_t start_line, uint8_t end_line) {
 void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t lines,
                uint8_t attribute) {
     ready_display();
-    int last_row = std::min<int>(bottom, display.rows - 1);
-    int last_column = std::min<int>(right, display.columns - 1);
+    int last_row = at_most(bottom, display.rows - 1);
+    int last_column = at_most(right, display.columns - 1);
     if (top > last_row || left > last_column) return;
     int height = last_row - top + 1;
     bool blank_all = lines == 0 || lines >= height;
@@ -503,10 +514,9 @@ void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t
         for (int column = left; column <= last_column; ++column) {
             size_t to = static_cast<size_t>(row * display.columns + column);
             int from = row + lines;
-            display.cells[to] =
-                !blank_all && from <= last_row
-                    ? display.cells[static_cast<size_t>(from * display.columns + column)]
-                    : blank;
+            cells[to] = !blank_all && from <= last_row
+                            ? cells[static_cast<size_t>(from * display.columns + column)]
+                            : blank;
         }
     }
     if (!posix::drawn()) return;
@@ -535,17 +545,17 @@ void scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right, uint8_t
     }
 }
 
-void write_cells(uint8_t, uint8_t row, uint8_t column, const uint16_t* cells, uint16_t count) {
+void write_cells(uint8_t, uint8_t row, uint8_t column, const uint16_t* given, uint16_t count) {
     ready_display();
     int first = row * display.columns + column;
-    int end = std::min(first + count, display.columns * display.rows);
+    int end = at_most(first + count, display.columns * display.rows);
     if (row >= display.rows || first >= end) return;
-    std::copy(cells, cells + (end - first), display.cells.begin() + first);
+    memcpy(cells + first, given, static_cast<size_t>(end - first) * sizeof given[0]);
     if (!posix::drawn()) return;
     posix::begin_drawing();
     for (int at = first; at < end;) {
         int this_row = at / display.columns;
-        int row_end = std::min(end, (this_row + 1) * display.columns);
+        int row_end = at_most(end, (this_row + 1) * display.columns);
         posix::draw_row(this_row, at % display.columns, (row_end - 1) % display.columns);
         at = row_end;
     }

@@ -12,15 +12,15 @@
 // directories that differ only in case the current one is meant; "." and ".." are taken
 // by DOS rules and never leave the drive's root. Host symbolic links inside a drive are
 // followed wherever they point. A directory on the way that cannot be opened or read
-// fails the lookup with its own DOS error (EIO: a device error), never as a missing
-// name; EINTR is tried again. A working directory that cannot be told makes every path
-// that depends on it (no drive letter, or relative) fail with current_directory_unknown.
+// fails the lookup with its own errno, never as a missing name; EINTR is tried again. A
+// working directory that cannot be told makes every path that depends on it (no drive
+// letter, or relative) fail with current_directory_unknown.
 #pragma once
+#include <errno.h>
+#include <limits.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <sys/stat.h>
-
-#include <string>
-#include <vector>
 
 #include "platform/pc.h"
 #include "platform/posix/host_directory.h"
@@ -30,6 +30,34 @@ namespace posix {
 // The drives A to Z, and the environment entries that map them: the prefix, then the letter.
 constexpr int drive_count = 26;
 constexpr char drive_entry_prefix[] = "DOS_DRIVE_";
+
+// Names in a row (path components), each NUL-terminated, in one fixed buffer. A path
+// with more names or bytes than it holds is refused (ENAMETOOLONG), never cut short.
+class HostNames {
+public:
+    static constexpr size_t most_names = PATH_MAX / 2;
+
+    size_t count() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const char* operator[](size_t i) const { return bytes_ + start_[i]; }
+    size_t length(size_t i) const { return end_of(i) - start_[i] - 1; }
+    const char* last() const { return (*this)[count_ - 1]; }
+    // Adds a name of length bytes; false when it does not fit.
+    bool push(const char* name, size_t length);
+    void pop() {
+        if (count_ > 0) --count_;
+    }
+    void clear() { count_ = 0; }
+    // The first count names are the same as other's first count.
+    bool same_start(const HostNames& other, size_t count) const;
+
+private:
+    size_t end_of(size_t i) const;
+
+    char bytes_[PATH_MAX];
+    uint16_t start_[most_names];
+    size_t count_ = 0;
+};
 
 // Reads the drive entries and the working directory again. Done once on first use; call
 // it after changing the environment or the working directory.
@@ -43,24 +71,25 @@ uint8_t current_drive_index();
 // at its root).
 bool working_directory_outside_drives();
 // The current directory of a mapped drive as host names below its root (empty = root).
-const std::vector<std::string>& current_components(uint8_t drive);
+const HostNames& current_components(uint8_t drive);
 // False when the working directory cannot be told (removed, or getcwd failing): then no
 // drive has a current directory that can be reported.
 bool working_directory_known();
 
 // What a DOS path names on the host.
 struct HostPath {
-    uint16_t error;             // 0, pc::dos_path_not_found (drive or directory missing), the DOS
-                                // error of a directory that could not be opened or read, or
+    int error;                  // 0, or the errno of the walk: ENOENT (drive or directory
+                                // missing), ENOTDIR (a file on the way), the errno of a
+                                // directory that could not be opened or read, or
                                 // current_directory_unknown
     bool exists;                // the last component exists (false: only it is missing)
     bool is_root;               // the path names the drive's root
-    std::string host;           // host path: the entry, or where a missing last entry would go
-    std::string parent;         // host path of the directory holding the last entry
-    std::string name;           // last component: its host name, or as spelled when missing
-                                // (a directory on the way that is missing, error
-                                // pc::dos_path_not_found: its name, the directory that lacks
-                                // it in parent, and the whole path along it in host)
+    char host[PATH_MAX];        // host path: the entry, or where a missing last entry would go
+    char parent[PATH_MAX];      // host path of the directory holding the last entry
+    char name[NAME_MAX + 1];    // last component: its host name, or as spelled when missing
+                                // (a directory on the way that is missing, error ENOENT:
+                                // its name, the directory that lacks it in parent, and the
+                                // whole path along it in host)
     DirectoryHandle directory;  // open: the directory holding the last entry (the root's
                                 // own for the root), when error is 0
     bool has_status;            // status holds the existing entry's status, links followed; an
@@ -69,31 +98,33 @@ struct HostPath {
 };
 
 // A path that depends on a current directory that cannot be told (the working directory
-// was removed): DOS's critical error "unknown unit".
-constexpr uint16_t current_directory_unknown = pc::device_error_flag | 0x01;
+// was removed): a stale handle, as DOS's critical error "unknown unit" (host_errors).
+constexpr int current_directory_unknown = ESTALE;
 
 // Resolves a DOS path, full ("C:\DIR\FILE.EXT") or relative to a drive's current
 // directory ("\COMMAND.COM", "C:FILE", "FILE"). A missing last component is not an error
-// (exists = false); a missing drive or directory on the way gives pc::dos_path_not_found.
+// (exists = false); a missing drive or directory on the way gives ENOENT, a path whose
+// host path would not fit PATH_MAX (or a name NAME_MAX) ENAMETOOLONG.
 // One walk: each directory is opened once, relative to the one before it, from the
 // drive's root or from the working directory where the path runs along it.
 HostPath resolve_dos_path(const char* dos_path);
 
-// The directory that a resolved, existing path names, opened for walking on (O_PATH):
-// for its entries' status, their listing (list_names) or their removal. *error is the
-// errno when it cannot be opened (ENOTDIR: the path names a file).
-DirectoryHandle open_named_directory(const HostPath& path, int* error);
+// The directory that a resolved, existing path names, opened for walking on (O_PATH) in
+// *handle: for its entries' status, their listing (list_names) or their removal. Returns
+// 0 or the errno (ENOTDIR: the path names a file).
+int open_named_directory(const HostPath& path, DirectoryHandle* handle);
 
 // '\' and '/' both separate DOS path components.
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// "dir" + "/" + "name" without doubling the slash of the root "/".
-std::string join_host_path(const std::string& directory, const std::string& name);
+// "dir" + "/" + "name" into path (PATH_MAX bytes) without doubling the slash of the root
+// "/"; false when it does not fit.
+bool join_host_path(char* path, const char* directory, const char* name);
 
 // ASCII upper case of a byte; other bytes unchanged.
 inline char upper_ascii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
-bool equal_ignoring_case(const std::string& a, const std::string& b);
+bool equal_ignoring_case(const char* a, const char* b);
 
 }  // namespace posix

@@ -16,8 +16,10 @@
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
+#include "platform/posix/name_listing.h"
 #include "platform/posix/run_lock.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -33,9 +35,9 @@ void before_standard_write(uint16_t handle) {
     posix::display_cursor_moved();
 }
 
-// Opens the entry in its directory (EINTR retried): the descriptor, or -errno.
-int open_entry(const posix::HostPath& entry, int flags) {
-    return posix::open_at(entry.directory.fd(), entry.name.c_str(), flags, 0666);
+// Opens the entry in its directory (EINTR retried): 0 or the errno.
+int open_entry(const posix::HostPath& entry, int flags, int* fd) {
+    return posix::open_at(entry.directory.fd(), entry.name, flags, fd, 0666);
 }
 
 // A descriptor as a DOS handle; one above what a handle holds is refused.
@@ -64,13 +66,14 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     *seen_missing = false;
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::must_exist);
-    if (entry.error != 0) return posix::failure(entry.error);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
     if (!entry.exists) return posix::failure(pc::dos_file_not_found);
     if (entry.is_root || (entry.has_status && refused(entry.status, flags)))
         return posix::failure(pc::dos_access_denied);
-    int fd = open_entry(entry, flags);
-    if (fd == -ENOENT) *seen_missing = entry.has_status;
-    if (fd < 0) return posix::failure_from_errno(-fd);
+    int fd;
+    int error = open_entry(entry, flags, &fd);
+    if (error == ENOENT) *seen_missing = entry.has_status;
+    if (error != 0) return posix::failure_from_errno(error);
     struct stat status;
     if (!entry.has_status && (fstat(fd, &status) != 0 || refused(status, flags))) {
         close(fd);  // a link's target that appeared since the lookup
@@ -91,24 +94,47 @@ pc::DosResult pc::open_file(const char* path, Access access) {
     return opened;
 }
 
-// A name known to be absent is created as a new file (never over one that appeared
-// since); an existing file is emptied as DOS does; a link whose target is missing
-// creates the target.
-pc::DosResult pc::create_file(const char* path) {
+namespace {
+
+// One lookup and create: 0 with *fd, or the DOS error in *dos_error and the errno.
+int create_once(const char* path, int* fd, uint16_t* dos_error) {
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
-    if (entry.error != 0) return posix::failure(entry.error);
-    if (entry.is_root) return posix::failure(dos_access_denied);
+    *dos_error = pc::dos_access_denied;
+    if (entry.error != 0) {
+        *dos_error = posix::dos_error_on_the_way(entry.error);
+        return entry.error;
+    }
+    if (entry.is_root) return EISDIR;
     int flags = O_RDWR | O_CREAT | O_EXCL;
     if (entry.exists && entry.has_status) {
-        if (refused(entry.status, O_RDWR)) return posix::failure(dos_access_denied);
+        if (refused(entry.status, O_RDWR)) return EACCES;
         flags = O_RDWR | O_CREAT | O_TRUNC;
     } else if (entry.exists) {
         flags = O_RDWR | O_CREAT;
     }
-    int fd = open_entry(entry, flags);
-    if (fd == -ENOSPC || fd == -EDQUOT) return posix::failure(dos_access_denied, cannot_make);
-    if (fd < 0) return posix::failure_from_errno(-fd);
+    int error = open_entry(entry, flags, fd);
+    if (error == 0) posix::listing_gains(entry.parent, entry.name);
+    *dos_error = posix::dos_error_from_errno(error);
+    return error;
+}
+
+}  // namespace
+
+// A name known to be absent is created as a new file (never over one that appeared
+// since: the exclusive create that finds one there looks the name up again, without
+// what a listing told before); an existing file is emptied as DOS does; a link whose
+// target is missing creates the target.
+pc::DosResult pc::create_file(const char* path) {
+    int fd;
+    uint16_t dos_error;
+    int error = create_once(path, &fd, &dos_error);
+    if (error == EEXIST) {
+        posix::forget_listings();
+        error = create_once(path, &fd, &dos_error);
+    }
+    if (error == ENOSPC || error == EDQUOT) return posix::failure(dos_access_denied, cannot_make);
+    if (error != 0) return posix::failure(dos_error);
     return handle_of(fd);
 }
 
@@ -132,19 +158,12 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
             return posix::failure_from_errno(errno);
         return posix::success(0);
     }
-    const char* bytes = static_cast<const char*>(buffer);
-    uint16_t written = 0;
-    while (written < count) {
-        ssize_t done = write(handle, bytes + written, count - written);
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0 && (errno == ENOSPC || errno == EDQUOT)) break;  // a short write
-        // Any other failure is that failure, also after part of the bytes went out: a
-        // short count would read as a full disk.
-        if (done < 0) return posix::failure_from_errno(errno);
-        if (done == 0) break;
-        written = static_cast<uint16_t>(written + done);
-    }
-    return posix::success(written);
+    size_t written;
+    int error = posix::write_all(handle, buffer, count, &written);
+    // A full disk is a short write; any other failure is that failure, also after part
+    // of the bytes went out: a short count would read as a full disk.
+    if (error != 0 && error != ENOSPC && error != EDQUOT) return posix::failure_from_errno(error);
+    return posix::success(static_cast<uint16_t>(written));
 }
 
 pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
@@ -182,14 +201,17 @@ pc::DosResult pc::current_directory(uint8_t drive, char* buffer) {
     }
     // With the working directory gone no drive's current directory can be told.
     if (!posix::working_directory_known()) return posix::failure(dos_invalid_drive);
-    std::string directory;
-    for (const std::string& component : posix::current_components(index)) {
-        if (!directory.empty()) directory += '\\';
-        for (char c : component) directory += posix::upper_ascii(c);
+    const posix::HostNames& components = posix::current_components(index);
+    size_t length = 0;
+    for (size_t i = 0; i < components.count(); ++i) {
+        size_t name_length = components.length(i);
+        // Cutting it short would put relative names in another directory.
+        if (length + (i > 0 ? 1 : 0) + name_length >= current_directory_size)
+            return posix::failure(dos_invalid_drive);
+        if (i > 0) buffer[length++] = '\\';
+        for (size_t at = 0; at < name_length; ++at)
+            buffer[length++] = posix::upper_ascii(components[i][at]);
     }
-    // Cutting it short would put relative names in another directory.
-    if (directory.size() >= current_directory_size) return posix::failure(dos_invalid_drive);
-    directory.copy(buffer, directory.size());
-    buffer[directory.size()] = '\0';
+    buffer[length] = '\0';
     return posix::success(0);
 }

@@ -1,10 +1,8 @@
 // Host directories by descriptor (see host_directory.h).
 #include "platform/posix/host_directory.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <string.h>
 #include <unistd.h>
 
 namespace posix {
@@ -35,44 +33,25 @@ void DirectoryHandle::close_owned() {
     owned_ = false;
 }
 
-int open_at(int directory, const char* name, int flags, int mode) {
+int open_at(int directory, const char* name, int flags, int* fd, int mode) {
+    do *fd = openat(directory, name, flags, mode);
+    while (*fd < 0 && errno == EINTR);
+    return *fd < 0 ? errno : 0;
+}
+
+int open_directory_at(int directory, const char* name, DirectoryHandle* handle) {
     int fd;
-    do fd = openat(directory, name, flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd < 0 ? -errno : fd;
+    int error = open_at(directory, name, O_PATH | O_DIRECTORY | O_CLOEXEC, &fd);
+    *handle = error != 0 ? DirectoryHandle() : DirectoryHandle::owned(fd);
+    return error;
 }
 
-DirectoryHandle open_directory_at(int directory, const char* name, int* error) {
-    int fd = open_at(directory, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    *error = fd < 0 ? -fd : 0;
-    return fd < 0 ? DirectoryHandle() : DirectoryHandle::owned(fd);
-}
-
-int list_names(int directory, std::vector<std::string>* names) {
-    int fd = open_at(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -fd;
-    DirectoryHandle listing = DirectoryHandle::owned(fd);
-    alignas(dirent64) char buffer[4096];
-    for (;;) {
-        ssize_t got = getdents64(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
-        if (got == 0) return 0;
-        for (ssize_t at = 0; at < got;) {
-            const dirent64* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-            names->push_back(entry->d_name);
-        }
-    }
-}
-
-int entry_status(int directory, const std::string& name, struct stat* status, bool* dangling_link) {
+int entry_status(int directory, const char* name, struct stat* status, bool* dangling_link) {
     *dangling_link = false;
-    if (fstatat(directory, name.c_str(), status, 0) == 0) return 0;
+    if (fstatat(directory, name, status, 0) == 0) return 0;
     int error = errno;
     struct stat link;
-    if (error == ENOENT && fstatat(directory, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0)
+    if (error == ENOENT && fstatat(directory, name, &link, AT_SYMLINK_NOFOLLOW) == 0)
         *dangling_link = S_ISLNK(link.st_mode);
     return error;
 }

@@ -1,10 +1,9 @@
 // Host directories by descriptor: a handle that closes itself, opening and listing with
-// EINTR retried, and the status of an entry. The DOS names (dos_paths) walk with them.
+// EINTR retried, and the status of an entry. The DOS names (dos_paths) walk with them;
+// their listings are read in name_listing.
+// As everywhere below pc::, a call that fails returns the errno (0 for success).
 #pragma once
 #include <sys/stat.h>
-
-#include <string>
-#include <vector>
 
 namespace posix {
 
@@ -33,20 +32,16 @@ private:
     bool owned_ = false;
 };
 
-// openat with EINTR retried: the descriptor, or -errno.
-int open_at(int directory, const char* name, int flags, int mode = 0);
+// openat with EINTR retried, the descriptor in *fd. Returns 0 or the errno.
+int open_at(int directory, const char* name, int flags, int* fd, int mode = 0);
 
-// The directory name in directory, for walking on (O_PATH, close-on-exec); *error is
-// the errno when it cannot be opened.
-DirectoryHandle open_directory_at(int directory, const char* name, int* error);
-
-// The names in an open directory, "." and ".." left out, in directory order. Returns 0,
-// or the errno that stopped the reading (EINTR is read again).
-int list_names(int directory, std::vector<std::string>* names);
+// The directory name in directory, for walking on (O_PATH, close-on-exec), in *handle.
+// Returns 0 or the errno.
+int open_directory_at(int directory, const char* name, DirectoryHandle* handle);
 
 // The status of name in directory, links followed. Returns 0 or the errno; a link whose
 // target is missing answers ENOENT with *dangling_link set.
-int entry_status(int directory, const std::string& name, struct stat* status, bool* dangling_link);
+int entry_status(int directory, const char* name, struct stat* status, bool* dangling_link);
 
 // A file whose owner write bit is clear is read-only, also for root.
 inline bool is_read_only(const struct stat& status) { return (status.st_mode & S_IWUSR) == 0; }

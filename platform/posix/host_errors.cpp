@@ -6,7 +6,8 @@
 namespace posix {
 namespace {
 
-// Critical-error code 0Ch, general failure, from a disk read or write.
+// Critical-error codes: 01h unknown unit, 0Ch general failure.
+constexpr uint16_t unknown_unit = 0x01;
 constexpr uint16_t general_failure = 0x0C;
 // DOS's extended error for a device error is 19 plus the critical-error code.
 constexpr uint16_t first_device_extended_error = 19;
@@ -26,8 +27,19 @@ uint16_t dos_error_from_errno(int error) {
     case EBADF: return pc::dos_invalid_handle;
     case ENOMEM: return pc::dos_not_enough_memory;
     case EIO: return pc::device_error_flag | pc::device_error_disk_io | general_failure;
+    case ESTALE: return pc::device_error_flag | unknown_unit;
     default: return pc::dos_access_denied;  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY ...
     }
+}
+
+uint16_t dos_error_on_the_way(int error) {
+    if (error == ENOENT) return pc::dos_path_not_found;
+    return dos_error_from_errno(error);
+}
+
+uint16_t dos_error_of_start(int error) {
+    if (error == ENOMEM || error == EAGAIN) return pc::dos_not_enough_memory;
+    return pc::dos_access_denied;
 }
 
 pc::DosResult failure(uint16_t dos_error, uint16_t extended) {

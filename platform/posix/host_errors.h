@@ -1,4 +1,6 @@
 // Host errors as DOS answers them, and the last DOS error for the extended error call.
+// Below pc:: a call that fails returns the errno (0 for success); the pc:: function
+// makes the DOS error once, here.
 #pragma once
 #include <stdint.h>
 
@@ -7,10 +9,18 @@
 namespace posix {
 
 // The DOS error that a failing host call's errno stands for:
-// ENOENT 2 file not found, ENOTDIR 3 path not found, EACCES/EPERM/EROFS/EISDIR/ETXTBSY 5
-// access denied, EMFILE/ENFILE 4 too many open files, EBADF 6 invalid handle, ENOMEM 8,
-// EIO a device error (general failure during a disk read or write); others 5.
+// ENOENT 2 file not found, ENOTDIR/ENAMETOOLONG/ELOOP 3 path not found,
+// EACCES/EPERM/EROFS/EISDIR/ETXTBSY 5 access denied, EMFILE/ENFILE 4 too many open files,
+// EBADF 6 invalid handle, ENOMEM 8, EIO a device error (general failure during a disk
+// read or write), ESTALE the critical error "unknown unit" (a current directory that is
+// gone); others 5.
 uint16_t dos_error_from_errno(int error);
+// The same for the walk to a file's directory: a missing directory (ENOENT) is a path
+// not found.
+uint16_t dos_error_on_the_way(int error);
+// The same for a program that cannot be started: only a lack of memory or processes
+// (ENOMEM, EAGAIN) says more than access denied.
+uint16_t dos_error_of_start(int error);
 
 // Records a failure for extended_error and returns it as a DosResult.
 pc::DosResult failure(uint16_t dos_error);

@@ -11,6 +11,7 @@
 
 namespace posix {
 
+// What an open or create asks of the file it looks up.
 enum class Lookup : uint8_t { must_exist, may_be_missing };
 
 // After resolving dos_path for open or create: a hint for a drive without a mapping, a
@@ -18,8 +19,8 @@ enum class Lookup : uint8_t { must_exist, may_be_missing };
 void note_lookup(const char* dos_path, const HostPath& entry, Lookup lookup);
 // A drive asked for (its current directory) that has no mapping (0 = A).
 void note_unmapped_drive(uint8_t drive);
-// After checking the interpreter file for execute: dos_error 0 clears the hint.
-void note_interpreter(const char* dos_path, const HostPath& entry, uint16_t dos_error);
+// After checking the interpreter file for execute: error (an errno) 0 clears the hint.
+void note_interpreter(const char* dos_path, const HostPath& entry, int error);
 
 // The pending hint as one line to standard error, then none is pending.
 void write_host_hint();

@@ -31,11 +31,10 @@ constexpr size_t key_buffer_size = 32;
 constexpr uint16_t ctrl_break = 0x0000;
 
 struct KeyInput {
-    bool active;     // between begin_key_input and end_key_input
-    int fd;          // where keys come from while active; -1: nowhere
-    bool line_mode;  // raw mode could not be set: LF stands for Enter
-    struct sigaction interrupt_before;
-    sigset_t mask_before;
+    bool active;                      // between begin_key_input and end_key_input
+    int fd;                           // where keys come from while active; -1: nowhere
+    bool line_mode;                   // raw mode could not be set: LF stands for Enter
+    sigset_t waiting_mask;            // lets SIGINT through while waiting for bytes
     bool hung_up;                     // the terminal ended: every read is Ctrl-Break
     uint8_t bytes[byte_buffer_size];  // read, not yet decoded
     size_t byte_count;
@@ -45,10 +44,6 @@ struct KeyInput {
 
 KeyInput input;
 int chosen_fd = -1;
-volatile sig_atomic_t break_pressed = 0;
-
-void on_interrupt(int) { break_pressed = 1; }
-
 int key_fd() {
     if (chosen_fd >= 0) return chosen_fd;
     int fd = posix::terminal_fd();
@@ -91,10 +86,8 @@ enum class Wait { input, timeout, interrupted, hung_up };
 Wait wait_for_bytes(int fd, int timeout_ms) {
     pollfd watched{fd, POLLIN, 0};
     timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-    sigset_t allowed = input.mask_before;
-    sigdelset(&allowed, SIGINT);
-    int ready =
-        ppoll(&watched, 1, timeout_ms < 0 ? nullptr : &limit, input.active ? &allowed : nullptr);
+    int ready = ppoll(&watched, 1, timeout_ms < 0 ? nullptr : &limit,
+                      input.active ? &input.waiting_mask : nullptr);
     if (ready < 0) return errno == EINTR ? Wait::interrupted : Wait::hung_up;
     if (ready == 0) return Wait::timeout;
     if (watched.revents & POLLIN) return Wait::input;
@@ -154,25 +147,11 @@ void pc::begin_key_input() {
     if (input.active) return;
     input.fd = key_fd();
     input.line_mode = false;
-    termios raw;
-    if (input.fd >= 0 && tcgetattr(input.fd, &raw) == 0) {
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        // TCSANOW keeps what was typed ahead.
-        input.line_mode = !posix::change_modes(input.fd, raw, TCSANOW);
-    }
-    struct sigaction interrupt {};
-    interrupt.sa_handler = on_interrupt;
-    sigemptyset(&interrupt.sa_mask);
-    interrupt.sa_flags = 0;
-    sigaction(SIGINT, &interrupt, &input.interrupt_before);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigprocmask(SIG_BLOCK, &blocked, &input.mask_before);
-    break_pressed = 0;
+    termios found;
+    // TCSANOW keeps what was typed ahead.
+    if (input.fd >= 0 && tcgetattr(input.fd, &found) == 0)
+        input.line_mode = !posix::change_modes(input.fd, posix::raw_modes(found), TCSANOW);
+    posix::catch_break(&input.waiting_mask);
     input.active = true;
 }
 
@@ -181,10 +160,7 @@ void pc::end_key_input() {
     input.active = false;
     posix::give_back_modes();
     input.line_mode = false;
-    // The disposition first: a SIGINT still pending is then taken as it was before.
-    sigaction(SIGINT, &input.interrupt_before, nullptr);
-    sigprocmask(SIG_SETMASK, &input.mask_before, nullptr);
-    break_pressed = 0;
+    posix::release_break();
 }
 
 uint16_t pc::read_key(bool enhanced) {
@@ -193,8 +169,8 @@ uint16_t pc::read_key(bool enhanced) {
     for (;;) {
         uint16_t key;
         if (take_key(enhanced, &key)) return key;
-        if (break_pressed) {
-            break_pressed = 0;
+        if (posix::break_arrived()) {
+            posix::forget_break();
             return ctrl_break;
         }
         // A termination signal ends the line as a break does; the end sequence follows.
@@ -221,7 +197,7 @@ uint16_t pc::read_key(bool enhanced) {
 }
 
 bool pc::key_waiting(bool enhanced) {
-    if (break_pressed) return true;
+    if (posix::break_arrived()) return true;
     int fd = input.active ? input.fd : key_fd();
     if (fd >= 0 && !input.hung_up && wait_for_bytes(fd, 0) == Wait::input) {
         read_available(fd);

@@ -12,9 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "platform/posix/dos_paths.h"
+#include "platform/posix/name_listing.h"
 #include "platform/posix/signals.h"
 
 namespace {
@@ -54,6 +53,21 @@ void list_root(const char* host_root) {
     roots[root_count++] = LockedRoot{info.st_dev, info.st_ino, fd};
 }
 
+bool comes_before(const LockedRoot& a, const LockedRoot& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+}
+
+// The roots in the order of their device and inode numbers (at most 26: an insertion
+// sort).
+void sort_by_identity() {
+    for (int i = 1; i < root_count; ++i) {
+        LockedRoot next = roots[i];
+        int at = i;
+        for (; at > 0 && comes_before(next, roots[at - 1]); --at) roots[at] = roots[at - 1];
+        roots[at] = next;
+    }
+}
+
 }  // namespace
 
 namespace posix {
@@ -63,15 +77,14 @@ void take_run_lock() {
     taken = true;
     for (uint8_t drive = 0; drive < drive_count; ++drive)
         if (const char* host_root = drive_root(drive)) list_root(host_root);
-    std::sort(roots, roots + root_count, [](const LockedRoot& a, const LockedRoot& b) {
-        return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-    });
+    sort_by_identity();
     for (int i = 0; i < root_count; ++i) lock(roots[i].fd);
 }
 
 void pause_run_lock() {
     if (!taken || paused) return;
     paused = true;
+    forget_listings();  // other runs may change the directories meanwhile
     for (int i = root_count - 1; i >= 0; --i) flock(roots[i].fd, LOCK_UN);
 }
 

@@ -1,56 +1,210 @@
-// The termination signals, SIGTERM and SIGHUP (see signals.h).
+// The program's signal dispositions (see signals.h). Each signal's disposition in place
+// is known here after the first look, so a disposition already in place is not set again.
 #include "platform/posix/signals.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int termination_signals[] = {SIGTERM, SIGHUP};
+// What is known of one signal: found at the first look, now in place since.
+struct Disposition {
+    int number;
+    bool known;
+    struct sigaction found;
+    struct sigaction now;
+};
 
+Disposition interrupt_signal{SIGINT, false, {}, {}};
+Disposition quit_signal{SIGQUIT, false, {}, {}};
+Disposition pipe_signal{SIGPIPE, false, {}, {}};
+Disposition terminate_signal{SIGTERM, false, {}, {}};
+Disposition hang_up_signal{SIGHUP, false, {}, {}};
+Disposition* const termination_signals[] = {&terminate_signal, &hang_up_signal};
+
+struct sigaction interrupt_before_off;  // SIGINT as checking found it when it went off
+bool interrupt_saved = false;
+struct sigaction interrupt_before_break;  // SIGINT around line input
+sigset_t mask_before_break;
+bool break_caught = false;
+struct sigaction quit_before_taken;  // SIGQUIT as take_handler_signals found it
+bool handler_signals_taken = false;
+bool termination_taken = false;
+struct sigaction interrupt_before_child, quit_before_child;
+
+volatile sig_atomic_t break_pressed = 0;
 volatile sig_atomic_t arrived = 0;  // the first termination signal, 0 before any
-bool taken = false;
+
+void on_break(int) { break_pressed = 1; }
 
 void on_termination(int signal_number) {
     if (arrived == 0) arrived = signal_number;
+}
+
+struct sigaction action_of(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    return action;
+}
+
+bool is_handler(const struct sigaction& action) {
+    return action.sa_handler != SIG_IGN && action.sa_handler != SIG_DFL;
+}
+
+const struct sigaction& current(Disposition& signal) {
+    if (!signal.known) {
+        sigaction(signal.number, nullptr, &signal.found);
+        signal.now = signal.found;
+        signal.known = true;
+    }
+    return signal.now;
+}
+
+// Puts action in place unless it is there already; returns what was in place.
+struct sigaction install(Disposition& signal, const struct sigaction& action) {
+    if (signal.known && signal.now.sa_handler == action.sa_handler &&
+        signal.now.sa_flags == action.sa_flags)
+        return signal.now;
+    struct sigaction before {};
+    sigaction(signal.number, &action, &before);
+    if (!signal.known) signal.found = before;
+    signal.known = true;
+    signal.now = action;
+    return before;
+}
+
+void take_termination_signals_once() {
+    if (termination_taken) return;
+    termination_taken = true;
+    struct sigaction recorded = action_of(on_termination);
+    for (Disposition* signal : termination_signals) sigaddset(&recorded.sa_mask, signal->number);
+    // No SA_RESTART: a wait for a key or for the end prompt's key is cut short.
+    for (Disposition* signal : termination_signals)
+        if (current(*signal).sa_handler != SIG_IGN) install(*signal, recorded);
+}
+
+// In a vfork child: the default action, with nothing written to the parent's memory.
+void default_in_child(int number) {
+    struct sigaction action = action_of(SIG_DFL);
+    sigaction(number, &action, nullptr);
 }
 
 }  // namespace
 
 namespace posix {
 
-void take_termination_signals() {
-    if (taken) return;
-    taken = true;
-    for (int signal_number : termination_signals) {
-        struct sigaction before {};
-        sigaction(signal_number, nullptr, &before);
-        if (before.sa_handler == SIG_IGN) continue;
-        struct sigaction recorded {};
-        recorded.sa_handler = on_termination;
-        sigemptyset(&recorded.sa_mask);
-        for (int other : termination_signals) sigaddset(&recorded.sa_mask, other);
-        // No SA_RESTART: a wait for a key or for the end prompt's key is cut short.
-        recorded.sa_flags = 0;
-        sigaction(signal_number, &recorded, nullptr);
+void ignore_broken_pipe() { install(pipe_signal, action_of(SIG_IGN)); }
+
+bool interrupt_ignored() { return current(interrupt_signal).sa_handler == SIG_IGN; }
+
+void set_interrupt_ignored(bool ignored) {
+    if (ignored) {
+        struct sigaction replaced = install(interrupt_signal, action_of(SIG_IGN));
+        if (replaced.sa_handler != SIG_IGN) {
+            interrupt_before_off = replaced;
+            interrupt_saved = true;
+        }
+        return;
     }
+    if (!interrupt_ignored()) return;
+    if (interrupt_saved && interrupt_before_off.sa_handler != SIG_IGN)
+        install(interrupt_signal, interrupt_before_off);
+    else
+        install(interrupt_signal, action_of(SIG_DFL));
+}
+
+void catch_break(sigset_t* waiting_mask) {
+    if (!break_caught) {
+        interrupt_before_break = install(interrupt_signal, action_of(on_break));
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGINT);
+        sigprocmask(SIG_BLOCK, &blocked, &mask_before_break);
+        break_caught = true;
+    }
+    break_pressed = 0;
+    *waiting_mask = mask_before_break;
+    sigdelset(waiting_mask, SIGINT);
+}
+
+void release_break() {
+    if (!break_caught) return;
+    break_caught = false;
+    // The disposition first: a SIGINT still pending is then taken as it was before.
+    install(interrupt_signal, interrupt_before_break);
+    sigprocmask(SIG_SETMASK, &mask_before_break, nullptr);
+    break_pressed = 0;
+}
+
+bool break_arrived() { return break_pressed != 0; }
+void forget_break() { break_pressed = 0; }
+
+void take_handler_signals() {
+    if (handler_signals_taken) return;
+    handler_signals_taken = true;
+    quit_before_taken = install(quit_signal, action_of(SIG_IGN));
+    ignore_broken_pipe();
+}
+
+void take_termination_signals() { take_termination_signals_once(); }
+
+void give_back_handler_signals() {
+    if (!handler_signals_taken) return;
+    handler_signals_taken = false;
+    install(quit_signal, quit_before_taken);
+    install(pipe_signal, pipe_signal.found);
 }
 
 bool termination_pending() { return arrived != 0; }
 
+void forget_dispositions() {
+    Disposition* all[] = {&interrupt_signal, &quit_signal, &pipe_signal, &terminate_signal,
+                          &hang_up_signal};
+    for (Disposition* signal : all) {
+        if (!signal->known) continue;
+        struct sigaction found = signal->found;
+        sigaction(signal->number, nullptr, &signal->now);
+        signal->found = found;
+    }
+}
+
 void end_as_terminated() {
     int signal_number = arrived;
     if (signal_number == 0) return;
-    struct sigaction default_action {};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(signal_number, &default_action, nullptr);
+    for (Disposition* signal : termination_signals)
+        if (signal->number == signal_number) install(*signal, action_of(SIG_DFL));
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal_number);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal_number);
     _exit(128 + signal_number);  // not reached: the default action ends the program
+}
+
+void begin_child(sigset_t* mask_before) {
+    interrupt_before_child = install(interrupt_signal, action_of(SIG_IGN));
+    quit_before_child = install(quit_signal, action_of(SIG_IGN));
+    current(pipe_signal);
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, mask_before);
+}
+
+void child_started(const sigset_t& mask_before) { sigprocmask(SIG_SETMASK, &mask_before, nullptr); }
+
+void end_child() {
+    install(interrupt_signal, interrupt_before_child);
+    install(quit_signal, quit_before_child);
+}
+
+void set_child_signals(const sigset_t& mask_before) {
+    if (interrupt_before_child.sa_handler != SIG_IGN) default_in_child(SIGINT);
+    if (quit_before_child.sa_handler != SIG_IGN) default_in_child(SIGQUIT);
+    if (pipe_signal.now.sa_handler == SIG_IGN && pipe_signal.found.sa_handler != SIG_IGN)
+        default_in_child(SIGPIPE);
+    for (Disposition* signal : termination_signals)
+        if (signal->known && is_handler(signal->now)) default_in_child(signal->number);
+    sigprocmask(SIG_SETMASK, &mask_before, nullptr);
 }
 
 }  // namespace posix

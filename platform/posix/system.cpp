@@ -1,29 +1,19 @@
 // Version, environment, clock, code locations, standard handles, console output,
 // Ctrl-C checking, handlers and the end of the program, on Linux.
 //
-// Ctrl-C checking stands in as the disposition of SIGINT: checking off = SIGINT ignored.
-// Switching it off remembers the disposition it replaces; switching it on gives that
-// back (the default action when SIGINT was already ignored then).
-// The handlers that DOS programs take over have one counterpart here: SIGQUIT (Ctrl-\)
-// is ignored while the handlers are taken, so that it cannot end the program without its
-// end sequence; give_back_handlers restores the disposition found by take_handlers.
-// SIGINT is left to Ctrl-C checking and to the keyboard's line input.
-// A broken standard output must not end the program before its end sequence, as SIGPIPE
-// would: it is ignored from the first call of a run (dos_version) and while the handlers
-// are taken, so a write to it just fails; the disposition found at that first call is
-// given back with the handlers and to a child (as the child's start disposition).
+// Ctrl-C checking stands in as the disposition of SIGINT (checking off = SIGINT ignored),
+// and the handlers that DOS programs take over as SIGQUIT, SIGPIPE and the termination
+// signals: signals.h owns every disposition.
 // Taking the handlers, which the start does after the command line is answered and before
 // any file is touched, also takes the run lock of the drives (run_lock.h), so --help
 // waits for no other run; the wait for a key after emptying the type-ahead lets go of it
 // until the key has come.
 #include <errno.h>
 #include <poll.h>
-#include <signal.h>
+#include <string.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <string>
 
 #include "platform/pc.h"
 #include "platform/posix/display.h"
@@ -33,6 +23,7 @@
 #include "platform/posix/signals.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/write_all.h"
 
 extern "C" char** environ;
 // Start of the program's image, set by the linker.
@@ -40,40 +31,12 @@ extern "C" const char __executable_start[];
 
 namespace {
 
-std::string& environment() {
-    static std::string block;
-    return block;
-}
+// The environment block as DOS keeps it; entries beyond what it holds are left out (a DOS
+// environment holds at most 32 KiB).
+constexpr size_t environment_size = 65536;
+char environment[environment_size];
 bool environment_built = false;
-
-struct sigaction interrupt_before_off;  // SIGINT as it was when checking went off
-bool interrupt_saved = false;
-
-struct sigaction quit_before_taken;  // SIGQUIT as it was before take_handlers
 bool handlers_are_taken = false;
-
-struct sigaction pipe_at_first_call;  // SIGPIPE as the first call found it
-bool pipe_kept = false;
-
-struct sigaction ignoring() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    return ignore;
-}
-
-void ignore_broken_pipe() {
-    struct sigaction ignore = ignoring();
-    sigaction(SIGPIPE, &ignore, pipe_kept ? nullptr : &pipe_at_first_call);
-    pipe_kept = true;
-}
-
-void set_disposition(int signal_number, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal_number, &action, nullptr);
-}
 
 // Waits up to timeout_ms for input on fd.
 bool input_within(int fd, int timeout_ms) {
@@ -87,35 +50,25 @@ bool input_within(int fd, int timeout_ms) {
 }  // namespace
 
 void posix::rebuild_environment_block() {
-    std::string& block = environment();
-    block.clear();
+    size_t used = 0;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        block += *entry;
-        block += '\0';
+        size_t length = strlen(*entry) + 1;
+        if (length >= environment_size - used) break;
+        memcpy(environment + used, *entry, length);
+        used += length;
     }
-    block += '\0';  // the empty entry that ends the block
+    environment[used] = '\0';  // the empty entry that ends the block
     environment_built = true;
 }
 
-void posix::give_back_broken_pipe() {
-    if (pipe_kept) sigaction(SIGPIPE, &pipe_at_first_call, nullptr);
-}
-
-bool posix::broken_pipe_ignored_at_start() {
-    if (pipe_kept) return pipe_at_first_call.sa_handler == SIG_IGN;
-    struct sigaction now {};
-    sigaction(SIGPIPE, nullptr, &now);
-    return now.sa_handler == SIG_IGN;
-}
-
 uint16_t pc::dos_version() {
-    if (!pipe_kept) ignore_broken_pipe();  // before the first byte a run may write
+    posix::ignore_broken_pipe();  // before the first byte a run may write
     return 0x0500;
 }
 
 const char* pc::environment_block() {
     if (!environment_built) posix::rebuild_environment_block();
-    return environment().data();
+    return environment;
 }
 
 pc::TimeOfDay pc::time_of_day() {
@@ -143,10 +96,7 @@ uint16_t pc::device_info(uint16_t handle) {
 
 void pc::direct_console_out(uint8_t byte) {
     posix::flush_terminal();
-    ssize_t done;
-    do done = write(1, &byte, 1);
-    while (done < 0 && errno == EINTR);
-    if (done == 1) posix::display_direct_output(byte);
+    if (posix::write_all(1, &byte, 1) == 0) posix::display_direct_output(byte);
 }
 
 void pc::flush_type_ahead() {
@@ -160,15 +110,11 @@ void pc::flush_type_ahead_and_wait_key() {
     int fd = posix::terminal_fd();
     if (fd < 0) return;
     posix::flush_terminal();
-    termios raw;
-    if (tcgetattr(fd, &raw) != 0) return;
-    raw.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~(IXON | ICRNL);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    termios found;
+    if (tcgetattr(fd, &found) != 0) return;
     // TCSAFLUSH also empties the type-ahead. In the modes the terminal has, the key
     // that ends the wait is Enter, and the terminal echoes what is typed.
-    bool line_mode = !posix::change_modes(fd, raw, TCSAFLUSH);
+    bool line_mode = !posix::change_modes(fd, posix::raw_modes(found), TCSAFLUSH);
     if (line_mode) tcflush(fd, TCIFLUSH);
     char key[16];
     ssize_t got = 0;
@@ -182,40 +128,14 @@ void pc::flush_type_ahead_and_wait_key() {
     posix::give_back_modes();
 }
 
-bool pc::break_checking() {
-    struct sigaction now {};
-    sigaction(SIGINT, nullptr, &now);
-    return now.sa_handler != SIG_IGN;
-}
+bool pc::break_checking() { return !posix::interrupt_ignored(); }
 
-void pc::set_break_checking(bool on) {
-    struct sigaction now {};
-    if (!on) {
-        // Ignored in the same call that tells what it replaces; over an ignored SIGINT
-        // that changes nothing.
-        struct sigaction ignore = ignoring();
-        sigaction(SIGINT, &ignore, &now);
-        if (now.sa_handler != SIG_IGN) {
-            interrupt_before_off = now;
-            interrupt_saved = true;
-        }
-        return;
-    }
-    sigaction(SIGINT, nullptr, &now);
-    if (now.sa_handler == SIG_IGN) {
-        if (interrupt_saved && interrupt_before_off.sa_handler != SIG_IGN)
-            sigaction(SIGINT, &interrupt_before_off, nullptr);
-        else
-            set_disposition(SIGINT, SIG_DFL);
-    }
-}
+void pc::set_break_checking(bool on) { posix::set_interrupt_ignored(!on); }
 
 void pc::take_handlers() {
     if (handlers_are_taken) return;
-    struct sigaction ignore = ignoring();
-    sigaction(SIGQUIT, &ignore, &quit_before_taken);
-    ignore_broken_pipe();
     handlers_are_taken = true;
+    posix::take_handler_signals();
     // Before the termination signals are caught: a run still waiting for the lock, with
     // nothing done yet, ends at once by such a signal.
     posix::take_run_lock();
@@ -224,9 +144,8 @@ void pc::take_handlers() {
 
 void pc::give_back_handlers() {
     if (!handlers_are_taken) return;
-    sigaction(SIGQUIT, &quit_before_taken, nullptr);
-    posix::give_back_broken_pipe();
     handlers_are_taken = false;
+    posix::give_back_handler_signals();
 }
 
 void pc::exit_program(uint8_t code) {

@@ -6,12 +6,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
+#include <string.h>
 #include <unistd.h>
 
-#include <string>
-
 #include "platform/posix/display.h"
+#include "platform/posix/write_all.h"
 
 namespace posix {
 namespace {
@@ -22,7 +21,10 @@ constexpr int mode_change_tries = 50;
 
 int display_fd = not_opened;
 bool fd_is_own = false;  // opened here, closed when a test picks another
-std::string queued;      // bytes for the terminal since the last flush
+// Bytes for the terminal since the last flush; more than it holds are written out first.
+constexpr size_t queue_size = 32768;
+char queued[queue_size];
+size_t queued_count = 0;
 
 struct KeptModes {
     bool owed = false;  // changed and not yet given back
@@ -60,23 +62,6 @@ int open_terminal() {
     return fd;
 }
 
-void write_all(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t done = write(fd, bytes, count);
-        if (done > 0) {
-            bytes += done;
-            count -= static_cast<size_t>(done);
-        } else if (done < 0 && errno == EINTR) {
-            continue;
-        } else if (done < 0 && errno == EAGAIN) {
-            pollfd wait{fd, POLLOUT, 0};
-            poll(&wait, 1, 1000);
-        } else {
-            return;  // the terminal is gone: what it would have shown is lost
-        }
-    }
-}
-
 }  // namespace
 
 int terminal_fd() {
@@ -85,24 +70,43 @@ int terminal_fd() {
 }
 
 void terminal_write(const char* bytes, size_t count) {
-    if (terminal_fd() < 0) return;
-    queued.append(bytes, count);
+    int fd = terminal_fd();
+    if (fd < 0) return;
+    if (count > queue_size - queued_count) {
+        write_all(fd, queued, queued_count);
+        queued_count = 0;
+    }
+    if (count > queue_size) {
+        write_all(fd, bytes, count);
+        return;
+    }
+    memcpy(queued + queued_count, bytes, count);
+    queued_count += count;
 }
 
 void flush_terminal() {
     finish_display_frame();
-    if (queued.empty()) return;
+    if (queued_count == 0) return;
     int fd = terminal_fd();
-    if (fd >= 0) write_all(fd, queued.data(), queued.size());
-    queued.clear();
+    // A terminal that is gone loses what it would have shown.
+    if (fd >= 0) write_all(fd, queued, queued_count);
+    queued_count = 0;
 }
 
 void use_terminal(int fd) {
     if (fd_is_own && display_fd >= 0) close(display_fd);
     fd_is_own = false;
     display_fd = fd;
-    queued.clear();
+    queued_count = 0;
     reset_display();
+}
+
+termios raw_modes(termios found) {
+    found.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    found.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    found.c_cc[VMIN] = 1;
+    found.c_cc[VTIME] = 0;
+    return found;
 }
 
 bool change_modes(int fd, const termios& modes, int when) {

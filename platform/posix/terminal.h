@@ -15,6 +15,11 @@ void flush_terminal();
 // queued bytes are dropped and the display starts afresh. For tests.
 void use_terminal(int fd);
 
+// The one raw mode of the terminal, made from the modes it has: no echo, no line
+// editing, no signals, no flow control, input bytes as typed (CR stays CR), and a read
+// returns as soon as one byte is there.
+termios raw_modes(termios found);
+
 // Puts the terminal fd in modes (tcsetattr with when), keeping the modes it had, to be
 // given back; while a give-back is owed, the modes kept are those found first. False
 // when the modes could not be set: the terminal keeps the modes it has.

@@ -221,8 +221,8 @@ const Row rows[] = {
      {"Device unavailable"}},
     {"door_working_directory_unknown", "getcwd", "ENOENT", 0, "", "tolva", {"Device unavailable"}},
     // The interpreter's process cannot be made: Out of memory, the old files kept.
-    {"setup_interpreter_process_refused", "clone3", "EAGAIN", 1, "", "tolvacfg", {"Out of memory"}},
-    {"door_interpreter_process_refused", "clone3", "ENOMEM", 1, "", "tolva", {"Out of memory"}},
+    {"setup_interpreter_process_refused", "vfork", "EAGAIN", 1, "", "tolvacfg", {"Out of memory"}},
+    {"door_interpreter_process_refused", "vfork", "ENOMEM", 1, "", "tolva", {"Out of memory"}},
     // A wait for the interpreter that fails once is made again: the normal outcome.
     {"setup_interpreter_wait_fails_once", "wait4", "EINVAL", 1, "", "tolvacfg", {}},
     {"door_interpreter_wait_fails_once", "wait4", "EINVAL", 1, "", "tolva", {}},

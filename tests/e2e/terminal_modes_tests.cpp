@@ -25,8 +25,9 @@ using e2e::strace_path;
 using e2e::untraced_leak_checks;
 
 // Each tcsetattr (ioctl TCSETS, TCSETSW or TCSETSF) of a traced run named for what it
-// does: "enter query", "leave query", "enter line input", "leave line input", "enter end
-// prompt", "leave end prompt"; with its place among all the run's ioctl calls, from 1.
+// does (the cursor query at the start, the end prompt's by its flush): "enter query", "leave
+// query", "enter line input", "leave line input", "enter end prompt", "leave end prompt"; with its
+// place among all the run's ioctl calls, from 1.
 struct ModeChange {
     std::string label;
     int ioctl_number;
@@ -50,9 +51,10 @@ std::vector<ModeChange> mode_changes(const std::string& log) {
             changes.push_back({"leave " + owner, number});
             continue;
         }
+        // The raw mode is the same for all three: the query comes first, at the start.
         if (line.find("TCSETSF") != std::string::npos)
             owner = "end prompt";
-        else if (lflag.find("|ISIG|") != std::string::npos)
+        else if (changes.empty())
             owner = "query";
         else
             owner = "line input";

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_inside(path.parent);
     if (path.exists) {
         char real[PATH_MAX];
-        FUZZ_CHECK(realpath(path.host.c_str(), real) != nullptr);
+        FUZZ_CHECK(realpath(path.host, real) != nullptr);
         FUZZ_CHECK(inside_a_root(real));
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
+#include "platform/posix/signals.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int child_with_handlers_taken() {
     if (child == 0) {
         pc::give_back_handlers();  // whatever an earlier test in this process left
         signal(SIGPIPE, SIG_DFL);
+        posix::forget_dispositions();
         dup2(ends[1], 1);
         close(ends[1]);
         pc::take_handlers();

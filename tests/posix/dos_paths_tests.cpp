@@ -1,4 +1,5 @@
 // Drive letters, current drive and directory, and DOS names on real host directories.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Drives, LongCurrentDirectory, ::testing::ValuesIn(long_
 struct NameCase {
     const char* name;
     const char* dos_path;
-    uint16_t error;
+    int error;  // the errno of the walk
     bool exists;
     const char* host;  // below the temporary directory, when error is 0
 };
@@ -209,11 +210,11 @@ const NameCase name_cases[] = {
     {"the_root", "C:\\", 0, true, "c"},
     {"a_directory", "C:\\QD\\DISPLAY", 0, true, "c/QD/Display"},
     {"missing_last_name_as_spelled", "C:\\QD\\New.Txt", 0, false, "c/QD/New.Txt"},
-    {"missing_directory", "C:\\NODIR\\X.TXT", pc::dos_path_not_found, false, ""},
-    {"a_missing_directory_deeper_down", "C:\\QD\\NODIR\\X.TXT", pc::dos_path_not_found, false, ""},
-    {"a_file_as_directory", "C:\\SYSOP.DAT\\X", pc::dos_path_not_found, false, ""},
-    {"an_unmapped_drive", "Q:\\X", pc::dos_path_not_found, false, ""},
-    {"an_empty_path", "", pc::dos_path_not_found, false, ""},
+    {"missing_directory", "C:\\NODIR\\X.TXT", ENOENT, false, ""},
+    {"a_missing_directory_deeper_down", "C:\\QD\\NODIR\\X.TXT", ENOENT, false, ""},
+    {"a_file_as_directory", "C:\\SYSOP.DAT\\X", ENOTDIR, false, ""},
+    {"an_unmapped_drive", "Q:\\X", ENOENT, false, ""},
+    {"an_empty_path", "", ENOENT, false, ""},
 };
 
 class NameResolution : public DriveFixture, public ::testing::WithParamInterface<NameCase> {};
@@ -325,7 +326,7 @@ TEST_F(DriveMapping, AWorkingDirectoryThatIsGoneLeavesNoCurrentDirectory) {
         EXPECT_EQ(pc::current_directory(drive, buffer).error, pc::dos_invalid_drive) << int(drive);
     struct Case {
         const char* dos_path;
-        uint16_t error;
+        int error;
     };
     const Case cases[] = {
         {"FILE.TXT", posix::current_directory_unknown},
@@ -333,7 +334,7 @@ TEST_F(DriveMapping, AWorkingDirectoryThatIsGoneLeavesNoCurrentDirectory) {
         {"D:FILE.TXT", posix::current_directory_unknown},
         {"\\ROOT.TXT", posix::current_directory_unknown},
         {"C:\\ROOT.TXT", 0},
-        {"C:\\NODE1\\FILE.TXT", pc::dos_path_not_found},
+        {"C:\\NODE1\\FILE.TXT", ENOENT},
     };
     for (const Case& c : cases) {
         posix::HostPath found = posix::resolve_dos_path(c.dos_path);
@@ -356,7 +357,7 @@ TEST_F(DriveMapping, TheLookupHandsOnTheOpenDirectoryAndTheStatus) {
     ASSERT_EQ(found.error, 0);
     ASSERT_TRUE(found.directory.is_open());
     struct stat through_directory;
-    ASSERT_EQ(fstatat(found.directory.fd(), found.name.c_str(), &through_directory, 0), 0);
+    ASSERT_EQ(fstatat(found.directory.fd(), found.name, &through_directory, 0), 0);
     EXPECT_TRUE(found.has_status);
     EXPECT_EQ(found.status.st_ino, through_directory.st_ino);
     EXPECT_EQ(found.status.st_size, 6);
@@ -365,5 +366,5 @@ TEST_F(DriveMapping, TheLookupHandsOnTheOpenDirectoryAndTheStatus) {
     EXPECT_EQ(link.error, 0);
     EXPECT_TRUE(link.exists) << "a link whose target is missing is there by name";
     EXPECT_FALSE(link.has_status);
-    EXPECT_EQ(link.name, "LINK");
+    EXPECT_STREQ(link.name, "LINK");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/posix/signals.h"
 #include "tests/posix/drive_fixture.h"
 
 namespace {
@@ -149,6 +150,7 @@ protected:
     void TearDown() override {
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
+        posix::forget_dispositions();
         Execute::TearDown();
     }
     ChildSignals child_signals() {
@@ -169,7 +171,8 @@ TEST_P(ExecuteDispositions, TheChildGetsTheSignalsAsTheProgramHadThem) {
     void (*before)(int) = GetParam().ignored_before ? SIG_IGN : SIG_DFL;
     signal(SIGINT, before);
     signal(SIGQUIT, before);
-    pc::dos_version();  // the run's first call: SIGPIPE ignored from here on
+    posix::forget_dispositions();  // set behind the platform's back
+    pc::dos_version();             // the run's first call: SIGPIPE ignored from here on
     std::vector<uint8_t> tail = tail_of("");
 
     ASSERT_EQ(pc::execute("C:\\SIGS.SH", tail.data()).error, 0);

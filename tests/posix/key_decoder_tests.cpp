@@ -15,6 +15,7 @@
 #include "platform/pc.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/signals.h"
 
 namespace {
 
@@ -331,6 +332,7 @@ TEST_F(PtyKeyboardTest, SigintWhileWaitingIsCtrlBreakAndItsDispositionComesBack)
     }, before{}, after{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &before);
+    posix::forget_dispositions();
     pc::begin_key_input();
     pthread_t reader = pthread_self();
     std::thread interrupter([reader] {
@@ -344,6 +346,7 @@ TEST_F(PtyKeyboardTest, SigintWhileWaitingIsCtrlBreakAndItsDispositionComesBack)
     sigaction(SIGINT, nullptr, &after);
     EXPECT_EQ(after.sa_handler, SIG_IGN);
     sigaction(SIGINT, &before, nullptr);
+    posix::forget_dispositions();
 }
 
 TEST_F(PtyKeyboardTest, DiscardingTheBufferForgetsKeysTypedAhead) {

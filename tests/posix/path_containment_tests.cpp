@@ -62,7 +62,7 @@ TEST_F(PathContainment, HostAbsolutePathsAreNamesOnTheDrive) {
     posix::HostPath path = posix::resolve_dos_path(outside.c_str());
     EXPECT_NE(path.host, outside);
     if (path.error == 0) {
-        EXPECT_EQ(path.host.compare(0, host("d").size(), host("d")), 0);
+        EXPECT_EQ(std::string(path.host).compare(0, host("d").size(), host("d")), 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
 #include "tests/posix/child_output.h"
@@ -205,14 +206,17 @@ TEST(Exit, EndsWithTheCodeAndNothingAfter) {
 // Each test starts and ends with SIGINT and SIGQUIT at their default action.
 class Signals : public ::testing::Test {
 protected:
-    void SetUp() override {
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
-    }
+    void SetUp() override { set(SIGINT, SIG_DFL, SIGQUIT, SIG_DFL); }
     void TearDown() override {
         pc::give_back_handlers();
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
+        set(SIGINT, SIG_DFL, SIGQUIT, SIG_DFL);
+    }
+    // Dispositions set behind the platform's back, which then looks at them again.
+    static void set(int first, void (*first_handler)(int), int second = 0,
+                    void (*second_handler)(int) = nullptr) {
+        signal(first, first_handler);
+        if (second != 0) signal(second, second_handler);
+        posix::forget_dispositions();
     }
     static void (*disposition(int signal_number))(int) {
         struct sigaction now {};
@@ -234,7 +238,7 @@ TEST_F(Signals, CheckingOffIgnoresInterruptsAndOnGivesTheDefaultBack) {
 }
 
 TEST_F(Signals, CheckingOnGivesBackAHandlerFoundBefore) {
-    signal(SIGINT, own_handler);
+    set(SIGINT, own_handler);
     EXPECT_TRUE(pc::break_checking());
     pc::set_break_checking(false);
     EXPECT_EQ(disposition(SIGINT), SIG_IGN);
@@ -243,14 +247,14 @@ TEST_F(Signals, CheckingOnGivesBackAHandlerFoundBefore) {
 }
 
 TEST_F(Signals, InterruptsIgnoredAtStartReadAsCheckingOff) {
-    signal(SIGINT, SIG_IGN);
+    set(SIGINT, SIG_IGN);
     EXPECT_FALSE(pc::break_checking());
     pc::set_break_checking(false);
     EXPECT_EQ(disposition(SIGINT), SIG_IGN) << "off stays off";
 }
 
 TEST_F(Signals, TakenHandlersIgnoreQuitUntilGivenBack) {
-    signal(SIGQUIT, own_handler);
+    set(SIGQUIT, own_handler);
     pc::take_handlers();
     EXPECT_EQ(disposition(SIGQUIT), SIG_IGN);
     EXPECT_EQ(disposition(SIGINT), SIG_DFL) << "SIGINT belongs to Ctrl-C checking";

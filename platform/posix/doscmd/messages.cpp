@@ -1,11 +1,10 @@
 // doscmd's texts and their output on standard output.
 #include "platform/posix/doscmd/messages.h"
 
-#include <errno.h>
-#include <unistd.h>
+#include <string.h>
 
-#include <string>
-
+#include "platform/posix/fixed_text.h"
+#include "platform/posix/write_all.h"
 #include "services/version.h"
 
 namespace doscmd {
@@ -27,16 +26,6 @@ constexpr Text texts[] = {
     {Message::invalid_switch, "Invalid switch"},
 };
 
-void write_all(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(1, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        done += static_cast<size_t>(n);
-    }
-}
-
 // What doscmd is, for "doscmd --help", and its version; Linux texts, so their lines end
 // with LF.
 constexpr char help_text[] =
@@ -53,19 +42,17 @@ constexpr char version_text[] =
 
 }  // namespace
 
-void show_help() { write_all(help_text); }
-void show_version() { write_all(version_text); }
+void show_help() { posix::write_all(1, help_text, strlen(help_text)); }
+void show_version() { posix::write_all(1, version_text, strlen(version_text)); }
 
 void say(Message message, const char* detail) {
-    std::string line;
+    posix::FixedText<512> line;
     for (const Text& entry : texts)
-        if (entry.message == message) line = entry.text;
-    if (detail != nullptr) {
-        line += " - ";
-        line += detail;
-    }
-    line += "\r\n";
-    write_all(line);
+        if (entry.message == message) line.append(entry.text);
+    // A detail too long for the line is left out.
+    if (detail != nullptr && strlen(detail) < 400) line.append(" - ").append(detail);
+    line.append("\r\n");
+    posix::write_all(1, line.c_str(), line.size());
 }
 
 }  // namespace doscmd

@@ -1,6 +1,7 @@
 // DOS file name patterns with 8.3 meaning (see pattern.h).
 #include "platform/posix/doscmd/pattern.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "platform/posix/dos_paths.h"
@@ -10,43 +11,36 @@ namespace {
 
 constexpr size_t name_width = 8;
 constexpr size_t extension_width = 3;
+constexpr size_t form_width = name_width + extension_width;
 
-// One part of the 11-byte form: upper case, '*' as '?' to the end, blank-padded.
-std::string padded_part(const std::string& part, size_t width) {
-    std::string result;
-    for (char c : part) {
-        if (result.size() == width) break;
-        if (c == '*') {
-            result.append(width - result.size(), '?');
+// One part of the 11-byte form into form: upper case, '*' as '?' to the end,
+// blank-padded.
+void padded_part(const char* part, size_t length, size_t width, char* form) {
+    size_t used = 0;
+    for (size_t i = 0; i < length && used < width; ++i) {
+        if (part[i] == '*') {
+            while (used < width) form[used++] = '?';
             break;
         }
-        result += posix::upper_ascii(c);
+        form[used++] = posix::upper_ascii(part[i]);
     }
-    result.append(width - result.size(), ' ');
-    return result;
-}
-
-// The part before the first '.' and the part after it; false when a second '.' follows,
-// which no DOS name has.
-bool split_name(const std::string& text, std::string* name, std::string* extension) {
-    size_t dot = text.find('.');
-    *name = text.substr(0, dot);
-    extension->clear();
-    if (dot == std::string::npos) return true;
-    *extension = text.substr(dot + 1);
-    return extension->find('.') == std::string::npos;
+    while (used < width) form[used++] = ' ';
 }
 
 // The 11-byte form of a name or pattern as DOS reads it: over-long parts are cut to 8
 // and 3 bytes, a trailing '.' leaves the extension empty. False for a text with a second
 // '.', and for a wildcard pattern with a part longer than 8 or 3 bytes: what it would
 // mean is unclear, so it names nothing.
-bool eleven_bytes(const std::string& text, std::string* form) {
-    std::string name, extension;
-    if (!split_name(text, &name, &extension)) return false;
-    if (has_wildcards(text) && (name.size() > name_width || extension.size() > extension_width))
+bool eleven_bytes(const char* text, char* form) {
+    const char* dot = strchr(text, '.');
+    size_t name_length = dot != nullptr ? static_cast<size_t>(dot - text) : strlen(text);
+    const char* extension = dot != nullptr ? dot + 1 : "";
+    if (strchr(extension, '.') != nullptr) return false;
+    size_t extension_length = strlen(extension);
+    if (has_wildcards(text) && (name_length > name_width || extension_length > extension_width))
         return false;
-    *form = padded_part(name, name_width) + padded_part(extension, extension_width);
+    padded_part(text, name_length, name_width, form);
+    padded_part(extension, extension_length, extension_width, form + name_width);
     return true;
 }
 
@@ -54,32 +48,30 @@ bool short_name_byte(unsigned char c) {
     return c > ' ' && strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
 }
 
-bool short_name_part(const std::string& part, size_t width) {
-    if (part.empty() || part.size() > width) return false;
-    for (char c : part)
-        if (!short_name_byte(static_cast<unsigned char>(c))) return false;
+bool short_name_part(const char* part, size_t length, size_t width) {
+    if (length == 0 || length > width) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (!short_name_byte(static_cast<unsigned char>(part[i]))) return false;
     return true;
 }
 
 }  // namespace
 
-bool has_wildcards(const std::string& pattern) {
-    return pattern.find_first_of("*?") != std::string::npos;
+bool has_wildcards(const char* pattern) { return strpbrk(pattern, "*?") != nullptr; }
+
+bool is_short_name(const char* name) {
+    const char* dot = strchr(name, '.');
+    if (dot == nullptr) return short_name_part(name, strlen(name), name_width);
+    return short_name_part(name, static_cast<size_t>(dot - name), name_width) &&
+           short_name_part(dot + 1, strlen(dot + 1), extension_width);
 }
 
-bool is_short_name(const std::string& name) {
-    size_t dot = name.find('.');
-    if (dot == std::string::npos) return short_name_part(name, name_width);
-    return short_name_part(name.substr(0, dot), name_width) &&
-           short_name_part(name.substr(dot + 1), extension_width);
-}
-
-bool matches(const std::string& pattern, const std::string& name) {
+bool matches(const char* pattern, const char* name) {
     if (!has_wildcards(pattern) && posix::equal_ignoring_case(pattern, name)) return true;
     if (!is_short_name(name)) return false;
-    std::string wanted, have;
-    if (!eleven_bytes(pattern, &wanted) || !eleven_bytes(name, &have)) return false;
-    for (size_t i = 0; i < wanted.size(); ++i)
+    char wanted[form_width], have[form_width];
+    if (!eleven_bytes(pattern, wanted) || !eleven_bytes(name, have)) return false;
+    for (size_t i = 0; i < form_width; ++i)
         if (wanted[i] != '?' && wanted[i] != have[i]) return false;
     return true;
 }

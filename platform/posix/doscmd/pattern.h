@@ -11,14 +11,13 @@
 // extension over 3 bytes, matches nothing. A host name that is not a valid 8.3 name
 // ("QDNOD1.CLR.BAK", "QDNOD1.") is matched only by its own spelling, never by a wildcard.
 #pragma once
-#include <string>
 
 namespace doscmd {
 
-bool has_wildcards(const std::string& pattern);
+bool has_wildcards(const char* pattern);
 // The host name is a valid DOS short name: 1-8 bytes, optionally '.' and 1-3 bytes,
 // none of them a blank, a control byte or one of "*+,./:;<=>?[\]|.
-bool is_short_name(const std::string& name);
-bool matches(const std::string& pattern, const std::string& name);
+bool is_short_name(const char* name);
+bool matches(const char* pattern, const char* name);
 
 }  // namespace doscmd
