@@ -31,7 +31,7 @@
 
 #include "services/run_time_error.h"
 
-// A program's own lines of its usage (what it does, what it reads), ending with nullptr.
+// No usage lines of the program's own (the list of them ends with nullptr).
 inline constexpr const char* no_usage_lines[] = {nullptr};
 
 // Before the main routine: version checks, the command line (a request for the usage or
