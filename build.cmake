@@ -15,8 +15,9 @@ if(TOLVA_WERROR)
   list(APPEND WARNING_FLAGS -Werror)
 endif()
 
-# door/, setup/ and services/ are freestanding in every build.
-set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti)
+# door/, setup/, services/ and the Linux stand-in are freestanding in every build, and
+# see none of the C++ library's headers.
+set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -nostdinc++)
 
 # The DOS build's code generation: 16-bit code for a 386 in one small segment, no
 # run-time library, nothing that needs one (unwind tables, stack protector, guarded

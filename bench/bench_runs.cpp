@@ -1,10 +1,14 @@
-// Whole runs of the built programs against their floor, each measured in the same run:
-// a record outcome and the set-up against a static program that starts a static program
-// doing nothing and waits (floor_spawn), the sysop outcome against one start of that
-// program doing nothing (floor_nothing). Rounds alternate which of a pair goes first;
-// the figure is the median ratio over the rounds. The peak resident memory of each run
-// (the program's or its child's, whichever is larger) comes from untimed runs through
-// peak_rss, since a child started from this large program inherits its peak.
+// Whole runs of the built programs against their limits and floors, each measured in the
+// same run. The limits are hand-written with raw system calls and no C library and do
+// the outcome's observable work: limit_door with limit_erase as its interpreter for the
+// record outcome (also the set-up's measure), limit_door on a drive where the caller is
+// the sysop for the sysop outcome. The floors: a static program that starts a static
+// program doing nothing and waits (floor_spawn), and one start of that program
+// (floor_nothing). Rounds alternate which of a pair goes first; the figure is the median
+// ratio over the rounds. The growth of the record run with 10,000 unrelated files in the
+// display directory against 1 is set beside the limit's own growth. The peak resident
+// memory of each program comes from untimed runs through peak_rss, since a child started
+// from this large program inherits its peak.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -38,8 +42,9 @@ struct Programs {
         char pattern[] = "/tmp/tolva-bench-programs-XXXXXX";
         if (mkdtemp(pattern) == nullptr) abort();
         directory = pattern;
-        for (const char* name : {"tolva", "tolvacfg", "doscmd", "bench/floor_spawn",
-                                 "bench/floor_nothing", "bench/peak_rss"})
+        for (const char* name :
+             {"tolva", "tolvacfg", "doscmd", "bench/floor_spawn", "bench/floor_nothing",
+              "bench/peak_rss", "bench/limit_door", "bench/limit_erase"})
             copy_in(name);
     }
     ~Programs() { run_shell("rm -rf '" + directory + "'"); }
@@ -61,15 +66,22 @@ const Programs* programs = nullptr;
 
 std::string build_path(const std::string& name) { return programs->path(name); }
 
-// A drive C with a node directory, the display directory and the interpreter.
+// A drive C with a node directory, the display directory and the interpreter, and
+// other_files unrelated files in the display directory.
 struct Drive {
     std::string root;
-    explicit Drive(const std::string& sysop_name) {
+    explicit Drive(const std::string& sysop_name, const char* interpreter = "doscmd",
+                   int other_files = 1) {
         char pattern[] = "/tmp/tolva-bench-XXXXXX";
         if (mkdtemp(pattern) == nullptr) abort();
         root = pattern;
         run_shell("mkdir -p '" + root + "/NODE1' '" + root + "/QD/DISPLAY'");
-        if (symlink(build_path("doscmd").c_str(), (root + "/COMMAND.COM").c_str()) != 0) abort();
+        if (symlink(build_path(interpreter).c_str(), (root + "/COMMAND.COM").c_str()) != 0) abort();
+        for (int i = 0; i < other_files; ++i) {
+            char name[32];
+            snprintf(name, sizeof name, "/QD/DISPLAY/OTHER%05d.TXT", i);
+            std::ofstream(root + name, std::ios::binary) << "x";
+        }
         std::ofstream(root + "/NODE1/SYSOP.DAT", std::ios::binary) << sysop_name << "\r\n";
         std::ofstream(root + "/NODE1/DOOR.SYS", std::ios::binary)
             << "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nKari Nordmann\r\n"
@@ -115,17 +127,23 @@ double run(const std::vector<std::string>& argv, const Drive* drive,
     return (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
-// The peak resident memory in KiB of one run of argv, untimed.
-long peak_kib(const std::vector<std::string>& argv, const Drive* drive,
+// The peak resident memory in KiB of one run of argv, untimed, as the kernel keeps it
+// and as the run's page faults brought it in.
+struct Peak {
+    long resident_kib = 0;
+    long faulted_kib = 0;
+};
+
+Peak peak_kib(const std::vector<std::string>& argv, const Drive* drive,
               const char* input_path = "/dev/null") {
     std::string figure_path = std::string(drive ? drive->root : "/tmp") + "/PEAK.KIB";
     std::vector<std::string> through = {build_path("bench/peak_rss"), figure_path};
     through.insert(through.end(), argv.begin(), argv.end());
     run(through, drive, input_path);
-    long kib = 0;
-    std::ifstream(figure_path) >> kib;
+    Peak peak;
+    std::ifstream(figure_path) >> peak.resident_kib >> peak.faulted_kib;
     unlink(figure_path.c_str());
-    return kib;
+    return peak;
 }
 
 double median(std::vector<double> values) {
@@ -135,25 +153,42 @@ double median(std::vector<double> values) {
 
 struct Figure {
     const char* name;
-    const char* floor_name;
+    const char* against;
     std::vector<double> ratios{};
     std::vector<double> seconds{};
-    long peak_kib = 0;
 };
 
-// One pair: the run and its floor, in the order the round gives.
-template <typename Subject, typename Floor>
-void measure_pair(int round, Figure* figure, Subject subject, Floor floor) {
-    double measured = 0, floor_seconds = 0;
+// One pair: the run and its measure, in the order the round gives.
+template <typename Subject, typename Measure>
+void measure_pair(int round, Figure* figure, Subject&& subject, Measure&& measure) {
+    double measured = 0, measure_seconds = 0;
     if (round % 2 == 0) {
         measured = subject();
-        floor_seconds = floor();
+        measure_seconds = measure();
     } else {
-        floor_seconds = floor();
+        measure_seconds = measure();
         measured = subject();
     }
-    figure->ratios.push_back(measured / floor_seconds);
+    figure->ratios.push_back(measured / measure_seconds);
     figure->seconds.push_back(measured);
+}
+
+// A run timed on its own, for the figures that the pairs divide by.
+struct Timed {
+    std::vector<double> seconds{};
+    std::vector<std::string> argv;
+    const Drive* drive;
+    const char* input = "/dev/null";
+    double operator()() {
+        double taken = run(argv, drive, input);
+        seconds.push_back(taken);
+        return taken;
+    }
+};
+
+void print_figure(const Figure& figure) {
+    printf("%-44s %8.3f %7.2f  %s\n", figure.name, median(figure.seconds) * 1e3,
+           median(figure.ratios), figure.against);
 }
 
 }  // namespace
@@ -164,56 +199,89 @@ int main() {
     Drive record_drive("Sysop Sam");
     Drive sysop_drive("Kari Nordmann");
     Drive setup_drive("Sysop Sam");
+    Drive crowded_drive("Sysop Sam", "doscmd", 10000);
+    Drive limit_record_drive("Sysop Sam", "limit_erase");
+    Drive limit_sysop_drive("Kari Nordmann", "limit_erase");
+    Drive limit_crowded_drive("Sysop Sam", "limit_erase", 10000);
     const std::vector<std::string> door = {build_path("tolva")};
     const std::vector<std::string> setup = {build_path("tolvacfg")};
-    const std::vector<std::string> spawn_floor = {build_path("bench/floor_spawn")};
-    const std::vector<std::string> start_floor = {build_path("bench/floor_nothing")};
+    const std::vector<std::string> limit = {build_path("limit_door")};
     std::string setup_input = setup_drive.root + "/NAME.TXT";
 
-    Figure record{"record outcome (tolva)", "floor_spawn"};
-    Figure sysop{"sysop outcome (tolva)", "floor_nothing"};
-    Figure set_up{"set-up, redirected input (tolvacfg)", "floor_spawn"};
-    Figure floor_figure{"floor_spawn", "-"};
-    Figure single_figure{"floor_nothing", "-"};
+    Timed spawn_floor{{}, {build_path("floor_spawn")}, nullptr};
+    Timed start_floor{{}, {build_path("floor_nothing")}, nullptr};
+    Timed record_limit{{}, limit, &limit_record_drive};
+    Timed sysop_limit{{}, limit, &limit_sysop_drive};
+    Timed crowded_limit{{}, limit, &limit_crowded_drive};
+    Timed record_run{{}, door, &record_drive};
+    Timed crowded_run{{}, door, &crowded_drive};
 
-    auto floor = [&] {
-        double seconds = run(spawn_floor, nullptr);
-        floor_figure.seconds.push_back(seconds);
-        return seconds;
-    };
-    auto single = [&] {
-        double seconds = run(start_floor, nullptr);
-        single_figure.seconds.push_back(seconds);
-        return seconds;
-    };
+    Figure record{"record outcome (tolva + doscmd)", "record limit"};
+    Figure sysop{"sysop outcome (tolva)", "sysop limit"};
+    Figure set_up{"set-up, redirected input (tolvacfg + doscmd)", "record limit"};
+    Figure record_floor{"record outcome (tolva + doscmd)", "floor_spawn"};
+    Figure sysop_floor{"sysop outcome (tolva)", "floor_nothing"};
+    Figure set_up_floor{"set-up, redirected input (tolvacfg + doscmd)", "floor_spawn"};
+    Figure record_limit_floor{"record limit (limit_door + limit_erase)", "floor_spawn"};
+    Figure sysop_limit_floor{"sysop limit (limit_door)", "floor_nothing"};
+    Figure crowded{"record outcome, 10,000 other files", "record outcome, 1"};
+    Figure crowded_limit_figure{"record limit, 10,000 other files", "record limit, 1"};
+
     for (int warm = 0; warm < 3; ++warm) {
-        floor();
-        run(door, &record_drive);
+        spawn_floor();
+        record_run();
+        record_limit();
+        crowded_run();
+        crowded_limit();
     }
-    floor_figure.seconds.clear();
-    single_figure.seconds.clear();
     for (int round = 0; round < rounds; ++round) {
+        measure_pair(round, &record, record_run, record_limit);
         measure_pair(
-            round, &record, [&] { return run(door, &record_drive); }, floor);
+            round, &sysop, [&] { return run(door, &sysop_drive); }, sysop_limit);
         measure_pair(
-            round, &sysop, [&] { return run(door, &sysop_drive); }, single);
+            round, &set_up, [&] { return run(setup, &setup_drive, setup_input.c_str()); },
+            record_limit);
+        measure_pair(round, &record_floor, record_run, spawn_floor);
         measure_pair(
-            round, &set_up, [&] { return run(setup, &setup_drive, setup_input.c_str()); }, floor);
+            round, &sysop_floor, [&] { return run(door, &sysop_drive); }, start_floor);
+        measure_pair(
+            round, &set_up_floor, [&] { return run(setup, &setup_drive, setup_input.c_str()); },
+            spawn_floor);
+        measure_pair(round, &record_limit_floor, record_limit, spawn_floor);
+        measure_pair(round, &sysop_limit_floor, sysop_limit, start_floor);
+        measure_pair(round, &crowded, crowded_run, record_run);
+        measure_pair(round, &crowded_limit_figure, crowded_limit, record_limit);
     }
-
-    floor_figure.peak_kib = peak_kib(spawn_floor, nullptr);
-    single_figure.peak_kib = peak_kib(start_floor, nullptr);
-    record.peak_kib = peak_kib(door, &record_drive);
-    sysop.peak_kib = peak_kib(door, &sysop_drive);
-    set_up.peak_kib = peak_kib(setup, &setup_drive, setup_input.c_str());
 
     printf("%d rounds, median of each\n", rounds);
-    printf("%-40s %9s %7s  %-14s %13s\n", "run", "ms", "ratio", "against", "peak RSS KiB");
-    for (const Figure* figure : {&floor_figure, &single_figure})
-        printf("%-40s %9.3f %7s  %-14s %13ld\n", figure->name, median(figure->seconds) * 1e3, "-",
-               "-", figure->peak_kib);
-    for (const Figure* figure : {&record, &sysop, &set_up})
-        printf("%-40s %9.3f %7.2f  %-14s %13ld\n", figure->name, median(figure->seconds) * 1e3,
-               median(figure->ratios), figure->floor_name, figure->peak_kib);
+    printf("%-44s %8s %7s  %s\n", "run", "ms", "ratio", "against");
+    for (const Figure* figure :
+         {&record, &sysop, &set_up, &record_floor, &sysop_floor, &set_up_floor, &record_limit_floor,
+          &sysop_limit_floor, &crowded, &crowded_limit_figure})
+        print_figure(*figure);
+    printf("%-44s %16.2f\n", "growth with 10,000 files, against the limit's",
+           median(crowded.ratios) / median(crowded_limit_figure.ratios));
+
+    printf("\n%-44s %13s %13s\n", "peak memory, KiB", "ru_maxrss", "faulted in");
+    const std::vector<std::string> erase = {build_path("doscmd"), "/C",
+                                            "ERASE C:\\QD\\DISPLAY\\QDNOD1.*"};
+    struct PeakRun {
+        const char* name;
+        std::vector<std::string> argv;
+        const Drive* drive;
+        const char* input;
+    };
+    const PeakRun peaks[] = {
+        {"floor_spawn", spawn_floor.argv, nullptr, "/dev/null"},
+        {"tolva, record outcome (with doscmd)", door, &record_drive, "/dev/null"},
+        {"tolva, sysop outcome", door, &sysop_drive, "/dev/null"},
+        {"tolvacfg, redirected input (with doscmd)", setup, &setup_drive, setup_input.c_str()},
+        {"doscmd /C ERASE", erase, &record_drive, "/dev/null"},
+        {"record limit", limit, &limit_record_drive, "/dev/null"},
+    };
+    for (const PeakRun& each : peaks) {
+        Peak peak = peak_kib(each.argv, each.drive, each.input);
+        printf("%-44s %13ld %13ld\n", each.name, peak.resident_kib, peak.faulted_kib);
+    }
     return 0;
 }

@@ -1,7 +1,8 @@
 // The command line on Linux. The programs take no arguments: "--help" or "-h" asks for
 // the usage, "--version" for the version, anything else is wrong and is named on
-// standard error. The arguments are caught by an initialiser, which glibc calls with
-// argc, argv and the environment before main (the programs' main takes none).
+// standard error. The arguments are caught by the platform's entry, which the C
+// library's start calls in place of the program's main (linked with --wrap=main; the
+// programs' main takes none).
 #include <string.h>
 
 #include "platform/pc.h"
@@ -11,14 +12,6 @@ namespace {
 
 int argument_count = 0;
 char** arguments = nullptr;
-
-void catch_arguments(int count, char** values, char**) {
-    argument_count = count;
-    arguments = values;
-}
-
-[[gnu::section(".init_array"),
-  gnu::used]] void (*const catch_arguments_at_start)(int, char**, char**) = catch_arguments;
 
 pc::CommandRequest request_of(const char* argument) {
     if (strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0)
@@ -49,6 +42,15 @@ void put(Report& report, const char* text, size_t most = sizeof Report::bytes) {
 constexpr size_t argument_shown_most = 200;
 
 }  // namespace
+
+// The program's entry from the C library's start (the link renames the program's own
+// main to __real_main): the arguments are kept, then the program runs.
+extern "C" int __real_main(int count, char** values, char** environment);
+extern "C" int __wrap_main(int count, char** values, char** environment) {
+    argument_count = count;
+    arguments = values;
+    return __real_main(count, values, environment);
+}
 
 const char* posix::program_name() {
     if (argument_count < 1 || arguments[0] == nullptr) return "";

@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -30,18 +29,30 @@ struct Drives {
 };
 
 Drives state;
+HostNames no_names;  // a drive's root as its current directory
 
 void reset(Drives& drives) {
     drives.loaded = true;
+    // The roots are not touched: a root is there only while its drive is mapped.
     for (int drive = 0; drive < drive_count; ++drive) {
         drives.mapped[drive] = false;
-        drives.root[drive][0] = '\0';
         drives.root_handle[drive] = DirectoryHandle();
     }
     drives.current = drive_c;
     drives.current_dir.clear();
     drives.working_known = true;
     drives.working_inside = false;
+}
+
+// The decimal digits of a descriptor number after the text in buffer.
+void append_number(char* buffer, int number) {
+    char digits[12];
+    int count = 0;
+    do digits[count++] = static_cast<char>('0' + number % 10);
+    while ((number /= 10) > 0);
+    char* end = buffer + strlen(buffer);
+    while (count > 0) *end++ = digits[--count];
+    *end = '\0';
 }
 
 void drop_trailing_slashes(char* path) {
@@ -55,8 +66,8 @@ void drop_trailing_slashes(char* path) {
 void root_from_entry(const char* value, char* root, DirectoryHandle* handle) {
     root[0] = '\0';
     if (open_directory_at(AT_FDCWD, value, handle) == 0) {
-        char link[32];
-        snprintf(link, sizeof link, "/proc/self/fd/%d", handle->fd());
+        char link[32] = "/proc/self/fd/";
+        append_number(link, handle->fd());
         ssize_t length = readlink(link, root, PATH_MAX - 1);
         if (length > 0 && root[0] == '/') {
             root[length] = '\0';
@@ -504,9 +515,8 @@ bool working_directory_outside_drives() {
 }
 
 const HostNames& current_components(uint8_t drive) {
-    static const HostNames root{};
     Drives& drives = loaded_drives();
-    return drive == drives.current ? drives.current_dir : root;
+    return drive == drives.current ? drives.current_dir : no_names;
 }
 
 bool join_host_path(char* path, const char* directory, const char* name) {

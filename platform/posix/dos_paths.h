@@ -35,7 +35,7 @@ constexpr char drive_entry_prefix[] = "DOS_DRIVE_";
 // with more names or bytes than it holds is refused (ENAMETOOLONG), never cut short.
 class HostNames {
 public:
-    static constexpr size_t most_names = PATH_MAX / 2;
+    static constexpr size_t most_names = 512;
 
     size_t count() const { return count_; }
     bool empty() const { return count_ == 0; }

@@ -3,12 +3,12 @@
 // one sends the lookup to the listing again.
 #include "platform/posix/name_listing.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/posix/dos_paths.h"
@@ -17,17 +17,25 @@
 namespace posix {
 namespace {
 
+// The kernel's records (linux_dirent64): inode (8 bytes), offset (8), record length (2),
+// type (1), the name with its NUL.
+constexpr size_t record_length_at = 16;
+constexpr size_t name_at = 19;
+
 constexpr size_t kept_bits = 1u << 16;
 constexpr size_t kept_listings = 2;
 
 struct KeptListing {
-    bool valid;
     char directory[PATH_MAX];
     uint64_t seen[kept_bits / 64];  // hashes of the upper-cased names listed
 };
 
 KeptListing kept[kept_listings];
+bool kept_valid[kept_listings];  // apart, so that forgetting touches no listing
 size_t next_to_replace = 0;
+
+bool valid(const KeptListing* listing) { return kept_valid[listing - kept]; }
+void set_valid(const KeptListing* listing, bool is_valid) { kept_valid[listing - kept] = is_valid; }
 
 uint32_t name_hash(const char* name) {
     uint32_t hash = 2166136261u;
@@ -45,7 +53,7 @@ void mark(KeptListing* listing, const char* name) {
 
 KeptListing* kept_for(const char* directory_path) {
     for (KeptListing& listing : kept)
-        if (listing.valid && strcmp(listing.directory, directory_path) == 0) return &listing;
+        if (valid(&listing) && strcmp(listing.directory, directory_path) == 0) return &listing;
     return nullptr;
 }
 
@@ -56,7 +64,7 @@ KeptListing* start_keeping(const char* directory_path) {
         listing = &kept[next_to_replace];
         next_to_replace = (next_to_replace + 1) % kept_listings;
     }
-    listing->valid = false;
+    set_valid(listing, false);
     if (strlen(directory_path) >= sizeof listing->directory) return nullptr;
     strcpy(listing->directory, directory_path);
     memset(listing->seen, 0, sizeof listing->seen);
@@ -86,16 +94,17 @@ int for_each_listed_name(int directory, void (*visit)(const char* name, void* co
     int fd;
     if (int error = open_at(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, &fd)) return error;
     DirectoryHandle listing = DirectoryHandle::owned(fd);
-    alignas(dirent64) static char buffer[32768];
+    alignas(8) static char buffer[32768];
     for (;;) {
-        ssize_t got = getdents64(fd, buffer, sizeof buffer);
+        long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return errno;
         if (got == 0) return 0;
-        for (ssize_t at = 0; at < got;) {
-            const dirent64* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
+        for (long at = 0; at < got;) {
+            uint16_t record_length;
+            memcpy(&record_length, buffer + at + record_length_at, sizeof record_length);
+            const char* name = buffer + at + name_at;
+            at += record_length;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
             visit(name, context);
@@ -107,10 +116,10 @@ int find_listed_name(int directory, const char* directory_path, const char* name
     Search search{name, found, false, nullptr};
     if (directory_path != nullptr) search.keeping = start_keeping(directory_path);
     if (int error = for_each_listed_name(directory, consider, &search)) {
-        if (search.keeping != nullptr) search.keeping->valid = false;
+        if (search.keeping != nullptr) set_valid(search.keeping, false);
         return error == ENOENT ? ENOTDIR : error;  // a directory gone: never a missing name
     }
-    if (search.keeping != nullptr) search.keeping->valid = true;
+    if (search.keeping != nullptr) set_valid(search.keeping, true);
     return search.matched ? 0 : ENOENT;
 }
 
@@ -126,7 +135,7 @@ void listing_gains(const char* directory_path, const char* name) {
 }
 
 void forget_listings() {
-    for (KeptListing& listing : kept) listing.valid = false;
+    for (bool& each : kept_valid) each = false;
 }
 
 }  // namespace posix

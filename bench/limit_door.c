@@ -1,0 +1,150 @@
+/* The record outcome's limit: the door's observable work done by hand, with raw system
+   calls and no C library. It reads DOOR.SYS and SYSOP.DAT in the working directory;
+   for the sysop it writes the sysop line; for any other caller it starts the drive's
+   COMMAND.COM (limit_erase in the bench) with "/C ERASE C:\QD\DISPLAY\QDNOD1.*", waits,
+   writes the boxed record into QDNOD1.CLR and QDNOD1.BBS through exclusive creates, and
+   writes the report line. The time is UTC: no zone file is read. */
+#include "limit_calls.h"
+
+static const char top[] =
+    "    \311\315\315[ Registered - I made it! "
+    "]\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315"
+    "\315\315\315\315\315\315\315\315\315\315\315\315\315\315\273\r\n";
+static const char side[] =
+    "    \263                                                                  \263\r\n";
+static const char bottom[] =
+    "    "
+    "\310\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315"
+    "\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315\315[ TOLVA v1.03 "
+    "]\315\315\315\315\315\315\315\315\315\315\274\r\n";
+static const char added[] = "\376 Last Caller Added to QDNOD1 Files.\r\n";
+static const char sysop_line[] = "\376 SYSOP Called Local...No Addition\r\n";
+
+static char door_bytes[4096];
+static char sysop_bytes[512];
+static char record[1024];
+static unsigned long record_length;
+
+/* Reads a whole small file of the working directory; its length, or -1. */
+static long read_file(const char* name, char* bytes, unsigned long size) {
+    long fd = call6(call_openat, at_cwd, (long)name, open_read, 0, 0, 0);
+    if (fd < 0) return -1;
+    unsigned long used = 0;
+    for (;;) {
+        unsigned long want = size - used < 512 ? size - used : 512;
+        long got = call3(call_read, fd, (long)(bytes + used), (long)want);
+        if (got <= 0) break;
+        used += (unsigned long)got;
+    }
+    call3(call_close, fd, 0, 0);
+    return (long)used;
+}
+
+/* Line number (from 1) of the bytes, up to its CR or a comma: start and length. */
+static const char* line_item(const char* bytes, long length, int number, long* item_length) {
+    long at = 0;
+    for (int line = 1; line < number && at < length; ++at)
+        if (bytes[at] == '\n') ++line;
+    long end = at;
+    while (end < length && bytes[end] != '\r' && bytes[end] != '\n' && bytes[end] != ',') ++end;
+    *item_length = end - at;
+    return bytes + at;
+}
+
+static void add(const char* bytes, unsigned long count) {
+    memcpy(record + record_length, bytes, count);
+    record_length += count;
+}
+
+static void add_text(const char* text) { add(text, text_length(text)); }
+
+static void add_two_digits(long value) {
+    char digits[2] = {(char)('0' + value / 10), (char)('0' + value % 10)};
+    add(digits, 2);
+}
+
+static void make_record(const char* name, long name_length, const char* town, long town_length,
+                        const char* port, long port_length, const char* speed, long speed_length) {
+    long now[2];
+    call3(call_clock_gettime, 0, (long)now, 0);
+    long seconds = now[0] % 86400;
+    add_text(top);
+    add_text(side);
+    add_text("      ");
+    add_two_digits(seconds / 3600);
+    add_text(":");
+    add_two_digits(seconds / 60 % 60);
+    add_text(":");
+    add_two_digits(seconds % 60);
+    add_text("  NODE 1:");
+    add(name, (unsigned long)name_length);
+    add_text("   From:");
+    add(town, (unsigned long)town_length);
+    add_text("   ");
+    add(port, (unsigned long)port_length);
+    add(speed, (unsigned long)speed_length);
+    add_text("\r\n");
+    add_text(side);
+    add_text(bottom);
+}
+
+static char path[4096];
+
+static const char* in_drive(const char* root, const char* rest) {
+    unsigned long length = text_length(root);
+    memcpy(path, root, length);
+    memcpy(path + length, rest, text_length(rest) + 1);
+    return path;
+}
+
+static void write_display_file(const char* root, const char* name) {
+    long fd = call6(call_openat, at_cwd, (long)in_drive(root, name),
+                    open_write | open_create | open_exclusive, 0644, 0, 0);
+    if (fd < 0) finish(1);
+    call3(call_write, fd, (long)record, (long)record_length);
+    call3(call_close, fd, 0, 0);
+}
+
+static const char* drive_root(char** envp) {
+    for (; *envp != 0; ++envp) {
+        const char* entry = *envp;
+        const char* key = "DOS_DRIVE_C=";
+        unsigned long i = 0;
+        while (key[i] != 0 && entry[i] == key[i]) ++i;
+        if (key[i] == 0) return entry + i;
+    }
+    return "";
+}
+
+int main(int argc, char** argv, char** envp) {
+    (void)argc;
+    (void)argv;
+    long door_length = read_file("DOOR.SYS", door_bytes, sizeof door_bytes);
+    long sysop_length = read_file("SYSOP.DAT", sysop_bytes, sizeof sysop_bytes);
+    if (door_length < 0 || sysop_length < 0) return 1;
+    long name_length, town_length, port_length, speed_length, sysop_name_length;
+    const char* name = line_item(door_bytes, door_length, 10, &name_length);
+    const char* town = line_item(door_bytes, door_length, 11, &town_length);
+    const char* port = line_item(door_bytes, door_length, 1, &port_length);
+    const char* speed = line_item(door_bytes, door_length, 2, &speed_length);
+    const char* sysop = line_item(sysop_bytes, sysop_length, 1, &sysop_name_length);
+    int is_sysop = name_length == sysop_name_length;
+    for (long i = 0; is_sysop && i < name_length; ++i) is_sysop = name[i] == sysop[i];
+    if (is_sysop) {
+        call3(call_write, 1, (long)sysop_line, sizeof sysop_line - 1);
+        return 0;
+    }
+    const char* root = drive_root(envp);
+    char slash_c[] = "/C";
+    char command[] = "ERASE C:\\QD\\DISPLAY\\QDNOD1.*";
+    char* child_argv[] = {(char*)in_drive(root, "/COMMAND.COM"), slash_c, command, 0};
+    long child = start_program(child_argv[0], child_argv, envp);
+    if (child < 0) return 1;
+    int status;
+    call6(call_wait4, child, (long)&status, 0, 0, 0, 0);
+    make_record(name, name_length, town, town_length, port, port_length, speed, speed_length);
+    write_display_file(root, "/QD/DISPLAY/QDNOD1.CLR");
+    write_display_file(root, "/QD/DISPLAY/QDNOD1.BBS");
+    call3(call_write, 1, (long)added, sizeof added - 1);
+    return 0;
+}

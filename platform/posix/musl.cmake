@@ -1,0 +1,45 @@
+# tolva, tolvacfg and doscmd compiled against musl's headers and linked statically with
+# musl's libc.a and no C++ library (included by CMakeLists.txt when TOLVA_MUSL is on).
+# The services and the Linux stand-in are compiled once more for them; the tests keep
+# the libraries built on the system's C library.
+set(MUSL_ROOT /usr/lib/x86_64-linux-musl CACHE PATH "musl's libraries and start files")
+set(MUSL_INCLUDE /usr/include/x86_64-linux-musl CACHE PATH "musl's headers")
+if(NOT EXISTS ${MUSL_ROOT}/libc.a OR NOT EXISTS ${MUSL_INCLUDE}/stdio.h)
+  message(FATAL_ERROR "musl not found (Debian: apt-get install musl-tools); "
+                      "-DTOLVA_MUSL=OFF builds on the system's C library")
+endif()
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+                OUTPUT_VARIABLE COMPILER_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
+foreach(part crtbeginT.o crtend.o)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${part}
+                  OUTPUT_VARIABLE ${part} OUTPUT_STRIP_TRAILING_WHITESPACE)
+endforeach()
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+                OUTPUT_VARIABLE COMPILER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+# Only musl's headers and the compiler's own (stddef.h ...), never the C++ library's.
+set(MUSL_COMPILE_FLAGS ${FREESTANDING_FLAGS} -nostdinc
+    "SHELL:-isystem ${MUSL_INCLUDE}" "SHELL:-isystem ${COMPILER_INCLUDE}")
+
+add_library(services_musl STATIC ${SERVICE_SOURCES})
+add_library(platform_posix_musl STATIC ${POSIX_SOURCES})
+add_executable(tolva ${DOOR_SOURCES})
+add_executable(tolvacfg ${SETUP_SOURCES})
+add_executable(doscmd ${DOSCMD_SOURCES})
+target_link_libraries(tolva PRIVATE services_musl platform_posix_musl)
+target_link_libraries(tolvacfg PRIVATE services_musl platform_posix_musl)
+target_link_libraries(doscmd PRIVATE platform_posix_musl)
+foreach(target services_musl platform_posix_musl ${PROGRAMS})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${MUSL_COMPILE_FLAGS})
+endforeach()
+
+# The start files around the program (crt1 calls the platform's entry, command_line),
+# musl's C library and the compiler's run-time; nothing else.
+foreach(program ${PROGRAMS})
+  target_link_options(${program} PRIVATE -static -nostdlib -Wl,--gc-sections -Wl,--wrap=main
+    ${MUSL_ROOT}/crt1.o ${MUSL_ROOT}/crti.o ${crtbeginT.o})
+  target_link_libraries(${program} PRIVATE
+    -Wl,--start-group ${MUSL_ROOT}/libc.a ${COMPILER_RUNTIME} -Wl,--end-group
+    ${crtend.o} ${MUSL_ROOT}/crtn.o)
+endforeach()
