@@ -61,8 +61,8 @@ demo: native
 	sh tools/demo.sh $(BUILD)
 
 # The programs as they are installed and packaged: Release, stripped when installed.
-# Packagers who want them linked dynamically add -DTOLVA_STATIC=OFF through
-# INSTALL_CMAKE_FLAGS.
+# Packagers who want them on the system's C library, linked dynamically, add
+# -DTOLVA_MUSL=OFF -DTOLVA_STATIC=OFF through INSTALL_CMAKE_FLAGS.
 release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVA_NO_TESTS=ON \
 	  -DTOLVA_WERROR=$(WERROR) $(INSTALL_CMAKE_FLAGS) >/dev/null

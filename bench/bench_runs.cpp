@@ -38,14 +38,21 @@ void run_shell(const std::string& command) {
 // linked anew beside floors linked long ago would be compared unevenly.
 struct Programs {
     std::string directory;
+    bool has_musl_limits = false;  // musl-gcc built the limits on musl's start
     Programs() {
         char pattern[] = "/tmp/tolva-bench-programs-XXXXXX";
         if (mkdtemp(pattern) == nullptr) abort();
         directory = pattern;
         for (const char* name :
              {"tolva", "tolvacfg", "doscmd", "bench/floor_spawn", "bench/floor_nothing",
-              "bench/peak_rss", "bench/limit_door", "bench/limit_erase"})
+              "bench/peak_rss", "bench/limit_door", "bench/limit_erase", "bench/limit_door_glibc",
+              "bench/limit_erase_glibc"})
             copy_in(name);
+        has_musl_limits =
+            access((std::string(BUILD_DIR) + "/bench/limit_door_musl").c_str(), X_OK) == 0;
+        if (has_musl_limits)
+            for (const char* name : {"bench/limit_door_musl", "bench/limit_erase_musl"})
+                copy_in(name);
     }
     ~Programs() { run_shell("rm -rf '" + directory + "'"); }
     std::string path(const std::string& name) const {
@@ -225,6 +232,18 @@ int main() {
     Figure record_limit_floor{"record limit (limit_door + limit_erase)", "floor_spawn"};
     Figure sysop_limit_floor{"sysop limit (limit_door)", "floor_nothing"};
     Figure crowded{"record outcome, 10,000 other files", "record outcome, 1"};
+    // The limits after a C library's start, for what that start costs.
+    Drive glibc_record_drive("Sysop Sam", "limit_erase_glibc");
+    Drive glibc_sysop_drive("Kari Nordmann", "limit_erase_glibc");
+    const std::vector<std::string> glibc_limit = {build_path("limit_door_glibc")};
+    Figure glibc_record{"record limit on static glibc's start", "floor_spawn"};
+    Figure glibc_sysop{"sysop limit on static glibc's start", "floor_nothing"};
+    bool musl = copied.has_musl_limits;
+    Drive musl_record_drive("Sysop Sam", musl ? "limit_erase_musl" : "limit_erase");
+    Drive musl_sysop_drive("Kari Nordmann", musl ? "limit_erase_musl" : "limit_erase");
+    const std::vector<std::string> musl_limit = {build_path("limit_door_musl")};
+    Figure musl_record{"record limit on static musl's start", "floor_spawn"};
+    Figure musl_sysop{"sysop limit on static musl's start", "floor_nothing"};
     Figure crowded_limit_figure{"record limit, 10,000 other files", "record limit, 1"};
 
     for (int warm = 0; warm < 3; ++warm) {
@@ -250,6 +269,19 @@ int main() {
         measure_pair(round, &record_limit_floor, record_limit, spawn_floor);
         measure_pair(round, &sysop_limit_floor, sysop_limit, start_floor);
         measure_pair(round, &crowded, crowded_run, record_run);
+        measure_pair(
+            round, &glibc_record, [&] { return run(glibc_limit, &glibc_record_drive); },
+            spawn_floor);
+        measure_pair(
+            round, &glibc_sysop, [&] { return run(glibc_limit, &glibc_sysop_drive); }, start_floor);
+        if (musl) {
+            measure_pair(
+                round, &musl_record, [&] { return run(musl_limit, &musl_record_drive); },
+                spawn_floor);
+            measure_pair(
+                round, &musl_sysop, [&] { return run(musl_limit, &musl_sysop_drive); },
+                start_floor);
+        }
         measure_pair(round, &crowded_limit_figure, crowded_limit, record_limit);
     }
 
@@ -257,8 +289,12 @@ int main() {
     printf("%-44s %8s %7s  %s\n", "run", "ms", "ratio", "against");
     for (const Figure* figure :
          {&record, &sysop, &set_up, &record_floor, &sysop_floor, &set_up_floor, &record_limit_floor,
-          &sysop_limit_floor, &crowded, &crowded_limit_figure})
+          &sysop_limit_floor, &crowded, &crowded_limit_figure, &glibc_record, &glibc_sysop})
         print_figure(*figure);
+    if (musl) {
+        print_figure(musl_record);
+        print_figure(musl_sysop);
+    }
     printf("%-44s %16.2f\n", "growth with 10,000 files, against the limit's",
            median(crowded.ratios) / median(crowded_limit_figure.ratios));
 

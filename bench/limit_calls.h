@@ -1,6 +1,8 @@
 /* What the hand-written limits of bench_runs use in place of a C library: the process
    entry, raw Linux x86-64 system calls and the few byte functions the compiler may call.
-   Each limit is one file that includes this, linked with -nostdlib -static. */
+   Each limit is one file that includes this, linked with -nostdlib -static. Built with
+   LIMIT_ON_C_LIBRARY, the same calls run after a C library's start instead (the bench's
+   measure of what a C library's start costs). */
 #ifndef LIMIT_CALLS_H
 #define LIMIT_CALLS_H
 
@@ -48,6 +50,7 @@ static inline unsigned long text_length(const char* text) {
     return length;
 }
 
+#ifndef LIMIT_ON_C_LIBRARY
 void* memcpy(void* to, const void* from, unsigned long count) {
     char* t = (char*)to;
     const char* f = (const char*)from;
@@ -60,6 +63,9 @@ void* memset(void* to, int byte, unsigned long count) {
     while (count-- > 0) *t++ = (char)byte;
     return to;
 }
+#else
+#include <string.h>
+#endif
 
 /* Starts path with argv and envp (vfork and execve in one piece of assembly, so that the
    child touches nothing of the parent's); the child's id, or a negative errno. */
@@ -87,6 +93,8 @@ static inline long start_program(const char* path, char* const* argv, char* cons
 
 int main(int argc, char** argv, char** envp);
 
+#ifndef LIMIT_ON_C_LIBRARY
+
 /* The entry: argc, argv and the environment from the stack the kernel set up. */
 void limit_start(long* stack) {
     int argc = (int)stack[0];
@@ -102,5 +110,6 @@ __asm__(
     "and $-16, %rsp\n\t"
     "call limit_start\n\t"
     "hlt\n");
+#endif
 
 #endif

@@ -21,6 +21,7 @@ need_library() {  # name, include line, link flags
 case "$purpose" in
 test)
     need_library GoogleTest '#include <gtest/gtest.h>' '-lgtest -lgtest_main -pthread'
+    need_command musl-gcc "the programs' C library (musl-tools)"
     need_command tmux "terminal tests"
     need_command strace "system call tests"
     need_command dosbox "the DOS programs' tests"

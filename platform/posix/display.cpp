@@ -144,7 +144,7 @@ void measure() {
         display.shown_rows = at_most(size.ws_row, display.rows);
         display.terminal_columns = size.ws_col;
     }
-    display.direct_output_shown = display.fd >= 0 && isatty(1);
+    display.direct_output_shown = display.fd >= 0 && is_terminal(1);
     fill_cells(0, display.columns * display.rows, grey_blank);
     display.cursor_row = display.rows - 1;  // until the terminal says otherwise
 }

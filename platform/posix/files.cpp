@@ -18,6 +18,7 @@
 #include "platform/posix/host_hints.h"
 #include "platform/posix/name_listing.h"
 #include "platform/posix/run_lock.h"
+#include "platform/posix/standard_output.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/write_all.h"
 
@@ -139,6 +140,7 @@ pc::DosResult pc::create_file(const char* path) {
 }
 
 pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {
+    posix::flush_standard_output();
     if (handle == 0) posix::wait_for_standard_input();
     ssize_t got;
     do got = read(handle, buffer, count);
@@ -148,6 +150,14 @@ pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {
 }
 
 pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count) {
+    if (handle == 1 && count > 0 && posix::standard_output_gathered()) {
+        size_t gathered;
+        int error = posix::gather_standard_output(buffer, count, &gathered);
+        if (error != 0 && error != ENOSPC && error != EDQUOT)
+            return posix::failure_from_errno(error);
+        return posix::success(static_cast<uint16_t>(gathered));
+    }
+    posix::flush_standard_output();  // what waits for standard output comes first
     before_standard_write(handle);
     if (count == 0) {
         // As DOS does: a write of no bytes sets a disk file's size to the file pointer.
@@ -167,6 +177,7 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
 }
 
 pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
+    if (handle == 1) posix::flush_standard_output();
     int whence = SEEK_SET;
     if (from == SeekFrom::current) whence = SEEK_CUR;
     if (from == SeekFrom::end) whence = SEEK_END;
@@ -185,6 +196,7 @@ pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint
 }
 
 pc::DosResult pc::close_file(uint16_t handle) {
+    if (handle == 1) posix::flush_standard_output();
     // Linux frees the descriptor even when close reports EINTR, so it is not retried.
     if (close(handle) != 0 && errno != EINTR) return posix::failure_from_errno(errno);
     return posix::success(0);

@@ -47,7 +47,7 @@ int chosen_fd = -1;
 int key_fd() {
     if (chosen_fd >= 0) return chosen_fd;
     int fd = posix::terminal_fd();
-    if (fd < 0 && isatty(0)) fd = 0;
+    if (fd < 0 && posix::is_terminal(0)) fd = 0;
     return fd;
 }
 

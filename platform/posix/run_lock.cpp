@@ -84,7 +84,8 @@ void take_run_lock() {
 void pause_run_lock() {
     if (!taken || paused) return;
     paused = true;
-    forget_listings();  // other runs may change the directories meanwhile
+    forget_listings();      // other runs may change the directories meanwhile
+    settle_dispositions();  // the program waits: what was given back counts now
     for (int i = root_count - 1; i >= 0; --i) flock(roots[i].fd, LOCK_UN);
 }
 

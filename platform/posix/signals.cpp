@@ -1,25 +1,33 @@
 // The program's signal dispositions (see signals.h). Each signal's disposition in place
 // is known here after the first look, so a disposition already in place is not set again.
+// A disposition given back (Ctrl-C checking on, the handlers given back, the end of a
+// child) is only wanted at first: it is put in place when the program next waits (the
+// run lock let go, line input), so that one given back and taken again in between (around
+// the interpreter) is never set at all, nor one given back at the end.
 #include "platform/posix/signals.h"
 
 #include <unistd.h>
 
 namespace {
 
-// What is known of one signal: found at the first look, now in place since.
+// What is known of one signal: found at the first look, in place now, and wanted (what
+// the program asked for last; it differs from now while a give-back waits).
 struct Disposition {
     int number;
     bool known;
     struct sigaction found;
     struct sigaction now;
+    struct sigaction wanted;
 };
 
-Disposition interrupt_signal{SIGINT, false, {}, {}};
-Disposition quit_signal{SIGQUIT, false, {}, {}};
-Disposition pipe_signal{SIGPIPE, false, {}, {}};
-Disposition terminate_signal{SIGTERM, false, {}, {}};
-Disposition hang_up_signal{SIGHUP, false, {}, {}};
+Disposition interrupt_signal{SIGINT, false, {}, {}, {}};
+Disposition quit_signal{SIGQUIT, false, {}, {}, {}};
+Disposition pipe_signal{SIGPIPE, false, {}, {}, {}};
+Disposition terminate_signal{SIGTERM, false, {}, {}, {}};
+Disposition hang_up_signal{SIGHUP, false, {}, {}, {}};
 Disposition* const termination_signals[] = {&terminate_signal, &hang_up_signal};
+Disposition* const all_signals[] = {&interrupt_signal, &quit_signal, &pipe_signal,
+                                    &terminate_signal, &hang_up_signal};
 
 struct sigaction interrupt_before_off;  // SIGINT as checking found it when it went off
 bool interrupt_saved = false;
@@ -51,25 +59,47 @@ bool is_handler(const struct sigaction& action) {
     return action.sa_handler != SIG_IGN && action.sa_handler != SIG_DFL;
 }
 
+bool same(const struct sigaction& a, const struct sigaction& b) {
+    return a.sa_handler == b.sa_handler && a.sa_flags == b.sa_flags;
+}
+
+// The disposition the program wants (after the first look, what is in place).
 const struct sigaction& current(Disposition& signal) {
     if (!signal.known) {
         sigaction(signal.number, nullptr, &signal.found);
-        signal.now = signal.found;
+        signal.now = signal.wanted = signal.found;
         signal.known = true;
     }
-    return signal.now;
+    return signal.wanted;
 }
 
-// Puts action in place unless it is there already; returns what was in place.
+// The wanted disposition in place, unless it is there already.
+void put_in_place(Disposition& signal) {
+    if (!signal.known || same(signal.now, signal.wanted)) return;
+    sigaction(signal.number, &signal.wanted, nullptr);
+    signal.now = signal.wanted;
+}
+
+// Puts action in place now; returns what was wanted before.
 struct sigaction install(Disposition& signal, const struct sigaction& action) {
-    if (signal.known && signal.now.sa_handler == action.sa_handler &&
-        signal.now.sa_flags == action.sa_flags)
-        return signal.now;
-    struct sigaction before {};
-    sigaction(signal.number, &action, &before);
-    if (!signal.known) signal.found = before;
-    signal.known = true;
-    signal.now = action;
+    if (!signal.known) {
+        struct sigaction before {};
+        sigaction(signal.number, &action, &before);
+        signal.found = before;
+        signal.now = signal.wanted = action;
+        signal.known = true;
+        return before;
+    }
+    struct sigaction before = signal.wanted;
+    signal.wanted = action;
+    put_in_place(signal);
+    return before;
+}
+
+// Wants action back, in place at the next settle; returns what was wanted before.
+struct sigaction give_back(Disposition& signal, const struct sigaction& action) {
+    struct sigaction before = current(signal);
+    signal.wanted = action;
     return before;
 }
 
@@ -108,12 +138,13 @@ void set_interrupt_ignored(bool ignored) {
     }
     if (!interrupt_ignored()) return;
     if (interrupt_saved && interrupt_before_off.sa_handler != SIG_IGN)
-        install(interrupt_signal, interrupt_before_off);
+        give_back(interrupt_signal, interrupt_before_off);
     else
-        install(interrupt_signal, action_of(SIG_DFL));
+        give_back(interrupt_signal, action_of(SIG_DFL));
 }
 
 void catch_break(sigset_t* waiting_mask) {
+    settle_dispositions();
     if (!break_caught) {
         interrupt_before_break = install(interrupt_signal, action_of(on_break));
         sigset_t blocked;
@@ -151,20 +182,21 @@ void take_termination_signals() { take_termination_signals_once(); }
 void give_back_handler_signals() {
     if (!handler_signals_taken) return;
     handler_signals_taken = false;
-    install(quit_signal, quit_before_taken);
-    install(pipe_signal, pipe_signal.found);
+    give_back(quit_signal, quit_before_taken);
+    give_back(pipe_signal, pipe_signal.found);
 }
 
 bool termination_pending() { return arrived != 0; }
 
+void settle_dispositions() {
+    for (Disposition* signal : all_signals) put_in_place(*signal);
+}
+
 void forget_dispositions() {
-    Disposition* all[] = {&interrupt_signal, &quit_signal, &pipe_signal, &terminate_signal,
-                          &hang_up_signal};
-    for (Disposition* signal : all) {
+    for (Disposition* signal : all_signals) {
         if (!signal->known) continue;
-        struct sigaction found = signal->found;
         sigaction(signal->number, nullptr, &signal->now);
-        signal->found = found;
+        signal->wanted = signal->now;
     }
 }
 
@@ -193,8 +225,8 @@ void begin_child(sigset_t* mask_before) {
 void child_started(const sigset_t& mask_before) { sigprocmask(SIG_SETMASK, &mask_before, nullptr); }
 
 void end_child() {
-    install(interrupt_signal, interrupt_before_child);
-    install(quit_signal, quit_before_child);
+    give_back(interrupt_signal, interrupt_before_child);
+    give_back(quit_signal, quit_before_child);
 }
 
 void set_child_signals(const sigset_t& mask_before) {

@@ -12,7 +12,10 @@
 // where it would wait (a key, the end prompt) or at its normal end, so that buffered
 // text is written out and the terminal given back; then the program ends as one killed
 // by that signal. A signal that was ignored when the program started stays ignored.
-// Each disposition is set only when it changes: the owner knows what is in place.
+// Each disposition is set only when it changes: the owner knows what is in place. What is
+// given back (Ctrl-C checking on, the handlers given back, the end of a child) is put in
+// place when the program next waits (settle_dispositions): given back and taken again in
+// between, as around the interpreter, or given back at the end, it is never set.
 #pragma once
 #include <signal.h>
 
@@ -57,6 +60,9 @@ void end_child();
 // program found it at its start, everything the program catches back to the default),
 // then mask_before as its signal mask. Only system calls: it runs in a vfork child.
 void set_child_signals(const sigset_t& mask_before);
+
+// What was given back, put in place: from the waits (the run lock let go, line input).
+void settle_dispositions();
 
 // For tests that set dispositions themselves: what is in place is looked at again.
 void forget_dispositions();

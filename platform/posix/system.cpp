@@ -21,6 +21,7 @@
 #include "platform/posix/keyboard.h"
 #include "platform/posix/run_lock.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/standard_output.h"
 #include "platform/posix/system.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/write_all.h"
@@ -90,11 +91,18 @@ void pc::code_location(const void* address, uint16_t* segment, uint16_t* offset)
 
 uint16_t pc::device_info(uint16_t handle) {
     // A terminal is the console, for input and output alike, as CON is on DOS.
-    if (isatty(handle)) return device_is_device | device_console_in | device_console_out;
+    if (posix::is_terminal(handle))
+        return device_is_device | device_console_in | device_console_out;
     return 0;
 }
 
 void pc::direct_console_out(uint8_t byte) {
+    size_t gathered;
+    if (posix::standard_output_gathered()) {
+        if (posix::gather_standard_output(&byte, 1, &gathered) == 0)
+            posix::display_direct_output(byte);
+        return;
+    }
     posix::flush_terminal();
     if (posix::write_all(1, &byte, 1) == 0) posix::display_direct_output(byte);
 }

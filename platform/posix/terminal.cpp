@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/posix/display.h"
+#include "platform/posix/standard_output.h"
 #include "platform/posix/write_all.h"
 
 namespace posix {
@@ -44,7 +45,7 @@ bool set_modes(int fd, const termios& modes, int when) {
 // Standard output when it is a terminal; opened again for reading and writing when its
 // descriptor is write-only, since the cursor query and the keys are read from it too.
 int open_terminal() {
-    if (isatty(1)) {
+    if (is_terminal(1)) {
         int flags = fcntl(1, F_GETFL);
         if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) return 1;
         const char* name = ttyname(1);
@@ -62,7 +63,16 @@ int open_terminal() {
     return fd;
 }
 
+// What the probe of each standard handle told: 0 not asked, 1 a terminal, 2 none.
+int standard_probe[3] = {};
+
 }  // namespace
+
+bool is_terminal(int fd) {
+    if (fd < 0 || fd > 2) return isatty(fd) != 0;
+    if (standard_probe[fd] == 0) standard_probe[fd] = isatty(fd) ? 1 : 2;
+    return standard_probe[fd] == 1;
+}
 
 int terminal_fd() {
     if (display_fd == not_opened) display_fd = open_terminal();
@@ -85,6 +95,7 @@ void terminal_write(const char* bytes, size_t count) {
 }
 
 void flush_terminal() {
+    flush_standard_output();
     finish_display_frame();
     if (queued_count == 0) return;
     int fd = terminal_fd();
@@ -98,6 +109,7 @@ void use_terminal(int fd) {
     fd_is_own = false;
     display_fd = fd;
     queued_count = 0;
+    for (int& probe : standard_probe) probe = 0;
     reset_display();
 }
 

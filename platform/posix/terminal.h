@@ -8,7 +8,11 @@ namespace posix {
 
 // Standard output when it is a terminal, else the controlling terminal, else -1.
 int terminal_fd();
-// Queues bytes for the terminal; flush_terminal writes them with one write.
+// Whether fd is a terminal. The standard handles are probed once, at their first ask
+// (use_terminal probes them again).
+bool is_terminal(int fd);
+// Queues bytes for the terminal; flush_terminal writes them with one write (and what
+// waits for a standard output that is no terminal, standard_output.h).
 void terminal_write(const char* bytes, size_t count);
 void flush_terminal();
 // The display's terminal is fd from now on (-1: none, an in-memory screen nobody sees);

@@ -272,6 +272,25 @@ TEST_F(StraceTest, TheDoorWalksEachPathFromTheDrivesRoot) {
     EXPECT_GT(lookups, 0) << "the display directory is reached from the root";
 }
 
+// A record run with other files in the display directory: the door reads the directory's
+// listing once for both creates (what it told is kept), and its report line leaves in
+// one write to a standard output that is no terminal.
+TEST_F(StraceTest, TheDoorListsTheDisplayDirectoryOnceAndWritesItsReportLineOnce) {
+    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
+    drive.write("QD/DISPLAY/OTHER.TXT", "x");
+    std::vector<Call> calls = traced("tolva", node, "");
+    int listings = 0;
+    std::vector<long> report_writes;
+    for (const Call& call : calls) {
+        if (call.name == "openat" && call.path == "/.") ++listings;
+        if (call.name == "write" && call.fd == 1) report_writes.push_back(call.argument);
+    }
+    EXPECT_EQ(listings, 1);
+    EXPECT_EQ(report_writes, (std::vector<long>{38})) << "the report line and its CR LF";
+    EXPECT_TRUE(drive.exists(clr) && drive.exists(bbs));
+}
+
 // Writes of the traced program to the terminal (standard output in a tmux pane).
 int terminal_writes(const std::string& log) {
     int count = 0;

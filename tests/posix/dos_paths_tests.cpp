@@ -368,3 +368,22 @@ TEST_F(DriveMapping, TheLookupHandsOnTheOpenDirectoryAndTheStatus) {
     EXPECT_FALSE(link.has_status);
     EXPECT_STREQ(link.name, "LINK");
 }
+
+// Paths beyond what the lookup holds (more names than a path can have, a name longer
+// than a host name can be) fail cleanly, never cut short into another path: the lookup
+// says ENAMETOOLONG, an open "path not found".
+TEST_F(DriveMapping, APathBeyondTheLimitsFailsCleanly) {
+    make_dir("c");
+    make_file("c/X");
+    map_drive('C', "c");
+    std::string many_names = "C:\\";
+    for (int i = 0; i < 600; ++i) many_names += ".\\";
+    many_names += "X";
+    const std::string long_name = "C:\\" + std::string(300, 'N');
+    for (const std::string& dos_path : {many_names, long_name}) {
+        posix::HostPath found = posix::resolve_dos_path(dos_path.c_str());
+        EXPECT_EQ(found.error, ENAMETOOLONG) << dos_path.size();
+        EXPECT_EQ(pc::open_file(dos_path.c_str(), pc::Access::read).error, pc::dos_path_not_found);
+    }
+    EXPECT_EQ(posix::resolve_dos_path("C:\\.\\.\\X").error, 0) << "a few dots are fine";
+}

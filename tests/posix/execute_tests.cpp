@@ -125,6 +125,7 @@ TEST_F(Execute, TheParentIgnoresInterruptsWhileItWaits) {
 
     EXPECT_EQ(pc::execute("C:\\KILLER.SH", tail.data()).error, 0);
 
+    posix::settle_dispositions();  // given back for the program's next wait
     struct sigaction after {};
     sigaction(SIGINT, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler) << "SIGINT given back after the child";

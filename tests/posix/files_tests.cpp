@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/posix/terminal.h"
 #include "tests/posix/child_output.h"
 #include "tests/posix/drive_fixture.h"
 
@@ -315,6 +317,8 @@ TEST_F(Files, NoFreeDescriptorIsTooManyOpenFiles) {
     EXPECT_EQ(pc::extended_error(), pc::dos_too_many_open_files);
 }
 
+// A standard output that is no terminal gets the bytes unchanged, a line in one write;
+// the rest of a line waits for its end, a read or the program's end.
 TEST_F(Files, StandardOutputGetsTheBytesUnchanged) {
     int exit_code = -1;
     std::string got = output_of_child(
@@ -323,13 +327,64 @@ TEST_F(Files, StandardOutputGetsTheBytesUnchanged) {
                                                    "\xFE"
                                                    "A\r\nB\x07",
                                                    6);
-            _exit(written.error == 0 && written.value == 6 ? 0 : 1);
+            pc::exit_program(written.error == 0 && written.value == 6 ? 0 : 1);
         },
         &exit_code);
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(got,
               "\xFE"
               "A\r\nB\x07");
+}
+
+// In a child whose standard output is a pipe it holds both ends of: how many bytes have
+// reached the pipe after each step.
+struct GatherStep {
+    const char* name;
+    const char* bytes;  // written to standard output; nullptr: a read of another handle
+    int waiting;        // bytes in the pipe after the step
+};
+
+TEST_F(Files, AStandardOutputLineReachesAPipeInOneWrite) {
+    const GatherStep steps[] = {
+        {"a direct byte waits", nullptr, 0},
+        {"the rest of the line waits", "Last Caller", 0},
+        {"the line end writes the line", "\r\n", 14},
+        {"a part of a line waits", "Hit", 14},
+        {"a read writes what waits", nullptr, 17},
+    };
+    make_file("c/READ.TXT", "x");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], 1);
+        posix::use_terminal(-1);  // the standard handles probed afresh
+        int step = 0;
+        for (const GatherStep& each : steps) {
+            if (step == 0) {
+                pc::direct_console_out(0xFE);
+            } else if (each.bytes != nullptr) {
+                pc::write_file(1, each.bytes, static_cast<uint16_t>(strlen(each.bytes)));
+            } else {
+                pc::DosResult file = pc::open_file("C:\\READ.TXT", pc::Access::read);
+                char byte;
+                pc::read_file(file.value, &byte, 1);
+            }
+            int waiting = -1;
+            ioctl(ends[0], FIONREAD, &waiting);
+            if (waiting != each.waiting) _exit(10 + step);
+            ++step;
+        }
+        char line[32];
+        _exit(read(ends[0], line, sizeof line) == 17 ? 0 : 1);
+    }
+    close(ends[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ends[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    int code = WEXITSTATUS(status);
+    EXPECT_EQ(code, 0) << (code >= 10 && code < 15 ? steps[code - 10].name : "the line read");
 }
 
 }  // namespace

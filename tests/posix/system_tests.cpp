@@ -234,6 +234,7 @@ TEST_F(Signals, CheckingOffIgnoresInterruptsAndOnGivesTheDefaultBack) {
     pc::set_break_checking(false);  // again: what it gives back stays the default
     pc::set_break_checking(true);
     EXPECT_TRUE(pc::break_checking());
+    posix::settle_dispositions();  // in place from the next wait on
     EXPECT_EQ(disposition(SIGINT), SIG_DFL);
 }
 
@@ -243,6 +244,7 @@ TEST_F(Signals, CheckingOnGivesBackAHandlerFoundBefore) {
     pc::set_break_checking(false);
     EXPECT_EQ(disposition(SIGINT), SIG_IGN);
     pc::set_break_checking(true);
+    posix::settle_dispositions();
     EXPECT_EQ(disposition(SIGINT), &own_handler);
 }
 
@@ -260,8 +262,25 @@ TEST_F(Signals, TakenHandlersIgnoreQuitUntilGivenBack) {
     EXPECT_EQ(disposition(SIGINT), SIG_DFL) << "SIGINT belongs to Ctrl-C checking";
     pc::take_handlers();  // taken twice: the first saved disposition is kept
     pc::give_back_handlers();
+    posix::settle_dispositions();
     EXPECT_EQ(disposition(SIGQUIT), &own_handler);
     pc::give_back_handlers();
+    posix::settle_dispositions();
+    EXPECT_EQ(disposition(SIGQUIT), &own_handler);
+}
+
+// Given back and taken again before the program waits, as around the interpreter, a
+// disposition stays as it is: the give-back counts from the next wait on.
+TEST_F(Signals, AGiveBackWaitsForTheNextWait) {
+    set(SIGQUIT, own_handler);
+    pc::take_handlers();
+    pc::give_back_handlers();
+    EXPECT_EQ(disposition(SIGQUIT), SIG_IGN) << "nothing set yet";
+    pc::take_handlers();
+    posix::settle_dispositions();
+    EXPECT_EQ(disposition(SIGQUIT), SIG_IGN) << "taken again: never given back";
+    pc::give_back_handlers();
+    posix::settle_dispositions();
     EXPECT_EQ(disposition(SIGQUIT), &own_handler);
 }
 
