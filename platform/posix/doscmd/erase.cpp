@@ -60,7 +60,7 @@ EntryKind kind_of(int directory, const char* name) {
 
 // The first names in byte order that match, after the last batch's names.
 struct Batch {
-    const char* wanted;
+    Pattern wanted;
     const char* after;  // nullptr for the first batch
     char names[batch_size][NAME_MAX + 1];
     size_t count;
@@ -112,7 +112,7 @@ void erase_files(const char* pattern) {
     found = found && place.error == 0 && place.exists &&
             posix::open_named_directory(place, &listing) == 0;
     bool matched = false;
-    batch.wanted = wanted.c_str();
+    batch.wanted = pattern_of(wanted.c_str());
     batch.after = nullptr;
     do {
         batch.count = 0;

@@ -66,13 +66,23 @@ bool is_short_name(const char* name) {
            short_name_part(dot + 1, strlen(dot + 1), extension_width);
 }
 
-bool matches(const char* pattern, const char* name) {
-    if (!has_wildcards(pattern) && posix::equal_ignoring_case(pattern, name)) return true;
+Pattern pattern_of(const char* text) {
+    Pattern pattern{text, has_wildcards(text), false, {}};
+    pattern.has_form = eleven_bytes(text, pattern.form);
+    return pattern;
+}
+
+bool matches(const Pattern& pattern, const char* name) {
+    if (!pattern.wildcards && posix::equal_ignoring_case(pattern.text, name)) return true;
+    if (!pattern.has_form) return false;
+    // Most names of a large directory differ at once: a short name's form starts with
+    // its first byte.
+    if (pattern.form[0] != '?' && posix::upper_ascii(name[0]) != pattern.form[0]) return false;
     if (!is_short_name(name)) return false;
-    char wanted[form_width], have[form_width];
-    if (!eleven_bytes(pattern, wanted) || !eleven_bytes(name, have)) return false;
+    char have[form_width];
+    if (!eleven_bytes(name, have)) return false;
     for (size_t i = 0; i < form_width; ++i)
-        if (wanted[i] != '?' && wanted[i] != have[i]) return false;
+        if (pattern.form[i] != '?' && pattern.form[i] != have[i]) return false;
     return true;
 }
 

@@ -14,10 +14,19 @@
 
 namespace doscmd {
 
+// A pattern read once for the names of a whole listing.
+struct Pattern {
+    const char* text;  // as given
+    bool wildcards;
+    bool has_form;  // form holds its 11-byte form (false: a pattern that names nothing)
+    char form[11];
+};
+
 bool has_wildcards(const char* pattern);
+Pattern pattern_of(const char* text);
 // The host name is a valid DOS short name: 1-8 bytes, optionally '.' and 1-3 bytes,
 // none of them a blank, a control byte or one of "*+,./:;<=>?[\]|.
 bool is_short_name(const char* name);
-bool matches(const char* pattern, const char* name);
+bool matches(const Pattern& pattern, const char* name);
 
 }  // namespace doscmd
