@@ -21,8 +21,9 @@ native:
 
 # Every test of the normal build (the DOS tests too, when DOSBox is there); then the
 # native programs and tests again with AddressSanitizer and UBSan, where any report fails
-# the run (the end-to-end tests run the sanitized programs); then each fuzz target for
-# FUZZ_SECONDS over its seed corpus.
+# the run (the end-to-end tests run the sanitized programs): only what the sanitizers can
+# add, so not the checks of the sources or the release files (labels static, packaging);
+# then the fuzz targets, JOBS at a time, each for FUZZ_SECONDS over its seed corpus.
 SANITIZE_BUILD = $(BUILD)/asan
 SANITIZER_LOG = $(abspath $(SANITIZE_BUILD))/sanitizer-reports/report
 FUZZ_SECONDS ?= 12
@@ -37,7 +38,8 @@ test: check-test-tools native
 	  -DDOSBOX=OFF -DTOLVA_WERROR=$(WERROR) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	rm -rf $(dir $(SANITIZER_LOG)) && mkdir -p $(dir $(SANITIZER_LOG))
-	cd $(SANITIZE_BUILD) && $(SANITIZER_OPTIONS) ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZER_OPTIONS) ctest --output-on-failure -j $(JOBS) \
+	  --label-exclude '^(static|packaging)$$'
 	@if [ -n "$$(ls -A $(dir $(SANITIZER_LOG)))" ]; then \
 	  cat $(dir $(SANITIZER_LOG))*; echo "sanitizer reports above" >&2; exit 1; fi
 	JOBS=$(JOBS) WERROR=$(WERROR) sh tests/fuzz/run.sh $(BUILD)/fuzz $(FUZZ_SECONDS)

@@ -7,6 +7,14 @@ file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/setup/*.cpp)
 file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/platform/posix/*.cpp)
 file(GLOB DOSCMD_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/platform/posix/doscmd/*.cpp)
 
+# The language and the warnings of every build; TOLVA_WERROR makes warnings errors.
+set(TOLVA_CXX_STANDARD 20)
+option(TOLVA_WERROR "Treat compiler warnings as errors (make sets it when CI=true)" OFF)
+set(WARNING_FLAGS -Wall -Wextra)
+if(TOLVA_WERROR)
+  list(APPEND WARNING_FLAGS -Werror)
+endif()
+
 # door/, setup/, services/ and the Linux stand-in are freestanding in every build, and
 # see none of the C++ library's headers.
 set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -nostdinc++)
@@ -14,7 +22,9 @@ set(FREESTANDING_FLAGS -ffreestanding -fno-exceptions -fno-rtti -nostdinc++)
 # The DOS build's code generation: 16-bit code for a 386 in one small segment, no
 # run-time library, nothing that needs one (unwind tables, stack protector, guarded
 # statics, atexit), each function and datum in its own section for the linker to drop.
+# The DOS build takes the language and the warnings from here too.
 set(DOS_CXX_FLAGS
+  -std=c++${TOLVA_CXX_STANDARD} ${WARNING_FLAGS}
   -m16 -march=i386 -Os ${FREESTANDING_FLAGS} -nostdlib -fno-pic
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector
   -fno-threadsafe-statics -fno-use-cxa-atexit -mpreferred-stack-boundary=2

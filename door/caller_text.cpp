@@ -26,7 +26,7 @@ void print_caller_text(const ByteString& caller_text) {
     for (int16_t i = 0; i < caller_text.length(); ++i) {
         piece[piece_length++] = acted_on(caller_text[i]) ? stand_in : caller_text[i];
         if (piece_length == piece_size || i + 1 == caller_text.length()) {
-            print_text(ByteString(piece, piece_length));
+            print_text(ByteView(piece, piece_length));
             piece_length = 0;
         }
     }

@@ -32,11 +32,9 @@ constexpr BoxLine box_top = make_box_line(0xC9, 0xCD, 0xBB, "[ Registered - I ma
 constexpr BoxLine box_side = make_box_line(0xB3, ' ', 0xB3, "", 0);
 constexpr BoxLine box_bottom = make_box_line(0xC8, 0xCD, 0xBC, "[ TOLVA v" TOLVA_VERSION " ]", 46);
 
-ByteString box(const BoxLine& line) { return ByteString(line.bytes, box_width); }
-
 void print_box_line(int16_t channel, const BoxLine& line) {
     select_output(channel);
-    print_line(box(line));
+    print_line(ByteView(line.bytes, box_width));
 }
 
 uint8_t two_digits_tens(uint8_t value) { return static_cast<uint8_t>('0' + value / 10); }
@@ -57,9 +55,7 @@ ByteString time_string() {
     const uint8_t text[8] = {two_digits_tens(hours),   two_digits_units(hours),   ':',
                              two_digits_tens(minutes), two_digits_units(minutes), ':',
                              two_digits_tens(seconds), two_digits_units(seconds)};
-    ByteString value;
-    value = ByteString(text, 8);
-    return value;
+    return ByteString::copy_of(text, sizeof text);
 }
 
 void write_display_record(int16_t channel, const ByteString& comm_port,
@@ -74,7 +70,7 @@ void write_display_record(int16_t channel, const ByteString& comm_port,
     print_text(gap3);
     print_text(time_string());
     print_text(gap2);
-    print_text("NODE 1:");
+    print_text("NODE " DOOR_NODE ":");
     print_caller_text(caller_name);
     print_text(gap3);
     print_text("From:");

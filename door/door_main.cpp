@@ -12,7 +12,7 @@ const uint8_t report_mark[] = {0xFE};  // a small filled square
 
 void report(const ByteString& text) {
     set_color(31);
-    print_text(ByteString(report_mark, 1));
+    print_text(ByteView(report_mark, 1));
     set_color(14, 0);
     print_line(text);
     set_color(15, 0);
@@ -38,14 +38,14 @@ void door_main() {
         end_program();
     }
 
-    run_command("ERASE C:\\QD\\DISPLAY\\QDNOD1.*");
-    check_erased("C:\\QD\\DISPLAY\\QDNOD1.CLR");  // never a second record after the old
-    check_erased("C:\\QD\\DISPLAY\\QDNOD1.BBS");
-    open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append);
-    open_channel("C:\\QD\\DISPLAY\\QDNOD1.BBS", 3, ChannelMode::append);
+    run_command("ERASE " DOOR_DISPLAY_PATH ".*");
+    check_erased(DOOR_DISPLAY_PATH ".CLR");  // never a second record after the old
+    check_erased(DOOR_DISPLAY_PATH ".BBS");
+    open_channel(DOOR_DISPLAY_PATH ".CLR", 2, ChannelMode::append);
+    open_channel(DOOR_DISPLAY_PATH ".BBS", 3, ChannelMode::append);
     write_display_record(2, comm_port, connect_speed, caller_name, caller_from);
     write_display_record(3, comm_port, connect_speed, caller_name, caller_from);
     close_all();
-    report(" Last Caller Added to QDNOD1 Files.");
+    report(" Last Caller Added to " DOOR_DISPLAY_NAME " Files.");
     end_program();
 }

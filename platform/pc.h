@@ -117,19 +117,36 @@ DosResult execute(const char* program_path, const uint8_t* command_tail);
 
 [[noreturn]] void exit_program(uint8_t code);  // 4Ch
 
-// ---- the host's conventions and the command line ------------------------------------
+// ---- the host's texts and the command line -------------------------------------------
 
-// dos: text lines end in CR LF. linux_host: a line feed that does not follow a carriage
-// return ends a text line too (Linux files and pipes), the host's own texts (usage) end
-// their lines with LF, and drives are seen through DOS_DRIVE_<L> entries.
-enum class HostConventions : uint8_t { dos, linux_host };
-HostConventions host_conventions();
+// True where a line feed that does not follow a carriage return also ends a text line
+// (Linux files and pipes); false where text lines end in CR LF only (DOS).
+bool lone_line_feed_ends_line();
+// The line end of the host's own texts (the usage, the version): "\r\n" or "\n".
+const char* text_line_end();
+// True where programs are called by their module name in lower case ("tolva"); false
+// where the module name as it stands is the program's name ("TOLVA").
+bool lower_case_program_names();
+
+// The host's lines of a program's usage text, each list ending with nullptr; in a line,
+// '@' stands for the program's name. The program's own lines stand after the synopsis.
+struct HostHelp {
+    const char* const* synopsis;     // how the program is started
+    const char* const* naming;       // how files are named, after the program's own lines
+    const char* const* environment;  // the entries read, under "Environment:"
+    const char* const* options;      // under "Options:"
+    const char* const* closing;      // after the exit codes
+};
+const HostHelp& host_help();
 
 // What the command line asks of a program that takes no arguments. DOS: a tail of "/?"
 // asks for the usage, any other tail is ignored. Linux: "--help" or "-h" asks for the
 // usage, "--version" for the version, anything else is wrong.
 enum class CommandRequest : uint8_t { run, usage, version, wrong_arguments };
 CommandRequest command_request();
+// After wrong_arguments: names the first wrong argument on standard error and says where
+// the usage is, for the program of that name.
+void report_wrong_arguments(const char* program_name);
 
 // ---- video BIOS and text memory (int 10h, B800h/B000h) ------------------------------
 

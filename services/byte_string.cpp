@@ -6,6 +6,12 @@
 
 ByteString::ByteString(ByteString&& other) { take_over(other); }
 
+ByteString ByteString::copy_of(const uint8_t* bytes, int16_t length) {
+    ByteString value;
+    value.append(bytes, length);
+    return value;
+}
+
 ByteString::~ByteString() { release(); }
 
 void ByteString::release() {
@@ -65,7 +71,7 @@ void ByteString::join(const ByteString* text, const uint8_t* bytes, int16_t leng
     if (in_string_space_) {
         int16_t old_length = length_;
         uint8_t* extended = StringSpace::extend(*this, length);
-        if (text != nullptr) bytes = text->bytes_;
+        if (text != nullptr) bytes = text->bytes();
         __builtin_memcpy(extended + old_length, bytes, static_cast<size_t>(length));
         length_ = joined_length;
         return;
@@ -75,7 +81,7 @@ void ByteString::join(const ByteString* text, const uint8_t* bytes, int16_t leng
     joined.bytes_ = joined_bytes;
     joined.length_ = joined_length;
     joined.in_string_space_ = true;
-    if (text != nullptr) bytes = text->bytes_;
+    if (text != nullptr) bytes = text->bytes();
     if (length_ > 0) __builtin_memcpy(joined_bytes, bytes_, static_cast<size_t>(length_));
     __builtin_memcpy(joined_bytes + (joined_length - length), bytes, static_cast<size_t>(length));
     *this = static_cast<ByteString&&>(joined);
@@ -83,7 +89,7 @@ void ByteString::join(const ByteString* text, const uint8_t* bytes, int16_t leng
 
 void ByteString::append(const uint8_t* bytes, int16_t length) { join(nullptr, bytes, length); }
 
-void ByteString::append(const ByteString& text) { join(&text, text.bytes_, text.length_); }
+void ByteString::append(const ByteString& text) { join(&text, text.bytes(), text.length_); }
 
 bool operator==(const ByteString& a, const ByteString& b) {
     if (a.length() != b.length()) return false;

@@ -213,6 +213,5 @@ void read_keyboard_line(const ByteString& prompt, ByteString& target) {
         read_from_keyboard(editor, view);
 
     screen_line_end();
-    const ByteString typed(editor.line, editor.length);
-    target = typed;
+    target = ByteView(editor.line, editor.length);
 }

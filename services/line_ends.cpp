@@ -12,8 +12,7 @@ constexpr uint8_t line_feed = 0x0A;
 
 bool LineEnds::carriage_return_before(uint8_t byte) {
     before_last_ = after_carriage_return_;
-    bool put_in = byte == line_feed && !after_carriage_return_ &&
-                  pc::host_conventions() == pc::HostConventions::linux_host;
+    bool put_in = byte == line_feed && !after_carriage_return_ && pc::lone_line_feed_ends_line();
     after_carriage_return_ = put_in || byte == carriage_return;
     return put_in;
 }

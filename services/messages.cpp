@@ -98,16 +98,16 @@ constexpr Block catalogue = build_block();
 // Where the block starts, for start-up code that reports before any C++ runs.
 extern "C" const uint8_t* const message_catalogue = catalogue.bytes;
 
-ByteString find_message(uint16_t id, bool& found) {
+ByteView find_message(uint16_t id, bool& found) {
     const uint8_t* at = catalogue.bytes + signature_length;
     for (;;) {
         uint16_t entry_id = static_cast<uint16_t>(at[0] | at[1] << 8);
         found = entry_id != end_mark;
-        if (!found) return ByteString();
+        if (!found) return ByteView(nullptr, 0);
         const uint8_t* entry_text = at + 2;
         int16_t length = 0;
         while (entry_text[length] != 0) ++length;
-        if (entry_id == id) return ByteString(entry_text, length);
+        if (entry_id == id) return ByteView(entry_text, length);
         at = entry_text + length + 1;
     }
 }

@@ -23,4 +23,4 @@ constexpr uint16_t message_id(RunTimeError error) {
 
 // Scans the catalogue for id: its text as a constant, or found false and the empty text
 // when the scan reaches the end mark. Takes nothing from the string space.
-ByteString find_message(uint16_t id, bool& found);
+ByteView find_message(uint16_t id, bool& found);

@@ -29,16 +29,7 @@ constexpr uint32_t pause_turns = 200u * 1000u;
 
 uint16_t code_of(RunTimeError error) { return static_cast<uint16_t>(error); }
 
-// The exit code a run ends with: 0 for the normal end and the break stop, a run-time
-// error's own number, 255 for the start-up failures and the internal errors (their
-// numbers do not fit a byte).
 constexpr uint8_t exit_code_beyond_byte = 255;
-
-uint8_t exit_code_of(RunTimeError error) {
-    if (error == RunTimeError::break_stop) return 0;
-    uint16_t code = code_of(error);
-    return code <= 0xFF ? static_cast<uint8_t>(code) : exit_code_beyond_byte;
-}
 
 void write_dos_byte(uint8_t byte) { pc::direct_console_out(byte); }
 
@@ -48,7 +39,7 @@ void write_dos_text(const ByteString& text) {
 
 void write_message(uint16_t id) {
     bool found;
-    ByteString text = find_message(id, found);
+    const ByteString& text = find_message(id, found);
     if (found) write_dos_text(text);
 }
 
@@ -75,7 +66,7 @@ void write_report(RunTimeError error) {
     uint16_t code = code_of(error);
     write_dos_line_end();
     bool found;
-    ByteString text = find_message(message_id(error), found);
+    const ByteString& text = find_message(message_id(error), found);
     if (found) {
         write_dos_text(text);
     } else {
@@ -139,13 +130,19 @@ void announce_no87() {
 
 RunTimeError current_error() { return frame.error; }
 
-void start_program(const char (&module_name)[9]) {
+uint8_t exit_code_of(RunTimeError error) {
+    if (error == RunTimeError::break_stop) return 0;
+    uint16_t code = code_of(error);
+    return code <= 0xFF ? static_cast<uint8_t>(code) : exit_code_beyond_byte;
+}
+
+void start_program(const char (&module_name)[9], const char* const* usage_lines) {
     frame = Frame{};
     frame.module_name = module_name;
     start_statements(__builtin_return_address(0));
     uint16_t version = pc::dos_version();
     if (version < version_2_00) pc::exit_program(0);
-    answer_command_line(module_name);
+    answer_command_line(module_name, usage_lines);
     announce_no87();
     if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);
     pc::take_handlers();

@@ -31,10 +31,14 @@
 
 #include "services/run_time_error.h"
 
+// No usage lines of the program's own (the list of them ends with nullptr).
+inline constexpr const char* no_usage_lines[] = {nullptr};
+
 // Before the main routine: version checks, the command line (a request for the usage or
 // the version ends the program here), handlers, console, memory, string space.
-// module_name is the eight bytes that error reports name.
-void start_program(const char (&module_name)[9]);
+// module_name is the eight bytes that error reports name; usage_lines are the program's
+// own lines of its usage, which the frame shows between the host's.
+void start_program(const char (&module_name)[9], const char* const* usage_lines = no_usage_lines);
 
 // Each ends with the end sequence and an exit code: 0 for end_program and the break stop,
 // the error's number after a report, 255 for a number beyond a byte (start-up failures,
@@ -44,3 +48,7 @@ void start_program(const char (&module_name)[9]);
 [[noreturn]] void stop_on_break();
 
 RunTimeError current_error();
+// The exit code a run ends with after the error: 0 for none and the break stop, a
+// run-time error's own number, 255 for the start-up failures and the internal errors
+// (their numbers do not fit a byte).
+uint8_t exit_code_of(RunTimeError error);

@@ -3,6 +3,7 @@
 #pragma once
 
 // Answers what the command line asks (pc::command_request) for the program with this
-// module name: returns for a plain run; otherwise writes the usage or the version and
-// ends with 0, or the usage to standard error and ends with 2 for wrong arguments.
-void answer_command_line(const char (&module_name)[9]);
+// module name and these lines of its own usage (what it does and reads, ending with
+// nullptr): returns for a plain run; otherwise writes the usage or the version and ends
+// with 0, or names the wrong argument on standard error and ends with 2.
+void answer_command_line(const char (&module_name)[9], const char* const* program_lines);

@@ -1,8 +1,19 @@
-// TOLVACFG: the sysop set-up.
+// TOLVACFG: the sysop set-up, and its own lines of the usage.
 #include "services/program_frame.h"
 #include "setup/setup_main.h"
 
+namespace {
+
+constexpr const char* usage_lines[] = {
+    "The set-up of the TOLVA door: asks for the sysop's caller name, stores",
+    "it as the only line of sysop.dat and appends the start line Tolva to",
+    "QDINIT.BAT, both in the current directory.",
+    nullptr,
+};
+
+}  // namespace
+
 int main() {
-    start_program("TOLVACFG");
+    start_program("TOLVACFG", usage_lines);
     setup_main();
 }

@@ -21,7 +21,6 @@ need_library() {  # name, include line, link flags
 case "$purpose" in
 test)
     need_library GoogleTest '#include <gtest/gtest.h>' '-lgtest -lgtest_main -pthread'
-    need_library GoogleMock '#include <gmock/gmock.h>' '-lgmock -lgtest -pthread'
     need_command musl-gcc "the programs' C library (musl-tools)"
     need_command tmux "terminal tests"
     need_command strace "system call tests"

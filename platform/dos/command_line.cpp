@@ -1,5 +1,5 @@
-// The command tail and the host's conventions on DOS: the tail in the program segment
-// prefix (count byte at 80h, text from 81h); "/?" with blanks around it asks for the usage.
+// The command tail on DOS: the tail in the program segment prefix (count byte at 80h,
+// text from 81h); "/?" with blanks around it asks for the usage.
 #include "platform/dos/dos_calls.h"
 
 namespace {
@@ -10,8 +10,6 @@ constexpr uint16_t tail_text = 0x81;
 bool is_blank(uint8_t byte) { return byte == ' ' || byte == '\t'; }
 
 }  // namespace
-
-pc::HostConventions pc::host_conventions() { return HostConventions::dos; }
 
 pc::CommandRequest pc::command_request() {
     uint16_t psp = dos::code_segment();

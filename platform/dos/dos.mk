@@ -2,7 +2,7 @@
 # later, from the same door/, setup/ and services/ sources with platform/dos/.
 # Also the small helper programs that the DOSBox tests use (tests/dosbox/programs/).
 # Run by CMake's dos_programs target (make dos), which hands over the compiler flags
-# (DOS_CXX_FLAGS) and the portable sources (SERVICE_, DOOR_, SETUP_SOURCES), all
+# (DOS_CXX_FLAGS: the language, the warnings and the code generation) and the portable sources (SERVICE_, DOOR_, SETUP_SOURCES), all
 # relative to the top of the tree, the directory this runs in.
 BUILD ?= build
 OUT := $(BUILD)/dos
@@ -14,7 +14,7 @@ endif
 
 CXX := g++
 LD := ld
-CXXFLAGS := -std=c++20 $(DOS_CXX_FLAGS) -Wall -Wextra $(if $(filter ON,$(WERROR)),-Werror) -I.
+CXXFLAGS := $(DOS_CXX_FLAGS) -I.
 ASFLAGS := -m16 -march=i386
 LDFLAGS := -m elf_i386 -T platform/dos/com.ld --gc-sections -nostdlib
 

@@ -15,7 +15,6 @@
 namespace posix {
 namespace {
 
-constexpr int drive_count = 26;
 constexpr uint8_t drive_c = 2;
 
 struct Drives {
@@ -160,8 +159,10 @@ void load() {
     forget_listings();
     bool any = false;
     for (int drive = 0; drive < drive_count; ++drive) {
-        char name[] = "DOS_DRIVE_?";
-        name[10] = static_cast<char>('A' + drive);
+        constexpr size_t letter_at = sizeof drive_entry_prefix - 1;
+        char name[letter_at + 2] = {};
+        memcpy(name, drive_entry_prefix, letter_at);
+        name[letter_at] = static_cast<char>('A' + drive);
         const char* value = getenv(name);
         if (value == nullptr || value[0] == '\0') continue;
         any = true;

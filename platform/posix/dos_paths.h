@@ -27,6 +27,10 @@
 
 namespace posix {
 
+// The drives A to Z, and the environment entries that map them: the prefix, then the letter.
+constexpr int drive_count = 26;
+constexpr char drive_entry_prefix[] = "DOS_DRIVE_";
+
 // Names in a row (path components), each NUL-terminated, in one fixed buffer. A path
 // with more names or bytes than it holds is refused (ENAMETOOLONG), never cut short.
 class HostNames {

@@ -108,16 +108,15 @@ uint8_t drive_of(const char* dos_path) {
     return current_drive_index();
 }
 
-void add_drive_entry(Line& line, uint8_t drive) {
-    char name[] = "DOS_DRIVE_?";
-    name[10] = static_cast<char>('A' + drive);
-    add(line, name);
-}
-
 void add_drive_letter(Line& line, uint8_t drive) {
     char letter[] = "?";
     letter[0] = static_cast<char>('A' + drive);
     add(line, letter);
+}
+
+void add_drive_entry(Line& line, uint8_t drive) {
+    add(line, drive_entry_prefix);
+    add_drive_letter(line, drive);
 }
 
 // "<program>: <what>"; what is the DOS path, or "command interpreter <DOS path>".

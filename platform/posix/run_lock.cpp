@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int drive_count = 26;
+using posix::drive_count;
 constexpr char lock_name[] = ".tolva.lock";
 constexpr long notice_after_ms = 1000;
 constexpr long longest_pause_ms = 20;

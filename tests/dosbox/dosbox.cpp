@@ -2,9 +2,7 @@
 // programs, one DOSBox session per batch, exit codes through ERRORLEVEL, native runs.
 #include "dosbox.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -85,24 +83,15 @@ Run run(const Drive& drive, const std::vector<std::string>& batch_lines,
               "c:\n"
               "call RUN.BAT\n"
               "exit\n");
-    std::string log = home + "/dosbox.log";
-
-    pid_t child = fork();
-    if (child == 0) {
-        int out = open(log.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(out, 2);
-        setenv("HOME", home.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(DOSBOX, DOSBOX, "-conf", config.c_str(), "-noconsole", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    result.finished = child > 0 && toolkit::wait_for_child(child, time_limit_seconds, &status);
-    result.log = toolkit::host_file_bytes(log);
+    toolkit::ProgramStart start;
+    start.program = DOSBOX;
+    start.arguments = {"-conf", config, "-noconsole"};
+    start.working_directory = home;
+    start.extra_environment = {"HOME=" + home, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    start.time_limit_seconds = time_limit_seconds;
+    toolkit::ProgramRun dosbox = toolkit::run_program(start);
+    result.finished = !dosbox.timed_out;
+    result.log = dosbox.output + dosbox.errors;
     std::error_code ignored;
     fs::remove_all(home, ignored);
     return result;

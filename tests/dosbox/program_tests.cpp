@@ -7,25 +7,26 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "dosbox.h"
+#include "support/display_files.h"
 #include "support/drop_file.h"
 
 namespace {
 
-const std::string clr = "QD\\DISPLAY\\QDNOD1.CLR";
-const std::string bbs = "QD\\DISPLAY\\QDNOD1.BBS";
+using toolkit::display_directory;
+const std::string clr = toolkit::display_clr;
+const std::string bbs = toolkit::display_bbs;
 const std::string added = " Last Caller Added to QDNOD1 Files.";
 const std::string sysop_called = " SYSOP Called Local...No Addition";
 
 // A drop file: the eleven lines the door reads, then six more of the usual lines.
-std::string drop_file(const std::string& name, const std::string& from) {
-    return toolkit::drop_file(name, from, "14400", toolkit::door_lines + 6);
-}
+constexpr int drop_lines = toolkit::door_lines + 6;
 
 // The time of day in a record's data line, as one fixed text.
 std::string without_time(const std::string& record) {
@@ -99,14 +100,14 @@ TEST_P(DoorOutcome, LeavesTheSameFilesAsTheNativeDoor) {
     const DoorCase& row = GetParam();
     const std::string old_record = "old record\r\n";
     for (auto [path, bytes] : std::vector<std::pair<std::string, std::string>>{
-             {"NODE1\\DOOR.SYS", drop_file(row.caller, row.from)},
+             {"NODE1\\DOOR.SYS", toolkit::drop_file(row.caller, row.from, "14400", drop_lines)},
              {"NODE1\\SYSOP.dat", std::string(row.sysop_line) + "\r\n"},
              {clr, old_record},
              {bbs, old_record},
              {"QD\\DISPLAY\\QDNOD1.TXT", old_record},
              {"QD\\DISPLAY\\QDNOD10.CLR", old_record}}) {
         make_directory_both("NODE1");
-        make_directory_both("QD\\DISPLAY");
+        make_directory_both(display_directory);
         write_both(path, bytes);
     }
     link_native_interpreter();
@@ -166,12 +167,12 @@ class DoorFailure : public ProgramTest, public ::testing::WithParamInterface<Doo
 
 TEST_P(DoorFailure, ReportsOnRedirectedOutputAndExitsWithItsNumber) {
     const DoorFailureCase& row = GetParam();
-    std::string drop = drop_file("John Doe", "Home");
+    std::string drop = toolkit::drop_file("John Doe", "Home", "14400", drop_lines);
     size_t cut = 0;
     for (int line = 0; line < row.drop_file_lines; ++line) cut = drop.find("\r\n", cut) + 2;
     drive.write("DOOR.SYS", drop.substr(0, cut));
     if (row.sysop_file) drive.write("SYSOP.dat", "Sysop Name\r\n");
-    if (row.display_directory) drive.make_directory("QD\\DISPLAY");
+    if (row.display_directory) drive.make_directory(display_directory);
     std::vector<std::string> lines;
     if (row.comspec) lines.push_back(std::string("set COMSPEC=") + row.comspec);
     lines.push_back("TOLVA > OUT.TXT");
@@ -236,9 +237,9 @@ TEST_F(ProgramTest, DoorFailureWithRedirectedInputReportsOnTheScreenWithoutWaiti
 class DoorScreen : public ProgramTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DoorScreen, ReportStandsOnTheScreenInItsColours) {
-    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
     drive.write("SYSOP.dat", "Sysop Name\r\n");
-    drive.make_directory("QD\\DISPLAY");
+    drive.make_directory(display_directory);
     drive.write(clr, "old\r\n");  // so that ERASE finds files and prints nothing
     drive.write(bbs, "old\r\n");
     dosbox::Run session = dosbox::run(drive, {"@echo off", "cls", "TOLVA", "SCRDUMP"}, GetParam());
@@ -280,7 +281,7 @@ std::vector<std::string> console_run(const std::vector<std::string>& keys,
 // Console on both standard handles: the report, then the end prompt, which waits until
 // a key comes (KEYS /LATER gives one once the buffer has been emptied).
 TEST_F(ProgramTest, DoorFailureOnTheConsoleWaitsAtTheEndPromptForAKey) {
-    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
     run(console_run({"KEYS /LATER 1C0D"}, "TOLVA"));
     EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 53);
     std::string screen = drive.read("SCREEN.DAT");
@@ -317,7 +318,7 @@ class DoorOnDosVersion : public ProgramTest, public ::testing::WithParamInterfac
 
 TEST_P(DoorOnDosVersion, StartsOrStopsAsTheVersionAllows) {
     const VersionCase& row = GetParam();
-    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
     std::vector<std::string> lines = {std::string("ver set ") + row.version, "TOLVA > OUT.TXT"};
     for (const std::string& line : dosbox::record_exit_code("EL.TXT")) lines.push_back(line);
     lines.push_back("ver set 5 0");
@@ -333,8 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Dosbox, DoorOnDosVersion, ::testing::ValuesIn(version_c
 // On DOS 2 there is no extended error and no "fail" answer: both programs still do
 // their whole work.
 TEST_F(ProgramTest, BothProgramsDoTheirWorkOnDos2) {
-    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
-    drive.make_directory("QD\\DISPLAY");
+    drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
+    drive.make_directory(display_directory);
     drive.write("NAME.TXT", "Sysop Name\r");
     std::vector<std::string> lines = {"ver set 2 10"};
     dosbox::add_command_with_exit_code(lines, "TOLVACFG < NAME.TXT > CFG.TXT", "EL1.TXT");
@@ -396,9 +397,10 @@ TEST_P(StartMemory, RunsOrReportsOutOfMemory) {
     const std::string old_record = "old record\r\n";
     drive.add_program("LAUNCH.COM");
     bool sysop = row.outcome == StartOutcome::sysop_called;
-    drive.write("DOOR.SYS", drop_file(sysop ? "Sysop Name" : "John Doe", "Home"));
+    drive.write("DOOR.SYS",
+                toolkit::drop_file(sysop ? "Sysop Name" : "John Doe", "Home", "14400", drop_lines));
     drive.write("SYSOP.dat", "Sysop Name\r\n");
-    drive.make_directory("QD\\DISPLAY");
+    drive.make_directory(display_directory);
     drive.write(clr, old_record);
     drive.write(bbs, old_record);
     std::string options = row.environment;
@@ -658,8 +660,8 @@ TEST_F(ProgramTest, CtrlBreakOnTheConsoleShowsBreakAfterTheTextThenTheEndPrompt)
 // ---- twice in one session ---------------------------------------------------------------
 
 TEST_F(ProgramTest, BothProgramsRunTwiceInOneSessionAlike) {
-    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
-    drive.make_directory("QD\\DISPLAY");
+    drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
+    drive.make_directory(display_directory);
     drive.write("NAME1.TXT", "Sysop Name\r");
     drive.write("NAME2.TXT", "Other Name\r");
     std::vector<std::string> lines;
@@ -689,10 +691,11 @@ TEST_F(ProgramTest, BothProgramsRunTwiceInOneSessionAlike) {
 
 // DOS keeps its line ends: an LF-only drop file is one run-together item.
 TEST_F(ProgramTest, AnLfOnlyDropFileGives62) {
-    std::string drop = std::regex_replace(drop_file("John Doe", "Home"), std::regex("\r\n"), "\n");
+    std::string drop = toolkit::drop_file(
+        {.name = "John Doe", .from = "Home", .line_count = drop_lines, .line_end = "\n"});
     drive.write("DOOR.SYS", drop);
     drive.write("SYSOP.dat", "Sysop Name\r\n");
-    drive.make_directory("QD\\DISPLAY");
+    drive.make_directory(display_directory);
     drive.write(clr, "old\r\n");
     run(dosbox::command_with_exit_code("TOLVA > OUT.TXT", "EL.TXT"));
     EXPECT_TRUE(std::regex_match(drive.read("OUT.TXT"),
@@ -706,12 +709,12 @@ TEST_F(ProgramTest, AnLfOnlyDropFileGives62) {
 // A tail of "/?" shows the usage and touches nothing; any other tail is ignored.
 TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageAndTouchesNothing) {
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"DOOR.SYS", drop_file("John Doe", "Home")},
+        {"DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines)},
         {"SYSOP.dat", "Sysop Name\r\n"},
         {"QDINIT.BAT", "qd\r\n"},
         {clr, "old clr\r\n"},
         {bbs, "old bbs\r\n"}};
-    drive.make_directory("QD\\DISPLAY");
+    drive.make_directory(display_directory);
     for (const auto& [path, bytes] : files) drive.write(path, bytes);
     std::vector<std::string> lines;
     dosbox::add_command_with_exit_code(lines, "TOLVA /? > U1.TXT", "EL1.TXT");
@@ -735,10 +738,25 @@ TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageAndTouchesNothing) {
     }
 }
 
+// The .COM files carry only what DOS can show: none of the Linux build's help lines.
+TEST(ProgramFiles, CarryNoLinuxHelpText) {
+    std::string log;
+    ASSERT_TRUE(dosbox::programs_built(&log)) << log;
+    for (const char* program : {"TOLVA.COM", "TOLVACFG.COM"}) {
+        std::ifstream file(dosbox::program_path(program), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << program;
+        EXPECT_NE(bytes.find("Usage: @ [/?]"), std::string::npos) << program << ": DOS usage";
+        for (const char* linux_text : {"DOS_DRIVE_", "doscmd", "--help", "--version", "See @(1)",
+                                       "unknown option", "Files are named by DOS paths"})
+            EXPECT_EQ(bytes.find(linux_text), std::string::npos) << program << ": " << linux_text;
+    }
+}
+
 TEST_F(ProgramTest, AnyOtherTailIsIgnored) {
-    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
     drive.write("SYSOP.dat", "Sysop Name\r\n");
-    drive.make_directory("QD\\DISPLAY");
+    drive.make_directory(display_directory);
     drive.write(clr, "old\r\n");
     drive.write(bbs, "old\r\n");
     run(dosbox::command_with_exit_code("TOLVA --help > OUT.TXT", "EL.TXT"));

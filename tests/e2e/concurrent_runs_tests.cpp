@@ -5,8 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,8 +17,6 @@
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
 #include "e2e/tmux_pane.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,47 +30,15 @@ constexpr int trials = 6;
 std::string node_of(int number) { return "NODE" + std::to_string(number); }
 std::string caller_of(int number) { return "Caller Number" + std::to_string(number); }
 
-// Starts a built program in a directory of the drive, not waiting: standard input from
-// input_fd (else /dev/null), output into output_path.
-pid_t start(const e2e::Drive& drive, const std::string& program, const std::string& directory,
-            int input_fd = -1, const std::string& output_path = "/dev/null") {
-    std::string path = toolkit::build_path(program);
-    std::string host_directory = drive.host(directory);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        std::string text = *entry;
-        if (text.rfind("DOS_DRIVE_", 0) != 0 && text.rfind("COMSPEC=", 0) != 0)
-            environment.push_back(text);
-    }
-    environment.push_back("DOS_DRIVE_C=" + drive.root());
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char* argv[] = {path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addchdir_np(&actions, host_directory.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t child = -1;
-    if (posix_spawn(&child, path.c_str(), &actions, &attributes, argv, envp.data()) != 0)
-        child = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return child;
-}
-
-int exit_code_of(pid_t child) {
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// A built program started in a directory of the drive, not waited for; input from a pipe
+// the test writes (Streams::pipe_input), else /dev/null.
+toolkit::RunningProgram start(const e2e::Drive& drive, const std::string& program,
+                              const std::string& directory,
+                              toolkit::Streams streams = toolkit::Streams::null_device) {
+    toolkit::ProgramStart start = drive.start_of(program, directory);
+    start.streams = streams;
+    start.time_limit_seconds = 60;
+    return toolkit::start_program(start);
 }
 
 // The caller named by a display file that holds exactly one whole record, else "".
@@ -92,7 +57,7 @@ std::string only_caller(const std::string& file) {
 }
 
 void lay_out_nodes(const e2e::Drive& drive) {
-    drive.make_directory("QD/DISPLAY");
+    drive.make_directory(toolkit::display_directory);
     for (int number = 1; number <= doors; ++number) {
         drive.make_directory(node_of(number));
         drive.write(node_of(number) + "/SYSOP.DAT", "Sysop Sam\r\n");
@@ -106,12 +71,12 @@ TEST(ConcurrentRuns, EightDoorsAtOnceLeaveOneWholeRecordAboutOneCaller) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         e2e::Drive drive;
         lay_out_nodes(drive);
-        std::vector<pid_t> children;
+        std::vector<toolkit::RunningProgram> children;
         for (int number = 1; number <= doors; ++number)
             children.push_back(start(drive, "tolva", node_of(number)));
-        for (pid_t child : children) {
-            ASSERT_GT(child, 0);
-            EXPECT_EQ(exit_code_of(child), 0);
+        for (toolkit::RunningProgram& child : children) {
+            ASSERT_TRUE(child.started());
+            EXPECT_EQ(child.finish().exit_code, 0);
         }
         std::string clr_file = drive.read(clr), bbs_file = drive.read(bbs);
         EXPECT_EQ(clr_file.find('\0'), std::string::npos) << "NUL bytes in QDNOD1.CLR";
@@ -120,7 +85,7 @@ TEST(ConcurrentRuns, EightDoorsAtOnceLeaveOneWholeRecordAboutOneCaller) {
         EXPECT_NE(clr_caller, "") << "QDNOD1.CLR:\n" << clr_file;
         EXPECT_NE(bbs_caller, "") << "QDNOD1.BBS:\n" << bbs_file;
         EXPECT_EQ(clr_caller, bbs_caller);
-        EXPECT_EQ(drive.list("QD/DISPLAY").size(), 2u);
+        EXPECT_EQ(drive.list(toolkit::display_directory).size(), 2u);
     }
 }
 
@@ -170,40 +135,30 @@ TEST(ConcurrentRuns, HelpAndVersionDoNotWaitForTheLock) {
 }
 
 // The door waits for nobody but a run at work: true when it ended within ten seconds.
-bool ends_soon(pid_t door) {
-    int status = 0;
-    for (int waited_ms = 0; waited_ms < 10000; waited_ms += 20) {
-        if (waitpid(door, &status, WNOHANG) == door) return true;
-        usleep(20 * 1000);
-    }
-    kill(door, SIGKILL);
-    waitpid(door, &status, 0);
-    return false;
+bool ends_soon(const e2e::Drive& drive, const std::string& directory) {
+    toolkit::ProgramStart door = drive.start_of("tolva", directory);
+    door.streams = toolkit::Streams::null_device;
+    door.time_limit_seconds = 10;
+    return !toolkit::run_program(door).timed_out;
 }
 
 // The set-up reading its name from a pipe that stays empty for a while.
 TEST(ConcurrentRuns, ASetUpWaitingForRedirectedInputDoesNotHoldUpADoor) {
     e2e::Drive drive;
     lay_out_nodes(drive);
-    int name_pipe[2];
-    ASSERT_EQ(pipe2(name_pipe, O_CLOEXEC), 0);
-    std::string output = drive.host("SETUP.OUT");
-    pid_t set_up = start(drive, "tolvacfg", node_of(2), name_pipe[0], output);
-    close(name_pipe[0]);
-    ASSERT_GT(set_up, 0);
-    for (int turn = 0; turn < 500 && drive.read("SETUP.OUT").find(e2e::prompt) == std::string::npos;
+    toolkit::RunningProgram set_up =
+        start(drive, "tolvacfg", node_of(2), toolkit::Streams::pipe_input);
+    ASSERT_TRUE(set_up.started());
+    for (int turn = 0; turn < 500 && set_up.output_so_far().find(e2e::prompt) == std::string::npos;
          ++turn)
         usleep(10 * 1000);
-    ASSERT_NE(drive.read("SETUP.OUT").find(e2e::prompt), std::string::npos);
+    ASSERT_NE(set_up.output_so_far().find(e2e::prompt), std::string::npos);
 
-    pid_t door = start(drive, "tolva", node_of(1));
-    ASSERT_GT(door, 0);
-    EXPECT_TRUE(ends_soon(door)) << "the door waited for the set-up's input";
+    EXPECT_TRUE(ends_soon(drive, node_of(1))) << "the door waited for the set-up's input";
     EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
 
-    ASSERT_EQ(write(name_pipe[1], "Sysop Sue\r\n", 11), 11);
-    close(name_pipe[1]);
-    EXPECT_EQ(exit_code_of(set_up), 0);
+    ASSERT_EQ(write(set_up.input(), "Sysop Sue\r\n", 11), 11);
+    EXPECT_EQ(set_up.finish().exit_code, 0);
     EXPECT_EQ(drive.read(node_of(2) + "/SYSOP.DAT"), "Sysop Sue\r\n");
 }
 
@@ -235,9 +190,7 @@ TEST_P(WaitingForAKey, DoesNotHoldUpADoorOnAnotherNode) {
                shell_quoted(toolkit::build_path(GetParam().program)));
     ASSERT_TRUE(pane->wait_for_text(GetParam().shown));
 
-    pid_t door = start(drive, "tolva", node_of(1));
-    ASSERT_GT(door, 0);
-    EXPECT_TRUE(ends_soon(door)) << "the door waited for the run at its key";
+    EXPECT_TRUE(ends_soon(drive, node_of(1))) << "the door waited for the run at its key";
     EXPECT_EQ(only_caller(drive.read(bbs)), caller_of(1));
 
     pane->send_text(GetParam().keys);

@@ -3,21 +3,11 @@
 // answers the cursor query; plus its output redirected to a file.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "e2e/tmux_pane.h"
+#include "support/program_run.h"
 
 namespace {
 
@@ -124,66 +114,26 @@ TEST(ConsoleTmuxTest, NarrowTerminalsAndAResizeBetweenRunsAreSurvived) {
 
 // ---- a terminal that never answers, and no terminal at all ----------------------------
 
-struct PtyRun {
-    bool exited = false;
-    int exit_code = -1;
-    std::string output;
-    double seconds = 0;
-};
+// The probe started from the build directory with the toolkit's runner.
+toolkit::ProgramStart probe_start(toolkit::Streams streams) {
+    toolkit::ProgramStart start;
+    start.program = probe;
+    start.working_directory = BUILD_DIR;
+    start.streams = streams;
+    start.time_limit_seconds = 10;
+    return start;
+}
 
 // Runs the probe with a fresh pseudo-terminal as its controlling terminal and standard
 // handles; everything it sends is read and nothing is ever answered.
-PtyRun run_on_silent_terminal(int width, int height) {
-    PtyRun run;
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(width);
-    size.ws_row = static_cast<unsigned short>(height);
-    int master = -1, slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return run;
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        close(master);
-        if (slave > 2) close(slave);
-        const char* environment[] = {"LANG=C.UTF-8", "TERM=xterm", nullptr};
-        execle(probe.c_str(), probe.c_str(), static_cast<char*>(nullptr), environment);
-        _exit(127);
-    }
-    close(slave);
-    int status = 0;
-    char buffer[4096];
-    for (;;) {
-        pollfd wait{master, POLLIN, 0};
-        if (poll(&wait, 1, 20) > 0) {
-            ssize_t n = read(master, buffer, sizeof buffer);
-            if (n > 0) run.output.append(buffer, static_cast<size_t>(n));
-        }
-        if (waitpid(child, &status, WNOHANG) == child) {
-            run.exited = WIFEXITED(status);
-            run.exit_code = run.exited ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            break;
-        }
-    }
-    for (;;) {  // what the probe sent just before it ended
-        pollfd wait{master, POLLIN, 0};
-        if (poll(&wait, 1, 50) <= 0) break;
-        ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        run.output.append(buffer, static_cast<size_t>(n));
-    }
-    close(master);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return run;
+toolkit::ProgramRun run_on_silent_terminal(int width, int height) {
+    toolkit::ProgramStart start = probe_start(toolkit::Streams::terminal);
+    start.terminal_columns = width;
+    start.terminal_rows = height;
+    // The terminal's character set and kind from the locale and TERM, not the test's.
+    start.extra_environment = {"LANG=C.UTF-8", "TERM=xterm", "LC_ALL=", "LC_CTYPE=",
+                               "NO_COLOR="};
+    return toolkit::run_program(start);
 }
 
 TEST(ConsoleSilentTerminalTest, ATerminalThatNeverAnswersTheCursorQueryIsNoHang) {
@@ -197,8 +147,8 @@ TEST(ConsoleSilentTerminalTest, ATerminalThatNeverAnswersTheCursorQueryIsNoHang)
         {"narrower than 40", 20, 6, "5"},
     };
     for (const Case& c : cases) {
-        PtyRun run = run_on_silent_terminal(c.width, c.height);
-        ASSERT_TRUE(run.exited) << c.name << ": the probe hung or crashed";
+        toolkit::ProgramRun run = run_on_silent_terminal(c.width, c.height);
+        ASSERT_TRUE(!run.timed_out && run.signal == 0) << c.name << ": the probe hung or crashed";
         EXPECT_EQ(run.exit_code, 0) << c.name;
         EXPECT_LT(run.seconds, 5.0) << c.name;
         EXPECT_NE(run.output.find("\x1b[6n"), std::string::npos) << c.name;
@@ -217,15 +167,11 @@ TEST(ConsoleSilentTerminalTest, ATerminalThatNeverAnswersTheCursorQueryIsNoHang)
 }
 
 TEST(ConsoleRedirectedTest, OutputToAFileIsTheBytesWithCrLfAndNoEscapes) {
-    std::string file = "/tmp/tolva-console-redirected-" + std::to_string(getpid());
-    // setsid: no controlling terminal, so nothing at all is drawn.
-    int status = system(("setsid " + probe + " > " + file + " < /dev/null 2>&1").c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(file.c_str());
-    EXPECT_EQ(bytes, "\xFE probe yellow\r\n\xC9\xCD\xCD\xCD\xBB\r\nprobe end\r\n");
+    // A session of its own: no controlling terminal, so nothing at all is drawn.
+    toolkit::ProgramRun run = toolkit::run_program(probe_start(toolkit::Streams::files));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, "\xFE probe yellow\r\n\xC9\xCD\xCD\xCD\xBB\r\nprobe end\r\n");
+    EXPECT_EQ(run.errors, "");
 }
 
 }  // namespace

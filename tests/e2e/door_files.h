@@ -4,13 +4,15 @@
 #pragma once
 #include <string>
 
+#include "services/version.h"
+#include "support/display_files.h"
 #include "support/drop_file.h"
 
 namespace e2e {
 
 const std::string node = "NODE1";  // the working directory: C:SYSOP.dat and C:DOOR.SYS are here
-const std::string clr = "QD/DISPLAY/QDNOD1.CLR";
-const std::string bbs = "QD/DISPLAY/QDNOD1.BBS";
+const std::string clr = toolkit::display_clr;
+const std::string bbs = toolkit::display_bbs;
 const std::string added = "\xFE Last Caller Added to QDNOD1 Files.\r\n";
 const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
 const std::string lock_file = ".tolva.lock";  // in each drive's root: the run lock
@@ -19,7 +21,7 @@ const std::string lock_file = ".tolva.lock";  // in each drive's root: the run l
 const std::string box_top = "    \xC9" + std::string(2, '\xCD') + "[ Registered - I made it! ]" +
                             std::string(37, '\xCD') + "\xBB";
 const std::string box_side = "    \xB3" + std::string(66, ' ') + "\xB3";
-const std::string box_bottom =
-    "    \xC8" + std::string(41, '\xCD') + "[ TOLVA v1.03 ]" + std::string(10, '\xCD') + "\xBC";
+const std::string box_bottom = "    \xC8" + std::string(41, '\xCD') +
+                               "[ TOLVA v" TOLVA_VERSION " ]" + std::string(10, '\xCD') + "\xBC";
 
 }  // namespace e2e

@@ -26,22 +26,6 @@ std::string repeat(int count, char byte) { return std::string(count, byte); }
 
 const std::string sysop_called = "\xFE SYSOP Called Local...No Addition\r\n";
 
-// The lines as a drop file's bytes; the last line end may be missing.
-std::string drop_file(const std::vector<std::string>& lines, bool last_line_end = true) {
-    return toolkit::crlf_lines(
-        lines, last_line_end ? toolkit::LastLineEnd::written : toolkit::LastLineEnd::missing);
-}
-
-// Lines 1 to 11, which the door reads.
-std::vector<std::string> caller_lines(const std::string& name, const std::string& from) {
-    return toolkit::drop_file_lines(name, from);
-}
-
-// The 52 lines of a whole drop file.
-std::vector<std::string> full_drop_file(const std::string& name, const std::string& from) {
-    return toolkit::drop_file_lines(name, from, "14400", toolkit::drop_file_size);
-}
-
 std::string data_line_pattern(const std::string& name, const std::string& from,
                               const std::string& port_and_speed) {
     return "      [0-2][0-9]:[0-5][0-9]:[0-5][0-9]  NODE 1:" + name + "   From:" + from + "   " +
@@ -85,7 +69,7 @@ class DoorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
+        drive.make_directory(toolkit::display_directory);
     }
     void given(const std::string& sysop, const std::string& door) {
         drive.write(node + "/SYSOP.DAT", sysop);
@@ -106,37 +90,38 @@ TEST_F(DoorTest, RecordOutcomes) {
     };
     const Case cases[] = {
         {"a caller who is not the sysop", "Sysop Sam\r\n",
-         drop_file(full_drop_file("John Doe", "Springfield")),
+         toolkit::drop_file("John Doe", "Springfield", "14400", toolkit::drop_file_size),
          data_line_pattern("John Doe", "Springfield", "COM1:14400")},
         {"only the city before the comma", "Sysop Sam\r\n",
-         drop_file(full_drop_file("John Doe", "Springfield, IL")),
+         toolkit::drop_file("John Doe", "Springfield, IL", "14400", toolkit::drop_file_size),
          data_line_pattern("John Doe", "Springfield", "COM1:14400")},
         {"a name differing only in letter case", "JOHN DOE\r\n",
-         drop_file(full_drop_file("John Doe", "Oslo")),
+         toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size),
          data_line_pattern("John Doe", "Oslo", "COM1:14400")},
         {"a comma in line 10 shifts the items", "Sysop Sam\r\n",
-         drop_file(caller_lines("Doe, John, Jr", "Oslo")),
+         toolkit::drop_file("Doe, John, Jr", "Oslo"),
          data_line_pattern("Doe", "John", "COM1:14400")},
-        {"exactly eleven lines", "Sysop Sam\r\n", drop_file(caller_lines("John Doe", "Oslo")),
+        {"exactly eleven lines", "Sysop Sam\r\n", toolkit::drop_file("John Doe", "Oslo"),
          data_line_pattern("John Doe", "Oslo", "COM1:14400")},
         {"eleven lines without a last line end", "Sysop Sam\r\n",
-         drop_file(caller_lines("John Doe", "Oslo"), false),
+         toolkit::drop_file(
+             {.name = "John Doe", .from = "Oslo", .last = toolkit::LastLineEnd::missing}),
          data_line_pattern("John Doe", "Oslo", "COM1:14400")},
-        {"empty name and place", "Sysop Sam\r\n", drop_file(caller_lines("", "")),
+        {"empty name and place", "Sysop Sam\r\n", toolkit::drop_file("", ""),
          data_line_pattern("", "", "COM1:14400")},
         {"a long name runs past the box", "Sysop Sam\r\n",
-         drop_file(caller_lines(repeat(60, 'N'), repeat(40, 'P'))),
+         toolkit::drop_file(repeat(60, 'N'), repeat(40, 'P')),
          data_line_pattern(repeat(60, 'N'), repeat(40, 'P'), "COM1:14400")},
         {"codes a BBS acts on written as ?", "Sysop Sam\r\n",
-         drop_file({"COM1|", "07", "8", "1", "07", "Y", "Y", "Y", "Y",
-                    "@EXEC:X@ |{sleep 99}|PN %CL^1\x1B[2J\x01L", "sysop@bbs.example"}),
+         toolkit::crlf_lines({"COM1|", "07", "8", "1", "07", "Y", "Y", "Y", "Y",
+                              "@EXEC:X@ |{sleep 99}|PN %CL^1\x1B[2J\x01L", "sysop@bbs.example"}),
          data_line_pattern(literal("?EXEC:X? ?{sleep 99}?PN ?CL?1?[2J?L"),
                            literal("sysop?bbs.example"), literal("COM1?07"))},
         {"CR LF in a quoted name", "Sysop Sam\r\n",
-         drop_file(caller_lines("\"Ann\r\nLee\"", "@HANGUP@")),
+         toolkit::drop_file("\"Ann\r\nLee\"", "@HANGUP@"),
          data_line_pattern(literal("Ann??Lee"), literal("?HANGUP?"), "COM1:14400")},
         {"a caller whose name shows as the sysop's", "?Sam?07\r\n",
-         drop_file(full_drop_file("@Sam|07", "Oslo")),
+         toolkit::drop_file("@Sam|07", "Oslo", "14400", toolkit::drop_file_size),
          data_line_pattern(literal("?Sam?07"), "Oslo", "COM1:14400")},
     };
     for (const Case& c : cases) {
@@ -172,7 +157,7 @@ TEST_F(DoorTest, SysopOutcomeChangesNothingAndRunsNoInterpreter) {
         SCOPED_TRACE(c.name);
         drive.write(clr, "old clr\r\n");
         drive.write(bbs, "old bbs\r\n");
-        given(c.sysop_file, drop_file(full_drop_file(c.caller, "Oslo")));
+        given(c.sysop_file, toolkit::drop_file(c.caller, "Oslo", "14400", toolkit::drop_file_size));
         toolkit::ProgramRun result = run({"COMSPEC=C:\\MARKCMD.SH"});
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.output, sysop_called);
@@ -183,7 +168,8 @@ TEST_F(DoorTest, SysopOutcomeChangesNothingAndRunsNoInterpreter) {
 }
 
 TEST_F(DoorTest, NoDisplayFilesPresentCreatesBoth) {
-    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    given("Sysop Sam\r\n",
+          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
     toolkit::ProgramRun result = run();
     EXPECT_EQ(result.exit_code, 0);
     // The interpreter's own message about finding nothing comes first.
@@ -196,7 +182,8 @@ TEST_F(DoorTest, TheEraseTakesEveryExtensionButNoOtherFile) {
     drive.write("QD/DISPLAY/QDNOD1", "x");
     drive.write("QD/DISPLAY/qdnod1.ans", "x");
     drive.write("QD/DISPLAY/QDNOD10.CLR", "keep");
-    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    given("Sysop Sam\r\n",
+          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
     EXPECT_EQ(run().exit_code, 0);
     EXPECT_FALSE(drive.exists("QD/DISPLAY/QDNOD1"));
     EXPECT_FALSE(drive.exists("QD/DISPLAY/qdnod1.ans"));
@@ -217,7 +204,7 @@ TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
         {"SYSOP.dat missing",
          false,
          true,
-         drop_file(full_drop_file("A", "B")),
+         toolkit::drop_file("A", "B", "14400", toolkit::drop_file_size),
          "File not found",
          53,
          {}},
@@ -232,7 +219,7 @@ TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
         {"ten lines",
          true,
          true,
-         drop_file({"COM1:", "1", "2", "3", "4", "5", "6", "7", "8", "X"}),
+         toolkit::crlf_lines({"COM1:", "1", "2", "3", "4", "5", "6", "7", "8", "X"}),
          "Input past end of file",
          62,
          {}},
@@ -240,7 +227,7 @@ TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
         {"COMSPEC names a missing file",
          true,
          true,
-         drop_file(full_drop_file("A", "B")),
+         toolkit::drop_file("A", "B", "14400", toolkit::drop_file_size),
          "Illegal function call",
          5,
          {"COMSPEC=C:\\NOSUCH.COM"}},
@@ -264,21 +251,23 @@ TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
 }
 
 TEST_F(DoorTest, MissingDisplayDirectoryFailsAfterTheInterpreterRan) {
-    std::remove(drive.host("QD/DISPLAY").c_str());
-    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    std::remove(drive.host(toolkit::display_directory).c_str());
+    given("Sysop Sam\r\n",
+          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
     toolkit::ProgramRun result = run();
     EXPECT_EQ(result.exit_code, 76);
     std::regex report(
         "(.|\r|\n)+\r\nPath not found in module TOLVA    at address "
         "[0-9A-F]{4}:[0-9A-F]{4}\r\n");
     EXPECT_TRUE(std::regex_match(result.output, report)) << result.output;
-    EXPECT_FALSE(drive.exists("QD/DISPLAY"));
+    EXPECT_FALSE(drive.exists(toolkit::display_directory));
 }
 
 TEST_F(DoorTest, ReadOnlyDisplayFileSurvivingTheErase) {
     drive.write(clr, "old clr\r\n");
     drive.make_read_only(clr);
-    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    given("Sysop Sam\r\n",
+          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
     toolkit::ProgramRun result = run();
     EXPECT_EQ(result.exit_code, 75);
     EXPECT_NE(result.output.find("\r\nPath/File access error in module TOLVA "), std::string::npos)
@@ -289,7 +278,8 @@ TEST_F(DoorTest, ReadOnlyDisplayFileSurvivingTheErase) {
 TEST_F(DoorTest, RedirectedOutputGetsTheInterpretersOutputThenTheReport) {
     drive.write("ECHOCMD.SH", "#!/bin/sh\nprintf 'interpreter says %s\\r\\n' \"$2\"\n");
     chmod(drive.host("ECHOCMD.SH").c_str(), 0755);
-    given("Sysop Sam\r\n", drop_file(full_drop_file("John Doe", "Oslo")));
+    given("Sysop Sam\r\n",
+          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
     toolkit::ProgramRun result = run({"COMSPEC=C:\\ECHOCMD.SH"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "interpreter says ERASE C:\\QD\\DISPLAY\\QDNOD1.*\r\n" + added);

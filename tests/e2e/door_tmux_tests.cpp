@@ -2,6 +2,7 @@
 // with the shell's prompt back on the next row.
 #include <gtest/gtest.h>
 
+#include "e2e/door_files.h"
 #include "e2e/drive.h"
 #include "e2e/tmux_pane.h"
 
@@ -10,9 +11,9 @@ namespace {
 TEST(DoorTmuxTest, TheReportShowsAtTheShellsCursorInItsColours) {
     if (e2e::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
     e2e::Drive drive;
-    drive.make_directory("QD/DISPLAY");
+    drive.make_directory(toolkit::display_directory);
     drive.write("SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write("QD/DISPLAY/QDNOD1.BBS", "old\r\n");
+    drive.write(e2e::bbs, "old\r\n");
     std::string door;
     for (const char* line :
          {"COM2:", "9600", "8", "1", "9600", "Y", "Y", "Y", "Y", "Kari Nordmann", "Bergen, Norway"})
@@ -37,9 +38,8 @@ TEST(DoorTmuxTest, TheReportShowsAtTheShellsCursorInItsColours) {
         << "the text in yellow: " << coloured;
     // The shell's prompt came back on the next row, with the cursor visible.
     EXPECT_EQ(terminal.pane("#{cursor_flag} #{cursor_y} #{cursor_x}"), "1 2 0");
-    EXPECT_NE(
-        drive.read("QD/DISPLAY/QDNOD1.BBS").find("NODE 1:Kari Nordmann   From:Bergen   COM2:9600"),
-        std::string::npos);
+    EXPECT_NE(drive.read(e2e::bbs).find("NODE 1:Kari Nordmann   From:Bergen   COM2:9600"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ public:
                             const std::string& input = "",
                             const std::vector<std::string>& extra_environment = {},
                             const std::vector<std::string>& arguments = {}) const;
+    // The same start, for the toolkit's start_program or run_program with other streams.
+    toolkit::ProgramStart start_of(const std::string& program,
+                                   const std::string& working_directory) const;
 };
 
 // A door's node on the drive: NODE1 with the sysop file (Sysop Sam) and a drop file about

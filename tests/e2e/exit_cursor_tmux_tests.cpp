@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         if (e2e::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
         drive_.make_directory(node);
-        drive_.make_directory("QD/DISPLAY");
+        drive_.make_directory(toolkit::display_directory);
         drive_.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         drive_.write(node + "/DOOR.SYS", toolkit::drop_file("Kari Nordmann", "Bergen, Norway"));
         drive_.write(node + "/NAME.TXT", "Rick\x03");

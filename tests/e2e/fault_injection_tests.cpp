@@ -95,7 +95,7 @@ std::string check_setup(const Drive& drive, const toolkit::ProgramRun& run,
 
 void lay_out_door(const Drive& drive) {
     drive.make_directory(node);
-    drive.make_directory("QD/DISPLAY");
+    drive.make_directory(toolkit::display_directory);
     drive.write(node + "/door.sys", drop);
     drive.write(node + "/SYSOP.DAT", sysop_line);
     drive.write(clr, old_display);

@@ -125,7 +125,7 @@ class DoorFault : public ::testing::Test {
 protected:
     void SetUp() override {
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
+        drive.make_directory(toolkit::display_directory);
         drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         drive.write(node + "/DOOR.SYS", drop_file("John Doe", "Oslo"));
     }
@@ -159,10 +159,10 @@ TEST_F(DoorFault, DiskFullWhileTheRecordsAreWritten) {
         SCOPED_TRACE(c.name);
         e2e::Drive disk_drive;
         disk_drive.make_directory(node);
-        disk_drive.make_directory("QD/DISPLAY");
+        disk_drive.make_directory(toolkit::display_directory);
         disk_drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         disk_drive.write(node + "/DOOR.SYS", drop_file(c.caller, "Oslo"));
-        SmallDisk disk(disk_drive.host("QD/DISPLAY"), "size=4k");
+        SmallDisk disk(disk_drive.host(toolkit::display_directory), "size=4k");
         if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
         toolkit::ProgramRun result = disk_drive.run("tolva", node);
         EXPECT_EQ(result.exit_code, 61);
@@ -186,14 +186,14 @@ TEST_F(DoorFault, WriteProtectedDisplayDirectory) {
         SCOPED_TRACE(c.name);
         e2e::Drive protected_drive;
         protected_drive.make_directory(node);
-        protected_drive.make_directory("QD/DISPLAY");
+        protected_drive.make_directory(toolkit::display_directory);
         protected_drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         protected_drive.write(node + "/DOOR.SYS", drop_file("John Doe", "Oslo"));
         if (c.old_files) {
             protected_drive.write(clr, "old clr\r\n");
             protected_drive.write(bbs, "old bbs\r\n");
         }
-        WriteProtected protection(protected_drive.host("QD/DISPLAY"));
+        WriteProtected protection(protected_drive.host(toolkit::display_directory));
         if (!protection.in_effect()) GTEST_SKIP() << "cannot write-protect a directory here";
         toolkit::ProgramRun result = protected_drive.run("tolva", node);
         EXPECT_EQ(result.exit_code, 75);
@@ -204,7 +204,7 @@ TEST_F(DoorFault, WriteProtectedDisplayDirectory) {
             EXPECT_EQ(protected_drive.read(clr), "old clr\r\n");
             EXPECT_EQ(protected_drive.read(bbs), "old bbs\r\n");
         } else {
-            EXPECT_TRUE(protected_drive.list("QD/DISPLAY").empty());
+            EXPECT_TRUE(protected_drive.list(toolkit::display_directory).empty());
         }
     }
 }
@@ -403,7 +403,7 @@ TEST_F(TerminalFault, TerminationSignalAtTheEndPromptEndsTheDoorAtOnce) {
 
 TEST_F(TerminalFault, TerminationSignalWhileTheDoorRunsGivesTheTerminalBack) {
     drive.make_directory(node);
-    drive.make_directory("QD/DISPLAY");
+    drive.make_directory(toolkit::display_directory);
     drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
     drive.write(node + "/DOOR.SYS", drop_file("John Doe", "Oslo"));
     interpreter_script(drive, "KILLCMD.SH", "kill -TERM $PPID");

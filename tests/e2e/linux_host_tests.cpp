@@ -15,6 +15,7 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "services/version.h"
 
 namespace {
 
@@ -33,28 +34,15 @@ bool matches(const std::string& text, const std::string& pattern) {
     return std::regex_match(text, std::regex(pattern));
 }
 
-std::string joined(const std::vector<std::string>& lines, const std::string& line_end,
-                   bool last_line_end = true) {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        text += lines[i];
-        if (i + 1 < lines.size() || last_line_end) text += line_end;
-    }
-    return text;
+// A whole 52-line drop file at 38400, as a BBS writes it, with CR LF unless asked.
+toolkit::DropFile whole_drop_file(const std::string& name, const std::string& from) {
+    return {.name = name, .from = from, .speed = "38400", .line_count = toolkit::drop_file_size};
 }
 
-// A 52-line drop file: the eleven lines the door reads, then the rest as a BBS writes it.
-std::vector<std::string> drop_lines(const std::string& name, const std::string& from) {
-    std::vector<std::string> lines = {"COM1:", "38400", "8", "1",  "38400", "Y",
-                                      "Y",     "Y",     "Y", name, from};
-    const char* rest[] = {"555-1212", "555-3434", "SECRET",   "30",       "12", "12/22/26", "3600",
-                          "60",       "GR",       "24",       "Y",        "",   "",         "",
-                          "",         "0",        "0",        "0",        "0",  "9999",     "1",
-                          "0",        "0",        "0",        "12/22/26", "",   "",         "",
-                          "",         "0",        "",         "",         "Y",  "N",        "Y",
-                          "7",        "0",        "12/22/26", "",         "Y",  "N"};
-    for (const char* line : rest) lines.push_back(line);
-    return lines;
+// The drop file's bytes with LF line ends only.
+std::string lf_only(toolkit::DropFile file) {
+    file.line_end = "\n";
+    return toolkit::drop_file(file);
 }
 
 std::string without_time(const std::string& record) {
@@ -100,7 +88,7 @@ class LinuxLineEnds : public ::testing::Test {
 protected:
     void SetUp() override {
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
+        drive.make_directory(toolkit::display_directory);
     }
     // The door's record and report for the drop file and sysop file given.
     struct Outcome {
@@ -128,7 +116,8 @@ TEST_F(LinuxLineEnds, AnLfOnlyDropFileGivesTheRecordOfTheSameFileWithCrLf) {
         bool last_line_end;
         std::string data;  // the record's data line after the time
     };
-    std::vector<std::string> items = drop_lines("Kari Nordmann", "Bergen");
+    std::vector<std::string> items =
+        toolkit::drop_file_lines(whole_drop_file("Kari Nordmann", "Bergen"));
     std::vector<std::string> quoted = items;
     quoted[9] = "  \"Doe, John\"  ";  // a quoted name with a comma, blanks around
     quoted[10] = "Oslo, Norway   ";   // only the city before the comma
@@ -153,8 +142,10 @@ TEST_F(LinuxLineEnds, AnLfOnlyDropFileGivesTheRecordOfTheSameFileWithCrLf) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Outcome with_cr_lf = door(joined(c.lines, "\r\n", c.last_line_end), "Sysop Sam\r\n");
-        Outcome with_lf = door(joined(c.lines, "\n", c.last_line_end), "Sysop Sam\n");
+        toolkit::LastLineEnd last =
+            c.last_line_end ? toolkit::LastLineEnd::written : toolkit::LastLineEnd::missing;
+        Outcome with_cr_lf = door(toolkit::lines_text(c.lines, "\r\n", last), "Sysop Sam\r\n");
+        Outcome with_lf = door(toolkit::lines_text(c.lines, "\n", last), "Sysop Sam\n");
         EXPECT_EQ(with_cr_lf.exit_code, 0) << with_cr_lf.output;
         EXPECT_EQ(with_cr_lf.output, added);
         EXPECT_NE(with_cr_lf.clr.find("      hh:mm:ss  " + c.data + "\r\n"), std::string::npos)
@@ -167,7 +158,7 @@ TEST_F(LinuxLineEnds, AnLfOnlyDropFileGivesTheRecordOfTheSameFileWithCrLf) {
 }
 
 TEST_F(LinuxLineEnds, AnLfOnlySysopFileStillRecognisesTheSysop) {
-    Outcome outcome = door(joined(drop_lines("Sysop Sam", "Home"), "\n"), "Sysop Sam\n");
+    Outcome outcome = door(lf_only(whole_drop_file("Sysop Sam", "Home")), "Sysop Sam\n");
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.output, "\xFE SYSOP Called Local...No Addition\r\n");
     EXPECT_EQ(outcome.clr, "old\r\n") << "no record for the sysop";
@@ -177,25 +168,28 @@ TEST_F(LinuxLineEnds, AnLfOnlySysopFileStillRecognisesTheSysop) {
 TEST(LinuxLineEndsSetup, ANamePipedWithAnLfIsTakenAsTyped) {
     struct Case {
         const char* name;
-        const char* printf_text;  // printf's format, as typed in a shell
+        std::string piped;
         std::string sysop_after;
     };
     const Case cases[] = {
-        {"printf 'Sam Sysop\\n'", "Sam Sysop\\n", "Sam Sysop\r\n"},
-        {"CR LF as before", "Sam Sysop\\r\\n", "Sam Sysop\r\n"},
-        {"an empty line", "\\n", "\r\n"},
-        {"the first of two lines", "Sam Sysop\\nSomeone Else\\n", "Sam Sysop\r\n"},
+        {"printf 'Sam Sysop\\n'", "Sam Sysop\n", "Sam Sysop\r\n"},
+        {"CR LF as before", "Sam Sysop\r\n", "Sam Sysop\r\n"},
+        {"an empty line", "\n", "\r\n"},
+        {"the first of two lines", "Sam Sysop\nSomeone Else\n", "Sam Sysop\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::Drive drive;
         drive.make_directory("BBS");
-        std::string command = "cd '" + drive.host("BBS") + "' && printf '" + c.printf_text +
-                              "' | env -u COMSPEC DOS_DRIVE_C='" + drive.root() + "' '" +
-                              toolkit::build_path("tolvacfg") + "' > '" + drive.host("OUT") + "'";
-        int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << drive.read("OUT");
+        toolkit::ProgramStart start = drive.start_of("tolvacfg", "BBS");
+        start.streams = toolkit::Streams::pipe_input;
+        start.time_limit_seconds = 20;
+        toolkit::RunningProgram set_up = toolkit::start_program(start);
+        ASSERT_TRUE(set_up.started());
+        ASSERT_EQ(write(set_up.input(), c.piped.data(), c.piped.size()),
+                  static_cast<ssize_t>(c.piped.size()));
+        toolkit::ProgramRun run = set_up.finish();
+        EXPECT_EQ(run.exit_code, 0) << run.output;
         EXPECT_EQ(drive.read("BBS/SYSOP.DAT"), c.sysop_after);
         EXPECT_EQ(drive.read("BBS/QDINIT.BAT"), "Tolva\r\n");
     }
@@ -207,8 +201,8 @@ class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
-        drive.write(node + "/DOOR.SYS", joined(drop_lines("John Doe", "Oslo"), "\r\n"));
+        drive.make_directory(toolkit::display_directory);
+        drive.write(node + "/DOOR.SYS", toolkit::drop_file(whole_drop_file("John Doe", "Oslo")));
         drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         drive.write(node + "/QDINIT.BAT", "qd\r\n");
         drive.write(clr, "old clr\r\n");
@@ -224,27 +218,54 @@ protected:
 };
 
 TEST_F(CommandLine, HelpVersionAndAnyOtherArgumentTouchNothing) {
+    const std::string door_usage = "Usage: tolva [--help | --version]";
+    const std::string setup_usage = "Usage: tolvacfg [--help | --version]";
+    const std::string door_try = "Try 'tolva --help' for more information.";
+    const std::string setup_try = "Try 'tolvacfg --help' for more information.";
     struct Case {
         const char* program;
         std::vector<std::string> arguments;
         int exit_code;
-        const char* on;  // "stdout": usage or version there; "stderr": the usage there
-        std::string first_line;
+        const char* on;  // "stdout": usage or version there; "stderr": the wrong argument there
+        std::string first_line, second_line;
     };
     const Case cases[] = {
-        {"tolva", {"--help"}, 0, "stdout", "Usage: tolva [--help | --version]"},
-        {"tolva", {"-h"}, 0, "stdout", "Usage: tolva [--help | --version]"},
-        {"tolva", {"--version"}, 0, "stdout", "TOLVA v1.03"},
-        {"tolvacfg", {"--help"}, 0, "stdout", "Usage: tolvacfg [--help | --version]"},
-        {"tolvacfg", {"-h"}, 0, "stdout", "Usage: tolvacfg [--help | --version]"},
-        {"tolvacfg", {"--version"}, 0, "stdout", "TOLVACFG v1.03"},
-        {"tolva", {"/?"}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolva", {"-v"}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolva", {""}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolva", {"--help", "--version"}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolva", {"--HELP"}, 2, "stderr", "Usage: tolva [--help | --version]"},
-        {"tolvacfg", {"Sysop"}, 2, "stderr", "Usage: tolvacfg [--help | --version]"},
-        {"tolvacfg", {"--versions"}, 2, "stderr", "Usage: tolvacfg [--help | --version]"},
+        {"tolva", {"--help"}, 0, "stdout", door_usage, ""},
+        {"tolva", {"-h"}, 0, "stdout", door_usage, ""},
+        {"tolva",
+         {"--version"},
+         0,
+         "stdout",
+         "tolva " TOLVA_VERSION,
+         "Copyright (c) the TOLVA developers"},
+        {"tolvacfg", {"--help"}, 0, "stdout", setup_usage, ""},
+        {"tolvacfg", {"-h"}, 0, "stdout", setup_usage, ""},
+        {"tolvacfg",
+         {"--version"},
+         0,
+         "stdout",
+         "tolvacfg " TOLVA_VERSION,
+         "Copyright (c) the TOLVA developers"},
+        {"tolva", {"-x"}, 2, "stderr", "tolva: unknown option '-x'", door_try},
+        {"tolva", {"/?"}, 2, "stderr", "tolva: unexpected argument '/?'", door_try},
+        {"tolva", {"-v"}, 2, "stderr", "tolva: unknown option '-v'", door_try},
+        {"tolva", {""}, 2, "stderr", "tolva: unexpected argument ''", door_try},
+        {"tolva",
+         {"--help", "--version"},
+         2,
+         "stderr",
+         "tolva: unexpected argument '--version'",
+         door_try},
+        {"tolva", {"--help", "-x", "-y"}, 2, "stderr", "tolva: unknown option '-x'", door_try},
+        {"tolva", {"-x", "--help"}, 2, "stderr", "tolva: unknown option '-x'", door_try},
+        {"tolva", {"--HELP"}, 2, "stderr", "tolva: unknown option '--HELP'", door_try},
+        {"tolvacfg", {"Sysop"}, 2, "stderr", "tolvacfg: unexpected argument 'Sysop'", setup_try},
+        {"tolvacfg",
+         {"--versions"},
+         2,
+         "stderr",
+         "tolvacfg: unknown option '--versions'",
+         setup_try},
     };
     for (const Case& c : cases) {
         std::string name = std::string(c.program) + " '" + c.arguments[0] + "'";
@@ -254,12 +275,50 @@ TEST_F(CommandLine, HelpVersionAndAnyOtherArgumentTouchNothing) {
         EXPECT_EQ(result.exit_code, c.exit_code);
         const std::string& text = std::string(c.on) == "stdout" ? result.output : result.errors;
         const std::string& other = std::string(c.on) == "stdout" ? result.errors : result.output;
-        EXPECT_EQ(text.substr(0, text.find('\n')), c.first_line) << text;
+        size_t first_end = text.find('\n');
+        EXPECT_EQ(text.substr(0, first_end), c.first_line) << text;
+        if (!c.second_line.empty() && first_end != std::string::npos) {
+            EXPECT_EQ(text.substr(first_end + 1, text.find('\n', first_end + 1) - first_end - 1),
+                      c.second_line)
+                << text;
+        }
+        if (c.exit_code == 2) {
+            EXPECT_EQ(text, c.first_line + "\n" + c.second_line + "\n") << "two lines, no usage";
+        }
         EXPECT_EQ(other, "");
         EXPECT_EQ(text.find('\r'), std::string::npos) << "Linux text: lines end with LF";
         EXPECT_EQ(text.back(), '\n');
         EXPECT_EQ(snapshot(drive), before) << "a file changed";
         EXPECT_FALSE(drive.exists("RAN")) << "the interpreter ran";
+    }
+}
+
+TEST_F(CommandLine, VersionIsTheNameTheCopyrightAndTheLicence) {
+    for (const char* program : {"tolva", "tolvacfg", "doscmd"}) {
+        SCOPED_TRACE(program);
+        toolkit::ProgramRun result = run(program, {"--version"});
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_EQ(result.output, std::string(program) +
+                                     " " TOLVA_VERSION
+                                     "\nCopyright (c) the TOLVA developers\nLicense: MIT; this is "
+                                     "free software: you are free to change and redistribute "
+                                     "it.\n");
+        EXPECT_EQ(result.errors, "");
+    }
+}
+
+TEST_F(CommandLine, NoHelpLineIsWiderThan79Columns) {
+    for (const char* program : {"tolva", "tolvacfg", "doscmd"}) {
+        toolkit::ProgramRun help = run(program, {"--help"});
+        EXPECT_EQ(help.exit_code, 0) << program;
+        size_t start = 0;
+        while (start < help.output.size()) {
+            size_t end = help.output.find('\n', start);
+            if (end == std::string::npos) end = help.output.size();
+            EXPECT_LE(end - start, 79u)
+                << program << ": " << help.output.substr(start, end - start);
+            start = end + 1;
+        }
     }
 }
 
@@ -281,8 +340,6 @@ TEST_F(CommandLine, TheUsageSaysWhatTheProgramDoesAndWhatItReads) {
         for (const std::string& fact : c.facts)
             EXPECT_NE(help.output.find(fact), std::string::npos) << c.program << ": " << fact;
         EXPECT_EQ(help.output.substr(help.output.size() - 5), "(1).\n") << help.output;
-        toolkit::ProgramRun wrong = run(c.program, {"--bad"});
-        EXPECT_EQ(wrong.errors, help.output) << "the same usage on standard error";
     }
 }
 
@@ -310,10 +367,12 @@ TEST_F(CommandLine, DoscmdSaysWhatItIs) {
 
 class HostHints : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { lay_out_node(); }
+    // The node's files, laid out again after a case took one away.
+    void lay_out_node() {
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
-        drive.write(node + "/DOOR.SYS", joined(drop_lines("John Doe", "Oslo"), "\r\n"));
+        drive.make_directory(toolkit::display_directory);
+        drive.write(node + "/DOOR.SYS", toolkit::drop_file(whole_drop_file("John Doe", "Oslo")));
         drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
     }
     e2e::Drive drive;
@@ -417,7 +476,7 @@ TEST_F(HostHints, OneLineOnStandardErrorSaysWhatToFix) {
         EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_EQ(result.errors, c.hint);
-        SetUp();  // the files back
+        lay_out_node();
         if (std::string(c.remove ? c.remove : "") == "COMMAND.COM") {
             ASSERT_EQ(symlink(doscmd.c_str(), drive.host("COMMAND.COM").c_str()), 0);
         }
@@ -451,7 +510,7 @@ TEST_F(HostHints, NoHintWithoutAHostCause) {
     };
     const Case cases[] = {
         {"a record written into new display files", "tolva", "NODE1", "",
-         joined(drop_lines("John Doe", "Oslo"), "\r\n"), 0},
+         toolkit::drop_file(whole_drop_file("John Doe", "Oslo")), 0},
         {"a drop file too short", "tolva", "NODE1", "", "COM1:\r\n38400\r\n", 62},
         {"the set-up creating sysop.dat and QDINIT.BAT", "tolvacfg", "BBS", "Sysop\r", "", 0},
         {"the set-up's input ending early", "tolvacfg", "BBS", "Sys", "", 62},

@@ -56,7 +56,7 @@ class ComspecSecurity : public ::testing::Test {
 protected:
     void SetUp() override {
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
+        drive.make_directory(toolkit::display_directory);
         drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         drive.write(node + "/DOOR.SYS", drop_file("John Doe", "Oslo"));
         drive.write(clr, "old clr\r\n");

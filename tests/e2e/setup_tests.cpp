@@ -132,26 +132,24 @@ TEST_F(SetupRun, AReadOnlyBatchFileGives75AndTheNameIsStillStored) {
 
 // ---- the set-up and the door on one drive ------------------------------------------
 
-std::string drop_file(const std::string& caller) {
-    return toolkit::drop_file(caller, "Helsinki, Finland");
-}
+const std::string caller_from = "Helsinki, Finland";
 
 TEST_F(SetupRun, TheDoorRecognisesTheSysopThatTheSetUpStored) {
     if (access(toolkit::build_path("tolva").c_str(), X_OK) != 0)
         GTEST_SKIP() << "no door program built";
     // The door reads C:SYSOP.dat and C:DOOR.SYS in drive C's current directory.
     ASSERT_EQ(set_up("Sysop Name\r").exit_code, 0);
-    drive.make_directory("QD/DISPLAY");
+    drive.make_directory(toolkit::display_directory);
     drive.write(e2e::bbs, "old record\r\n");
 
-    drive.write("BBS/DOOR.SYS", drop_file("Sysop Name"));
+    drive.write("BBS/DOOR.SYS", toolkit::drop_file("Sysop Name", caller_from));
     toolkit::ProgramRun sysop = drive.run("tolva", directory);
     EXPECT_EQ(sysop.exit_code, 0);
     EXPECT_NE(sysop.output.find("SYSOP Called Local...No Addition"), std::string::npos)
         << sysop.output;
     EXPECT_EQ(drive.read(e2e::bbs), "old record\r\n");
 
-    drive.write("BBS/DOOR.SYS", drop_file("Other Caller"));
+    drive.write("BBS/DOOR.SYS", toolkit::drop_file("Other Caller", caller_from));
     toolkit::ProgramRun caller = drive.run("tolva", directory);
     EXPECT_EQ(caller.exit_code, 0);
     EXPECT_NE(caller.output.find("Last Caller Added to QDNOD1 Files."), std::string::npos)

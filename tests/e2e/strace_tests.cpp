@@ -131,7 +131,7 @@ protected:
         strace = strace_path();
         if (strace.empty()) GTEST_SKIP() << "strace is not installed";
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
+        drive.make_directory(toolkit::display_directory);
         log = drive.host("strace.log");
     }
 

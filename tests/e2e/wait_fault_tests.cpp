@@ -42,7 +42,7 @@ protected:
         strace = e2e::strace_path();
         if (strace.empty()) GTEST_SKIP() << "strace is not installed";
         drive.make_directory(node);
-        drive.make_directory("QD/DISPLAY");
+        drive.make_directory(toolkit::display_directory);
         drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
         drive.write(node + "/DOOR.SYS", toolkit::drop_file("John Doe", "Oslo", "38400"));
         drive.write(clr, "old clr\r\n");

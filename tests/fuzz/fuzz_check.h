@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "services/run_time_error.h"
+#include "services/program_frame.h"
 
 #define FUZZ_CHECK(condition)                                                                \
     do {                                                                                     \
@@ -14,10 +14,4 @@
         }                                                                                    \
     } while (0)
 
-// The exit code a run ends with after current_error(): 0 for the normal end and the
-// break stop, the error's number, 255 for numbers beyond a byte.
-inline int exit_code_of(RunTimeError error) {
-    if (error == RunTimeError::none || error == RunTimeError::break_stop) return 0;
-    int number = static_cast<int>(error);
-    return number <= 255 ? number : 255;
-}
+// The exit code a run ends with is held to the frame's own rule, exit_code_of.

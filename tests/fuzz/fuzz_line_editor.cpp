@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int code = fake::run_program([&] {
         start_program("TOLVACFG");
         ByteString line;
-        read_keyboard_line(ByteString(prompt, static_cast<int16_t>(prompt_length)), line);
+        read_keyboard_line(ByteView(prompt, static_cast<int16_t>(prompt_length)), line);
         FUZZ_CHECK(line.length() >= 0 && line.length() <= 255);
         const ConsoleState& console = console_state();
         FUZZ_CHECK(console.cursor_row >= 1 && console.cursor_row <= start.rows);

@@ -55,9 +55,9 @@ struct ItemsRead {
 };
 
 // Every item of a file of these bytes on the host given, until the run ends.
-ItemsRead read_items(const std::string& bytes, pc::HostConventions host) {
+ItemsRead read_items(const std::string& bytes, fake::Host host) {
     fake::reset_machine();
-    fake::set_host_conventions(host);
+    fake::set_host(host);
     fake::redirect_output(true);
     fake::add_file(file_path, bytes);
     fake::set_current_directory('C', "NODE1");
@@ -90,10 +90,10 @@ ItemsRead read_items(const std::string& bytes, pc::HostConventions host) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    read_items(bytes, pc::HostConventions::dos);
+    read_items(bytes, fake::Host::dos);
     // A Linux host reads the bytes as DOS reads them with CR LF for each lone LF.
-    ItemsRead on_linux = read_items(bytes, pc::HostConventions::linux_host);
-    ItemsRead as_cr_lf = read_items(with_cr_lf(bytes), pc::HostConventions::dos);
+    ItemsRead on_linux = read_items(bytes, fake::Host::linux_host);
+    ItemsRead as_cr_lf = read_items(with_cr_lf(bytes), fake::Host::dos);
     FUZZ_CHECK(on_linux.items == as_cr_lf.items);
     FUZZ_CHECK(on_linux.error == as_cr_lf.error);
 

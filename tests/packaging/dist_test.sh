@@ -6,8 +6,8 @@
 #             WHATSNEW.TXT (man/changelog), the samples; the .deb holds the stripped
 #             programs, the manual pages and the package's documents, and lintian finds
 #             nothing but the tags the README explains
-#   version   tolva --version, run from the unpacked .deb, ends with 0 and names the
-#             project's version
+#   version   tolva --version, run from the unpacked .deb, ends with 0 and its first
+#             line is "tolva" and the project's version
 #   sh dist_test.sh SOURCE_DIR BUILD_DIR contents|version
 set -eu
 source=$1
@@ -142,12 +142,9 @@ check_version() {
     status=0
     (cd "$drive" && env -u COMSPEC DOS_DRIVE_C="$drive" timeout -k 3 20 \
         "$root/usr/bin/tolva" --version </dev/null >"$work/out" 2>"$work/err") || status=$?
-    if grep -q "File not found" "$work/out"; then
-        echo "SKIP: this tolva takes no --version yet: it ran as the door (File not found)"
-        exit 77
-    fi
-    [ "$status" -eq 0 ] || fail "tolva --version ended with $status"
-    grep -qF "$version" "$work/out" || fail "tolva --version printed: $(cat "$work/out")"
+    [ "$status" -eq 0 ] || fail "tolva --version ended with $status: $(cat "$work/out" "$work/err")"
+    [ "$(head -n 1 "$work/out")" = "tolva $version" ] ||
+        fail "tolva --version printed: $(cat "$work/out")"
     [ "$failures" -eq 0 ] && echo "ok: $(cat "$work/out")"
 }
 

@@ -16,7 +16,7 @@ int main() {
     for (int i = 1; i <= lines; ++i) {
         uint8_t number[3] = {'L', static_cast<uint8_t>('0' + i / 10 % 10),
                              static_cast<uint8_t>('0' + i % 10)};
-        print_line(ByteString(number, 3));
+        print_line(ByteView(number, 3));
     }
     set_color(31);
     print_text("\xFE");

@@ -1,5 +1,5 @@
-// Test text as ByteString and back: a constant over a std::string's bytes, and the bytes
-// of a ByteString as a std::string; and a Linux text with DOS line ends.
+// Test text as ByteString and back: a view of a std::string's bytes, and the bytes of a
+// ByteString as a std::string; and a Linux text with DOS line ends.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,10 +8,10 @@
 
 namespace toolkit {
 
-// A constant over the bytes of text, which must outlive it.
-inline ByteString bytes_of(const std::string& text) {
-    return ByteString(reinterpret_cast<const uint8_t*>(text.data()),
-                      static_cast<int16_t>(text.size()));
+// A view of the bytes of text, for the call it is handed to (assign it to keep a copy).
+inline ByteView bytes_of(const std::string& text) {
+    return ByteView(reinterpret_cast<const uint8_t*>(text.data()),
+                    static_cast<int16_t>(text.size()));
 }
 
 inline std::string text_of(const ByteString& value) {

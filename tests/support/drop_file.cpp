@@ -14,27 +14,40 @@ const char* const later_lines[drop_file_size - door_lines] = {
 
 }  // namespace
 
-std::vector<std::string> drop_file_lines(const std::string& name, const std::string& from,
-                                         const std::string& speed, int line_count) {
-    std::vector<std::string> lines = {"COM1:", speed, "8", "1",  speed, "Y",
-                                      "Y",     "Y",   "Y", name, from};
-    for (int i = door_lines; i < line_count && i < drop_file_size; ++i)
+std::vector<std::string> drop_file_lines(const DropFile& file) {
+    std::vector<std::string> lines = {"COM1:", file.speed, "8", file.node, file.speed, "Y",
+                                      "Y",     "Y",        "Y", file.name, file.from};
+    for (int i = door_lines; i < file.line_count && i < drop_file_size; ++i)
         lines.push_back(later_lines[i - door_lines]);
     return lines;
 }
 
-std::string crlf_lines(const std::vector<std::string>& lines, LastLineEnd last) {
-    std::string text;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        text += lines[i];
-        if (i + 1 < lines.size() || last == LastLineEnd::written) text += "\r\n";
-    }
-    return text;
+std::string drop_file(const DropFile& file) {
+    return lines_text(drop_file_lines(file), file.line_end, file.last);
+}
+
+std::vector<std::string> drop_file_lines(const std::string& name, const std::string& from,
+                                         const std::string& speed, int line_count) {
+    return drop_file_lines({.name = name, .from = from, .speed = speed, .line_count = line_count});
 }
 
 std::string drop_file(const std::string& name, const std::string& from, const std::string& speed,
                       int line_count) {
-    return crlf_lines(drop_file_lines(name, from, speed, line_count));
+    return drop_file({.name = name, .from = from, .speed = speed, .line_count = line_count});
+}
+
+std::string lines_text(const std::vector<std::string>& lines, const std::string& line_end,
+                       LastLineEnd last) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size() || last == LastLineEnd::written) text += line_end;
+    }
+    return text;
+}
+
+std::string crlf_lines(const std::vector<std::string>& lines, LastLineEnd last) {
+    return lines_text(lines, "\r\n", last);
 }
 
 }  // namespace toolkit

@@ -25,7 +25,7 @@ struct SystemState {
     std::string standard_output;
     std::string standard_error;
     std::string standard_input;
-    pc::HostConventions conventions = pc::HostConventions::dos;
+    fake::Host host = fake::Host::dos;
     pc::CommandRequest command_request = pc::CommandRequest::run;
     size_t input_position = 0;
     bool break_checking = true;
@@ -43,6 +43,15 @@ struct SystemState {
 };
 
 SystemState state;
+
+// The host's usage lines, one marker each, so a test sees where each list stands.
+constexpr const char* fake_synopsis[] = {"synopsis of @", nullptr};
+constexpr const char* fake_naming[] = {"naming", nullptr};
+constexpr const char* fake_environment[] = {"  entry", nullptr};
+constexpr const char* fake_options[] = {"  option", nullptr};
+constexpr const char* fake_closing[] = {"closing of @", nullptr};
+constexpr pc::HostHelp fake_help = {fake_synopsis, fake_naming, fake_environment, fake_options,
+                                    fake_closing};
 std::jmp_buf* program_end = nullptr;
 
 }  // namespace
@@ -102,7 +111,7 @@ pc::DosResult standard_write(uint16_t handle, const void* buffer, uint16_t count
 }
 
 std::string& standard_error() { return state.standard_error; }
-void set_host_conventions(pc::HostConventions conventions) { state.conventions = conventions; }
+void set_host(Host host) { state.host = host; }
 void set_command_request(pc::CommandRequest request) { state.command_request = request; }
 
 bool break_checking_now() { return state.break_checking; }
@@ -185,8 +194,14 @@ DosResult execute(const char* program_path, const uint8_t* command_tail) {
     return {0, 0};
 }
 
-HostConventions host_conventions() { return state.conventions; }
+bool lone_line_feed_ends_line() { return state.host == fake::Host::linux_host; }
+const char* text_line_end() { return state.host == fake::Host::linux_host ? "\n" : "\r\n"; }
+bool lower_case_program_names() { return state.host == fake::Host::linux_host; }
+const HostHelp& host_help() { return fake_help; }
 CommandRequest command_request() { return state.command_request; }
+void report_wrong_arguments(const char* program_name) {
+    state.standard_error += std::string("wrong argument for ") + program_name + "\n";
+}
 
 void exit_program(uint8_t code) {
     if (program_end == nullptr) std::abort();

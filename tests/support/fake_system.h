@@ -28,8 +28,13 @@ void redirect_output(bool redirected);  // handle 1 a file instead of the consol
 std::string& standard_output();
 // Every byte written to handle 2.
 std::string& standard_error();
-// The host's conventions (DOS on a fresh machine) and what the command line asks (a run).
-void set_host_conventions(pc::HostConventions conventions);
+// The host the platform answers as (DOS on a fresh machine): on Linux a lone LF ends a
+// text line, the host's texts end lines with LF and programs are named in lower case.
+// The host's usage lines are markers ("synopsis of @", "naming", "  entry", "  option",
+// "closing of @") on both; report_wrong_arguments writes "wrong argument for NAME\n" to
+// standard error.
+enum class Host { dos, linux_host };
+void set_host(Host host);
 void set_command_request(pc::CommandRequest request);
 // Standard input bytes that reads of handle 0 return (when redirected).
 void set_standard_input(const std::string& bytes);

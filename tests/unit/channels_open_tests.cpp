@@ -57,7 +57,7 @@ TEST_F(OpenTest, ChannelNumbers) {
         {"negative", -1, "Bad file name or number"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::add_file(door_sys, "A\r\n");
         Outcome outcome =
             run_door([&] { open_channel("C:\\DOOR.SYS", c.channel, ChannelMode::input); });
@@ -88,7 +88,7 @@ TEST_F(OpenTest, InputOpenResults) {
         {"unknown unit", device(1), 20, 0x0500, "Device unavailable"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::set_dos_version(c.version);
         fake::add_file(door_sys, "A\r\n");
         if (c.dos_error != 0) fake::fail_call(Call::open, c.dos_error, c.extended);
@@ -105,11 +105,11 @@ TEST_F(OpenTest, MissingFileOrDirectory) {
     Outcome missing_file =
         run_door([] { open_channel("C:\\QD\\DISPLAY\\X", 1, ChannelMode::input); });
     EXPECT_TRUE(ended_with(missing_file, "File not found"));
-    SetUp();
+    fresh_machine();
     Outcome missing_directory =
         run_door([] { open_channel("C:\\QD\\DISPLAY\\X", 1, ChannelMode::input); });
     EXPECT_TRUE(ended_with(missing_directory, "Path not found"));
-    SetUp();
+    fresh_machine();
     Outcome append_missing_directory =
         run_door([] { open_channel("C:\\QD\\DISPLAY\\X", 2, ChannelMode::append); });
     EXPECT_TRUE(ended_with(append_missing_directory, "Path not found"));
@@ -244,7 +244,7 @@ TEST_F(OpenTest, AppendOpenSequence) {
          true},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::set_dos_version(c.version);
         fake::add_directory("C:\\QD\\DISPLAY");
         if (c.file_there) fake::add_file(display, "OLD\r\n");
@@ -309,7 +309,7 @@ TEST_F(OpenTest, AlreadyOpen) {
          ChannelMode::append, 2, ""},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::add_file("C:\\A.TXT", "A\r\n");
         fake::add_file("C:\\B.TXT", "B\r\n");
         Outcome outcome = run_door([&] {
@@ -362,7 +362,7 @@ TEST_F(OpenTest, TooManyChannels) {
         {"Append", ChannelMode::append, "Path/File access error"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::set_handle_limit(40);
         std::vector<std::string> paths;
         for (int i = 1; i <= 17; ++i) paths.push_back("C:\\F" + std::to_string(i));
@@ -414,7 +414,7 @@ TEST_F(OpenTest, AppendPositioning) {
         {"only a Ctrl-Z", "\x1A", "X\r\n", {"X"}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::add_file("C:\\QDINIT.BAT", c.old_bytes);
         std::vector<std::string> items;
         Outcome outcome = run_door([&] {
@@ -452,7 +452,7 @@ TEST_F(OpenTest, AppendPositioningReadsOnlyTheLast128Bytes) {
         {"shorter file", 40, false, 0, {40, 0}, 40},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         std::string old_bytes(c.size, 'a');
         if (c.ctrl_z_at_end) old_bytes.back() = '\x1A';
         fake::add_file(display, old_bytes);
@@ -504,7 +504,7 @@ TEST_F(OpenTest, AppendPositioningFailures) {
         {"read, bad media", {Call::read, disk_io(7), 26, 0}, "Disk-media error"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::add_file(display, "OLD\r\n");
         fake::fail_call(c.failure.kind, c.failure.error, c.failure.extended, c.failure.skip);
         Outcome outcome =

@@ -13,8 +13,8 @@ using fake::Call;
 // Drive C current, its current directory C:\BBS; drive D at its root; no drive Q.
 class PathTest : public ChannelTest {
 protected:
-    void SetUp() override {
-        ChannelTest::SetUp();
+    void fresh_machine() override {
+        ChannelTest::fresh_machine();
         fake::add_directory("C:\\BBS");
         fake::set_current_directory('C', "BBS");
         fake::add_drive('D');
@@ -46,7 +46,7 @@ TEST_F(PathTest, FormsTheFullPath) {
         {"absolute path on a drive without a directory", "Q:\\X", 'C', "Q:\\X", "Path not found"},
     };
     for (const PathCase& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::set_current_drive(c.current_drive);
         if (c.error.empty()) fake::add_file(c.formed, "A\r\n");
         Outcome outcome = run_door([&] { open_channel(bytes_of(c.path), 1, ChannelMode::input); });
@@ -82,7 +82,7 @@ TEST_F(PathTest, RefusesPathsWithoutOpening) {
         cases.push_back({"forbidden byte", std::string("AB") + forbidden + "C", "Bad file name"});
     }
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         Outcome outcome = run_door([&] { open_channel(bytes_of(c.path), 1, ChannelMode::input); });
         EXPECT_TRUE(ended_with(outcome, c.error)) << c.name << ": " << c.path;
         EXPECT_TRUE(fake::calls_of(Call::open).empty()) << c.name;
@@ -93,7 +93,7 @@ TEST_F(PathTest, RefusesPathsWithoutOpening) {
 TEST_F(PathTest, DeviceFormsAreUnavailable) {
     for (const char* path : {"KYBD:", "SCRN:", "CONS:", "COM1:", "COM2:", "LPT1:", "LPT2:", "LPT3:",
                              "PIPE:", "lpt1:report.txt", "Com2:*?"}) {
-        SetUp();
+        fresh_machine();
         std::string text = path;
         Outcome outcome = run_door([&] { open_channel(bytes_of(text), 1, ChannelMode::append); });
         EXPECT_TRUE(ended_with(outcome, "Device unavailable")) << path;
@@ -124,7 +124,7 @@ TEST_F(PathTest, LongCurrentDirectory) {
         {"more than the platform's buffer holds", 200, "Device unavailable"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         std::string directory = "LONG\\" + std::string(c.directory_length - 5, 'D');
         fake::add_directory("C:\\" + directory);
         fake::set_current_directory('C', directory);
@@ -153,7 +153,7 @@ TEST_F(PathTest, LongestFormedPath) {
         {"a raw path far beyond", 4000, "Bad file name"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         std::string path = "C:\\" + std::string(c.name_length, 'A');
         Outcome outcome = run_door([&] { open_channel(bytes_of(path), 1, ChannelMode::input); });
         EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
@@ -185,7 +185,7 @@ TEST_F(PathTest, OrderOfTheChecks) {
         {"device form on a free number", "COM1:", 2, "Device unavailable"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::add_file("C:\\BBS\\DOOR.SYS", "A\r\n");
         Outcome outcome = run_door([&] {
             open_channel("DOOR.SYS", 1, ChannelMode::input);

@@ -74,7 +74,7 @@ TEST_F(ReadTest, ItemRules) {
          {}},
     };
     for (const ItemCase& c : cases) {
-        SetUp();
+        fresh_machine();
         std::vector<std::string> items;
         Outcome outcome = read_all(c.bytes, items);
         EXPECT_TRUE(ended_with(outcome, "Input past end of file")) << c.name;
@@ -110,7 +110,7 @@ TEST_F(ReadTest, ALongItemNeedsItsLengthInStringSpaceOnce) {
         {"the longest value, too little room", 32767, 32767 - 64, "Out of string space"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::set_string_space_size(c.space);
         std::string line(c.length, 'i');
         fake::add_file(door_sys, line + "\r\n");
@@ -147,7 +147,7 @@ TEST_F(ReadTest, LongLines) {
         {"one byte more", 32768, "Illegal function call"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         std::string line;
         for (size_t i = 0; i < c.length; ++i) line += char('A' + i % 26);
         std::vector<std::string> items;
@@ -169,7 +169,7 @@ TEST_F(ReadTest, RawItemLimitCountsTrailingBlanks) {
     std::vector<std::string> items;
     Outcome outcome = read_all("A" + std::string(32767, ' ') + "\r\n", items);
     EXPECT_TRUE(ended_with(outcome, "Illegal function call"));
-    SetUp();
+    fresh_machine();
     outcome = read_all("A" + std::string(32766, ' ') + "\r\n", items);
     EXPECT_TRUE(ended_with(outcome, "Input past end of file"));
     EXPECT_EQ(items, std::vector<std::string>({"A"}));
@@ -190,7 +190,7 @@ TEST_F(ReadTest, ReadsBlocksOf512AndNothingAfterTheEnd) {
         {"two blocks", std::string(600, 'x') + "\r\n", {512, 90, 0}},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         std::vector<std::string> items;
         Outcome outcome = read_all(c.bytes, items);
         EXPECT_TRUE(ended_with(outcome, "Input past end of file")) << c.name;
@@ -269,7 +269,7 @@ TEST_F(ReadTest, Errors) {
         {"the Input channel", 1, ""},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::add_file(door_sys, "A\r\n");
         Outcome outcome = run_door([&] {
             open_channel("C:DOOR.SYS", 1, ChannelMode::input);
@@ -298,7 +298,7 @@ TEST_F(ReadTest, DosReadFailures) {
          "Device I/O error"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::set_dos_version(c.version);
         fake::fail_call(Call::read, c.dos_error, c.extended);
         std::vector<std::string> items;

@@ -8,6 +8,7 @@
 
 #include "services/byte_string.h"
 #include "services/channels.h"
+#include "services/messages.h"
 #include "services/program_frame.h"
 #include "support/bytes.h"
 #include "support/fake_files.h"
@@ -34,36 +35,13 @@ inline Outcome run_door(const std::function<void()>& body) {
 using toolkit::bytes_of;
 using toolkit::text_of;
 
-// The number of a run-time error by its text, as the reports name them; -1 for another.
+// The number of a run-time error by its text in the message catalogue; -1 for another.
 inline int error_number(const std::string& error) {
-    static const struct {
-        const char* text;
-        int number;
-    } numbers[] = {
-        {"Illegal function call", 5},
-        {"Out of memory", 7},
-        {"Out of string space", 14},
-        {"Device timeout", 24},
-        {"Device fault", 25},
-        {"Out of paper", 27},
-        {"Bad file name or number", 52},
-        {"File not found", 53},
-        {"Bad file mode", 54},
-        {"File already open", 55},
-        {"Device I/O error", 57},
-        {"Disk full", 61},
-        {"Input past end of file", 62},
-        {"Bad file name", 64},
-        {"Too many files", 67},
-        {"Device unavailable", 68},
-        {"Permission denied", 70},
-        {"Disk not ready", 71},
-        {"Disk-media error", 72},
-        {"Path/File access error", 75},
-        {"Path not found", 76},
-    };
-    for (const auto& entry : numbers)
-        if (error == entry.text) return entry.number;
+    for (int number = 1; number <= 255; ++number) {
+        bool found;
+        const ByteString& text = find_message(message_id(static_cast<RunTimeError>(number)), found);
+        if (found && text_of(text) == error) return number;
+    }
     return -1;
 }
 
@@ -85,11 +63,13 @@ inline ::testing::AssertionResult ended_with(const Outcome& outcome, const std::
     return ::testing::AssertionFailure() << "expected " << error << ", got: " << outcome.output;
 }
 
-// Every test starts on a fresh machine whose standard output is redirected, so that
-// the report is all that standard output shows.
+// Every test, and every case of a table, starts on a fresh machine whose standard output
+// is redirected, so that the report is all that standard output shows.
 class ChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { fresh_machine(); }
+    // The machine each case starts on; a fixture adds its own drives and directories.
+    virtual void fresh_machine() {
         fake::reset_machine();
         fake::redirect_output(true);
     }

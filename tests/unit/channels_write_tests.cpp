@@ -30,8 +30,8 @@ constexpr uint16_t disk_io(uint16_t code) {
 // exists before.
 class WriteTest : public ChannelTest {
 protected:
-    void SetUp() override {
-        ChannelTest::SetUp();
+    void fresh_machine() override {
+        ChannelTest::fresh_machine();
         fake::add_directory("C:\\QD\\DISPLAY");
         fake::add_drive('D');
     }
@@ -121,7 +121,7 @@ TEST_F(WriteTest, PrintStatements) {
         {"nothing printed", [] {}, ""},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         Outcome outcome = run_door([&] {
             open_both();
             c.statements();
@@ -150,7 +150,7 @@ TEST_F(WriteTest, BlocksOf512) {
     };
     for (bool one_byte_at_a_time : {false, true}) {
         for (const Case& c : cases) {
-            SetUp();
+            fresh_machine();
             std::string text;
             for (size_t i = 0; i < c.bytes; ++i) text += char('a' + i % 26);
             std::vector<uint16_t> while_printing;
@@ -159,7 +159,7 @@ TEST_F(WriteTest, BlocksOf512) {
                 select_output(2);
                 if (one_byte_at_a_time) {
                     for (size_t i = 0; i < text.size(); ++i) {
-                        print_text(ByteString(reinterpret_cast<const uint8_t*>(&text[i]), 1));
+                        print_text(ByteView(reinterpret_cast<const uint8_t*>(&text[i]), 1));
                     }
                 } else {
                     print_text(bytes_of(text));
@@ -192,7 +192,7 @@ TEST_F(WriteTest, SelectOutputErrors) {
         {"an Append channel", 2, ""},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::add_file("C:\\DOOR.SYS", "A\r\n");
         Outcome outcome = run_door([&] {
             open_channel("C:\\DOOR.SYS", 1, ChannelMode::input);
@@ -256,7 +256,7 @@ TEST_F(WriteTest, OtherStatementsClearTheTarget) {
          "\r\n"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         Outcome outcome = run_door([&] {
             open_both();
             select_output(2);
@@ -359,7 +359,7 @@ TEST_F(WriteTest, BufferedTextReachesTheDiskAtEveryEnd) {
          "Illegal function call"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         Outcome outcome = run_door([&] {
             open_both();
             select_output(2);
@@ -415,7 +415,7 @@ TEST_F(WriteTest, DiskFullWhileClosing) {
         bool call_close_all;  // else the end sequence does the closing
     };
     for (const Case& c : {Case{"in close_all", true}, Case{"in the end sequence", false}}) {
-        SetUp();
+        fresh_machine();
         fake::set_free_space('C', 10);
         Outcome outcome = run_door([&] {
             open_both();
@@ -501,7 +501,7 @@ TEST_F(WriteTest, FailedWriteOrCloseAtClosing) {
         {"close: lock violation", Call::close, pc::dos_access_denied, 33, "Permission denied"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::fail_call(c.kind, c.dos_error, c.extended);
         Outcome outcome = run_door([] {
             open_both();

@@ -8,6 +8,7 @@
 
 #include "door/door.h"
 #include "e2e/door_files.h"
+#include "support/display_files.h"
 #include "support/drop_file.h"
 #include "unit/channels_support.h"
 
@@ -15,8 +16,8 @@ namespace {
 
 using namespace channel_test;
 
-const std::string clr = "C:\\QD\\DISPLAY\\QDNOD1.CLR";
-const std::string bbs = "C:\\QD\\DISPLAY\\QDNOD1.BBS";
+const std::string clr = toolkit::on_drive_c(toolkit::display_clr);
+const std::string bbs = toolkit::on_drive_c(toolkit::display_bbs);
 
 // The five lines of a record made on a fresh machine's clock (12:00:00.00).
 std::string record(const std::string& name, const std::string& from,
@@ -110,9 +111,9 @@ const RecordCase ordinary_cases[] = {
 
 class DisplayRecordTest : public ChannelTest, public ::testing::WithParamInterface<RecordCase> {
 protected:
-    void SetUp() override {
-        ChannelTest::SetUp();
-        fake::add_directory("C:\\QD\\DISPLAY");
+    void fresh_machine() override {
+        ChannelTest::fresh_machine();
+        fake::add_directory(toolkit::on_drive_c(toolkit::display_directory));
     }
 };
 
@@ -155,8 +156,8 @@ TEST_F(DoorRunTest, SysopCheckComparesTheNamesAsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        fake::add_directory("C:\\QD\\DISPLAY");
+        fresh_machine();
+        fake::add_directory(toolkit::on_drive_c(toolkit::display_directory));
         fake::add_file("C:\\SYSOP.DAT", c.sysop_line + "\r\n");
         fake::add_file("C:\\DOOR.SYS", toolkit::drop_file(c.caller, "Oslo"));
         int code = fake::run_program([] {

@@ -41,7 +41,9 @@ struct LineRun {
 
 class KeyboardLineTest : public ::testing::Test {
 protected:
-    void SetUp() override { fake::reset_machine(); }
+    void SetUp() override { fresh_machine(); }
+    // The machine each case of a table starts on.
+    void fresh_machine() { fake::reset_machine(); }
 
     // A program that prints `before` on the screen as the set-up prints its prompt, reads
     // one line with `prompt` into a variable holding "old" and ends.
@@ -130,7 +132,7 @@ TEST_F(KeyboardLineTest, EditedLinesReachTheTargetAndTheScreenRightAfterThePromp
          2},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::press_text(c.typed);
         press(c.keys);
         fake::press_keys({key::enter});
@@ -184,7 +186,7 @@ TEST_F(KeyboardLineTest, ALineThatFillsItsRowExactlyGivesNoBlankRowAtEnter) {
         {"on the text area's bottom row: one scroll, for Enter", 24, 23, 24, 25, 9},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::ScreenStart start;
         start.cursor_row = static_cast<uint8_t>(c.start_row);
         fake::set_screen_start(start);
@@ -228,7 +230,7 @@ TEST_F(KeyboardLineTest, ALineTallerThanTheTextAreaKeepsTheCursorOnIt) {
         {"Left back onto a shown row", 100, {key::home, key::end, key::left}, 2, 20, twenty, blank},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::ScreenStart start;
         start.display = pc::DisplayClass::terminal;
         start.mode = 1;
@@ -374,7 +376,7 @@ TEST_F(KeyboardLineTest, WaitingCharactersAreAppliedInGroupsOf16) {
         {"a group of 5 that overflows by one", 251, 5, 251, "\x07"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::press_text(std::string(c.typed_first, 'a'));
         // One batch: every key of it is in the buffer when the program looks.
         fake::type_ahead(std::vector<uint16_t>(c.waiting, fake::key_for('b')));
@@ -403,7 +405,7 @@ TEST_F(KeyboardLineTest, CtrlTShowsAndHidesTheFunctionKeyLine) {
     }
     EXPECT_EQ(once.bottom_row_after, key_line) << "1 in column 1, 2 in column 9 ... 10 in 73";
     EXPECT_EQ(once.line, "");
-    SetUp();
+    fresh_machine();
     fake::press_keys({key::ctrl('T'), key::ctrl('T'), key::enter});
     LineRun twice = run();
     EXPECT_FALSE(twice.key_line_after);
@@ -419,7 +421,7 @@ TEST_F(KeyboardLineTest, CtrlCAndCtrlBreakEndWithBreakAndLeaveTheTarget) {
     };
     const Case cases[] = {{"Ctrl-C", key::ctrl('C')}, {"Ctrl-Break", key::ctrl_break}};
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::press_text("Sy");
         fake::press_keys({key::left, key::left, c.key});
         LineRun result = run();
@@ -456,7 +458,7 @@ TEST_F(KeyboardLineTest, RedirectedInputBytesActAsTheKeysWithTheirCodes) {
         {"only the first line is read", "one\rtwo\r", "one"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::redirect_input(true);
         fake::set_standard_input(c.input);
         LineRun result = run();
@@ -472,7 +474,7 @@ TEST_F(KeyboardLineTest, RedirectedInputBytesActAsTheKeysWithTheirCodes) {
 TEST_F(KeyboardLineTest, RedirectedInputEndingBeforeACrRaises62) {
     const std::string inputs[] = {"", "Name", "Na\bme\n"};
     for (const std::string& input : inputs) {
-        SetUp();
+        fresh_machine();
         fake::redirect_input(true);
         fake::set_standard_input(input);
         LineRun result = run();
@@ -515,7 +517,7 @@ TEST_F(KeyboardLineTest, WithOutputRedirectedThePromptGoesOutUnchanged) {
         {"a prompt after a full row", std::string(80, 'p'), "ab"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::redirect_output(true);
         fake::press_keys({key::enter});
         LineRun result = run(c.before, c.prompt);
@@ -538,7 +540,7 @@ TEST_F(KeyboardLineTest, UsesTheFunctionsThatTheConsoleChose) {
          "b"},
     };
     for (const Case& c : cases) {
-        SetUp();
+        fresh_machine();
         fake::set_enhanced_keyboard(c.enhanced);
         fake::press_keys({fake::key_for('a'), 0x00E0, fake::key_for('b'), key::enter});
         LineRun result = run();

@@ -7,6 +7,7 @@
 
 #include "services/keyboard.h"
 #include "services/usage.h"
+#include "services/version.h"
 #include "support/fake_files.h"
 #include "unit/channels_support.h"
 
@@ -20,10 +21,9 @@ using toolkit::with_cr_lf;
 class LinuxLineEnds : public ChannelTest {
 protected:
     // The items of a file until read_item fails, and the outcome, on either host.
-    Outcome read_all(const std::string& bytes, pc::HostConventions host,
-                     std::vector<std::string>& items) {
-        SetUp();
-        fake::set_host_conventions(host);
+    Outcome read_all(const std::string& bytes, fake::Host host, std::vector<std::string>& items) {
+        fresh_machine();
+        fake::set_host(host);
         return ChannelTest::read_all(bytes, items);
     }
 };
@@ -55,26 +55,26 @@ TEST_F(LinuxLineEnds, ALoneLineFeedReadsAsCrLf) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> items;
-        Outcome outcome = read_all(c.bytes, pc::HostConventions::linux_host, items);
+        Outcome outcome = read_all(c.bytes, fake::Host::linux_host, items);
         EXPECT_TRUE(ended_with(outcome, "Input past end of file"));
         EXPECT_EQ(items, c.items);
         // The same items as DOS reads from the text with CR LF.
         std::vector<std::string> dos_items;
-        read_all(with_cr_lf(c.bytes), pc::HostConventions::dos, dos_items);
+        read_all(with_cr_lf(c.bytes), fake::Host::dos, dos_items);
         EXPECT_EQ(items, dos_items);
     }
 }
 
 TEST_F(LinuxLineEnds, DosKeepsItsRule) {
     std::vector<std::string> items;
-    Outcome outcome = read_all("one\ntwo\nthree\n", pc::HostConventions::dos, items);
+    Outcome outcome = read_all("one\ntwo\nthree\n", fake::Host::dos, items);
     EXPECT_TRUE(ended_with(outcome, "Input past end of file"));
     EXPECT_EQ(items, std::vector<std::string>{"onetwothree"});
 }
 
 TEST_F(LinuxLineEnds, ReadsStayBlocksOf512) {
     std::vector<std::string> items;
-    read_all(std::string(600, 'x') + "\n", pc::HostConventions::linux_host, items);
+    read_all(std::string(600, 'x') + "\n", fake::Host::linux_host, items);
     std::vector<fake::DosCall> reads = fake::calls_of(Call::read);
     ASSERT_EQ(reads.size(), 3u);
     for (const fake::DosCall& read : reads) EXPECT_EQ(read.requested, 512u);
@@ -91,8 +91,8 @@ TEST_F(LinuxLineEnds, AppendAfterLfTextKeepsItsBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        fake::set_host_conventions(pc::HostConventions::linux_host);
+        fresh_machine();
+        fake::set_host(fake::Host::linux_host);
         fake::add_file("C:\\QDINIT.BAT", c.before);
         Outcome outcome = run_door([] {
             open_channel("C:QDINIT.BAT", 2, ChannelMode::append);
@@ -113,9 +113,9 @@ struct LinesRun {
 };
 
 // Reads `count` lines from the redirected standard input.
-LinesRun read_lines(pc::HostConventions host, const std::string& input, int count) {
+LinesRun read_lines(fake::Host host, const std::string& input, int count) {
     fake::reset_machine();
-    fake::set_host_conventions(host);
+    fake::set_host(host);
     fake::redirect_input(true);
     fake::redirect_output(true);
     fake::set_standard_input(input);
@@ -138,14 +138,14 @@ LinesRun read_lines(pc::HostConventions host, const std::string& input, int coun
 TEST(LinuxRedirectedInput, AnLfEndsTheTypedLineAsEnterDoes) {
     struct Case {
         const char* name;
-        pc::HostConventions host;
+        fake::Host host;
         std::string input;
         int count;
         int exit_code;
         std::vector<std::string> lines;
     };
-    const pc::HostConventions linux_host = pc::HostConventions::linux_host;
-    const pc::HostConventions dos = pc::HostConventions::dos;
+    const fake::Host linux_host = fake::Host::linux_host;
+    const fake::Host dos = fake::Host::dos;
     const Case cases[] = {
         {"a name with an LF", linux_host, "Sam Sysop\n", 1, 0, {"Sam Sysop"}},
         {"two LF lines", linux_host, "A\nB\n", 2, 0, {"A", "B"}},
@@ -172,47 +172,86 @@ struct AnswerRun {
     std::string output, errors;
 };
 
-AnswerRun answer(pc::HostConventions host, pc::CommandRequest request, const char (&name)[9]) {
+// The program's own usage lines, as door/ and setup/ hand theirs to the frame.
+constexpr const char* program_lines[] = {"what @ does", "what it reads", nullptr};
+
+AnswerRun answer(fake::Host host, pc::CommandRequest request, const char (&name)[9]) {
     fake::reset_machine();
-    fake::set_host_conventions(host);
+    fake::set_host(host);
     fake::set_command_request(request);
     static bool returned;
     static const char* module;
     returned = false;
     module = name;
     int code = fake::run_program([] {
-        start_program(*reinterpret_cast<const char(*)[9]>(module));
+        start_program(*reinterpret_cast<const char(*)[9]>(module), program_lines);
         returned = true;
         end_program();
     });
     return {code, returned, fake::standard_output(), fake::standard_error()};
 }
 
+// The lines with each one's end.
+std::string lines_of(const std::vector<std::string>& lines, const std::string& line_end) {
+    std::string text;
+    for (const std::string& line : lines) text += line + line_end;
+    return text;
+}
+
+const std::vector<std::string> exit_code_lines = {
+    "Exit code: 0 when done or stopped by a break, a run-time error's number",
+    "after its report (53 File not found, 62 Input past end of file ...), 255",
+    "for a start-up failure or an internal error.",
+};
+
+// The usage as the frame puts it together: the host's lines around the program's.
+std::string usage_of(const std::string& name, const std::string& line_end) {
+    std::vector<std::string> lines = {"synopsis of " + name,
+                                      "what " + name + " does",
+                                      "what it reads",
+                                      "",
+                                      "naming",
+                                      "Environment:",
+                                      "  entry",
+                                      "Options:",
+                                      "  option"};
+    lines.insert(lines.end(), exit_code_lines.begin(), exit_code_lines.end());
+    lines.push_back("closing of " + name);
+    return lines_of(lines, line_end);
+}
+
+std::string version_of(const std::string& name, const std::string& line_end) {
+    return lines_of({name + " " TOLVA_VERSION, "Copyright (c) the TOLVA developers",
+                     "License: MIT; this is free software: you are free to change and "
+                     "redistribute it."},
+                    line_end);
+}
+
 TEST(CommandLineAnswer, UsageAndVersionEndTheProgramBeforeAnythingElse) {
     using pc::CommandRequest;
-    const pc::HostConventions linux_host = pc::HostConventions::linux_host;
-    const pc::HostConventions dos = pc::HostConventions::dos;
+    const fake::Host linux_host = fake::Host::linux_host;
+    const fake::Host dos = fake::Host::dos;
     struct Case {
         const char* name;
-        pc::HostConventions host;
+        fake::Host host;
         CommandRequest request;
         bool setup;
         int exit_code;
-        std::string output_start, errors_start;  // "" for none at all
-        std::string line_end;
+        std::string output, errors;
     };
     const Case cases[] = {
-        {"Linux usage", linux_host, CommandRequest::usage, false, 0,
-         "Usage: tolva [--help | --version]\nThe last-caller door", "", "\n"},
-        {"Linux version", linux_host, CommandRequest::version, false, 0, "TOLVA v1.03\n", "", "\n"},
-        {"Linux set-up version", linux_host, CommandRequest::version, true, 0, "TOLVACFG v1.03\n",
-         "", "\n"},
+        {"Linux usage", linux_host, CommandRequest::usage, false, 0, usage_of("tolva", "\n"), ""},
+        {"Linux set-up usage", linux_host, CommandRequest::usage, true, 0,
+         usage_of("tolvacfg", "\n"), ""},
+        {"Linux version", linux_host, CommandRequest::version, false, 0, version_of("tolva", "\n"),
+         ""},
+        {"Linux set-up version", linux_host, CommandRequest::version, true, 0,
+         version_of("tolvacfg", "\n"), ""},
         {"Linux wrong arguments", linux_host, CommandRequest::wrong_arguments, true, 2, "",
-         "Usage: tolvacfg [--help | --version]\nThe set-up of the TOLVA door", "\n"},
-        {"DOS /?", dos, CommandRequest::usage, false, 0, "Usage: TOLVA [/?]\r\nThe last-caller", "",
-         "\r\n"},
-        {"DOS /? for the set-up", dos, CommandRequest::usage, true, 0,
-         "Usage: TOLVACFG [/?]\r\nThe set-up", "", "\r\n"},
+         "wrong argument for tolvacfg\n"},
+        {"DOS /?", dos, CommandRequest::usage, false, 0, usage_of("TOLVA", "\r\n"), ""},
+        {"DOS /? for the set-up", dos, CommandRequest::usage, true, 0, usage_of("TOLVACFG", "\r\n"),
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,35 +259,16 @@ TEST(CommandLineAnswer, UsageAndVersionEndTheProgramBeforeAnythingElse) {
             c.setup ? answer(c.host, c.request, "TOLVACFG") : answer(c.host, c.request, "TOLVA   ");
         EXPECT_EQ(run.exit_code, c.exit_code);
         EXPECT_FALSE(run.returned);
-        EXPECT_EQ(run.output.substr(0, c.output_start.size()), c.output_start) << run.output;
-        EXPECT_EQ(run.errors.substr(0, c.errors_start.size()), c.errors_start) << run.errors;
-        if (c.output_start.empty()) {
-            EXPECT_EQ(run.output, "");
-        }
-        if (c.errors_start.empty()) {
-            EXPECT_EQ(run.errors, "");
-        }
-        const std::string& text = c.output_start.empty() ? run.errors : run.output;
-        EXPECT_EQ(text.substr(text.size() - c.line_end.size()), c.line_end);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.errors, c.errors);
         EXPECT_FALSE(fake::handlers_taken());
         EXPECT_TRUE(fake::calls().empty()) << "no file was touched";
         EXPECT_TRUE(fake::executions().empty());
     }
 }
 
-TEST(CommandLineAnswer, TheHostsOwnLinesOnly) {
-    AnswerRun on_dos = answer(pc::HostConventions::dos, pc::CommandRequest::usage, "TOLVA   ");
-    AnswerRun on_linux =
-        answer(pc::HostConventions::linux_host, pc::CommandRequest::usage, "TOLVA   ");
-    EXPECT_EQ(on_dos.output.find("DOS_DRIVE_"), std::string::npos);
-    EXPECT_EQ(on_dos.output.find("--version"), std::string::npos);
-    EXPECT_NE(on_dos.output.find("COMSPEC"), std::string::npos);
-    EXPECT_NE(on_linux.output.find("DOS_DRIVE_<L>"), std::string::npos);
-    EXPECT_EQ(on_linux.output.find("/?"), std::string::npos);
-}
-
 TEST(CommandLineAnswer, APlainRunGoesOn) {
-    AnswerRun run = answer(pc::HostConventions::linux_host, pc::CommandRequest::run, "TOLVA   ");
+    AnswerRun run = answer(fake::Host::linux_host, pc::CommandRequest::run, "TOLVA   ");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.returned);
     EXPECT_EQ(run.output, "");

@@ -25,9 +25,32 @@ protected:
 TEST_F(StringSpaceTest, AssignmentCopiesTheBytes) {
     char source[] = "Doe";
     ByteString value;
-    value = ByteString(reinterpret_cast<const uint8_t*>(source), 3);
+    value = ByteView(reinterpret_cast<const uint8_t*>(source), 3);
     source[0] = 'X';
     EXPECT_EQ(text_of(value), "Doe");
+}
+
+// What door/ did by hand before: a value made from a local array is returned after the
+// array is gone. Its bytes are its own copy in the string space.
+[[gnu::noinline]] ByteString value_from_local_bytes(uint8_t first) {
+    const uint8_t text[4] = {first, 'o', 'e', '!'};
+    return ByteString::copy_of(text, sizeof text);
+}
+
+[[gnu::noinline]] void overwrite_stack() {
+    volatile uint8_t junk[256];
+    for (uint8_t& byte : const_cast<uint8_t(&)[256]>(junk)) byte = 'X';
+}
+
+TEST_F(StringSpaceTest, AValueFromBytesOwnsACopyInTheStringSpace) {
+    ByteString value = value_from_local_bytes('D');
+    overwrite_stack();
+    EXPECT_EQ(text_of(value), "Doe!");
+    uint8_t* base = nullptr;
+    uint32_t size = 0;
+    pc::string_space_memory(&base, &size);
+    EXPECT_GE(value.bytes(), base);
+    EXPECT_LT(value.bytes(), base + size);
 }
 
 TEST_F(StringSpaceTest, EqualityIsByteForByteAndLengthSensitive) {

@@ -3,7 +3,7 @@
 // code 0. It knows ERASE and its twin DEL; any other command is a bad command, and so
 // is a command line longer than doscmd holds.
 // The command line is split here into words and never reaches a shell.
-// "doscmd --help" (or -h) says what it is.
+// "doscmd --help" (or -h) says what it is, "doscmd --version" its version.
 
 #include <string.h>
 
@@ -70,6 +70,10 @@ bool asks_for_help(int argc, char** argv) {
     return argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0);
 }
 
+bool asks_for_version(int argc, char** argv) {
+    return argc == 2 && strcmp(argv[1], "--version") == 0;
+}
+
 Words words;
 
 }  // namespace
@@ -77,6 +81,10 @@ Words words;
 int main(int argc, char** argv) {
     if (asks_for_help(argc, argv)) {
         doscmd::show_help();
+        return 0;
+    }
+    if (asks_for_version(argc, argv)) {
+        doscmd::show_version();
         return 0;
     }
     if (!is_command(argc, argv)) return 0;

@@ -5,6 +5,7 @@
 
 #include "platform/posix/fixed_text.h"
 #include "platform/posix/write_all.h"
+#include "services/version.h"
 
 namespace doscmd {
 namespace {
@@ -25,19 +26,24 @@ constexpr Text texts[] = {
     {Message::invalid_switch, "Invalid switch"},
 };
 
-// What doscmd is, for "doscmd --help"; a Linux text, so its lines end with LF.
+// What doscmd is, for "doscmd --help", and its version; Linux texts, so their lines end
+// with LF.
 constexpr char help_text[] =
     "Usage: doscmd /C COMMAND\n"
-    "The stand-in DOS command interpreter of TOLVA on Linux. The door (tolva) and its\n"
-    "set-up (tolvacfg) start it through COMSPEC, by default \\COMMAND.COM on the\n"
+    "   or: doscmd [--help | --version]\n"
+    "The stand-in DOS command interpreter of TOLVA on Linux. The door (tolva) and\n"
+    "its set-up (tolvacfg) start it through COMSPEC, by default \\COMMAND.COM on the\n"
     "current drive, where a link to doscmd belongs. It carries out one ERASE or DEL\n"
-    "command on the DOS drives that DOS_DRIVE_<L> entries map (with none, drive C is /),\n"
-    "says \"Bad command or file name\" to any other, and always ends with 0.\n"
+    "command on the DOS drives that DOS_DRIVE_<L> entries map (with none, drive C\n"
+    "is /), says \"Bad command or file name\" to any other, and always ends with 0.\n"
     "See tolva(1).\n";
+constexpr char version_text[] =
+    "doscmd " TOLVA_VERSION "\n" TOLVA_COPYRIGHT "\n" TOLVA_LICENSE "\n";
 
 }  // namespace
 
 void show_help() { posix::write_all(1, help_text, strlen(help_text)); }
+void show_version() { posix::write_all(1, version_text, strlen(version_text)); }
 
 void say(Message message, const char* detail) {
     posix::FixedText<512> line;

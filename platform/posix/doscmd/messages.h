@@ -20,5 +20,7 @@ void say(Message message, const char* detail = nullptr);
 
 // What doscmd is and how it is reached, for "doscmd --help" (LF line ends).
 void show_help();
+// "doscmd 1.03" with the copyright and licence lines, for "doscmd --version".
+void show_version();
 
 }  // namespace doscmd
