@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Dosbox, DoorFailure, ::testing::ValuesIn(door_failure_c
 // Display files that the interpreter leaves (COMSPEC names a program that is no command
 // interpreter and erases nothing) are never appended to: 75 before either is written.
 TEST_F(ProgramTest, ADisplayFileTheEraseLeftGives75BeforeEitherFileIsWritten) {
-    drive.write("DOOR.SYS", drop_file("John Doe", "Home"));
+    drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
     drive.write("SYSOP.dat", "Sysop Name\r\n");
     drive.make_directory("QD\\DISPLAY");
     drive.write(clr, "old clr\r\n");
