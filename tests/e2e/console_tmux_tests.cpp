@@ -131,8 +131,7 @@ toolkit::ProgramRun run_on_silent_terminal(int width, int height) {
     start.terminal_columns = width;
     start.terminal_rows = height;
     // The terminal's character set and kind from the locale and TERM, not the test's.
-    start.extra_environment = {"LANG=C.UTF-8", "TERM=xterm", "LC_ALL=", "LC_CTYPE=",
-                               "NO_COLOR="};
+    start.extra_environment = {"LANG=C.UTF-8", "TERM=xterm", "LC_ALL=", "LC_CTYPE=", "NO_COLOR="};
     return toolkit::run_program(start);
 }
 
