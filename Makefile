@@ -50,11 +50,11 @@ check-test-tools:
 
 # Benchmarks (Google Benchmark) of the item scanner, the screen and the terminal, and of
 # whole runs of the door against the start of the interpreter alone; then bench_runs:
-# whole runs as ratios to their floor (a static program spawning a static program doing
-# nothing) measured in the same run, with their peak resident memory.
+# whole runs as ratios to their hand-written limit and to their floors measured in the
+# same run, with their memory. Built without the tests.
 bench:
 	@sh tools/check_tools.sh bench
-	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTOLVA_BENCH=ON \
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTOLVA_BENCH=ON -DTOLVA_NO_TESTS=ON \
 	  -DTOLVA_WERROR=$(WERROR) >/dev/null
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/bench_services
