@@ -91,6 +91,18 @@ static inline long start_program(const char* path, char* const* argv, char* cons
     return result;
 }
 
+/* Drive C's host directory from the environment; "" when it is not mapped. */
+static inline const char* drive_root(char** envp) {
+    for (; *envp != 0; ++envp) {
+        const char* entry = *envp;
+        const char* key = "DOS_DRIVE_C=";
+        unsigned long i = 0;
+        while (key[i] != 0 && entry[i] == key[i]) ++i;
+        if (key[i] == 0) return entry + i;
+    }
+    return "";
+}
+
 int main(int argc, char** argv, char** envp);
 
 #ifndef LIMIT_ON_C_LIBRARY

@@ -105,17 +105,6 @@ static void write_display_file(const char* root, const char* name) {
     call3(call_close, fd, 0, 0);
 }
 
-static const char* drive_root(char** envp) {
-    for (; *envp != 0; ++envp) {
-        const char* entry = *envp;
-        const char* key = "DOS_DRIVE_C=";
-        unsigned long i = 0;
-        while (key[i] != 0 && entry[i] == key[i]) ++i;
-        if (key[i] == 0) return entry + i;
-    }
-    return "";
-}
-
 int main(int argc, char** argv, char** envp) {
     (void)argc;
     (void)argv;

@@ -38,17 +38,6 @@ static int matches(const char* wanted, const char* name) {
     return 1;
 }
 
-static const char* drive_root(char** envp) {
-    for (; *envp != 0; ++envp) {
-        const char* entry = *envp;
-        const char* key = "DOS_DRIVE_C=";
-        unsigned long i = 0;
-        while (key[i] != 0 && entry[i] == key[i]) ++i;
-        if (key[i] == 0) return entry + i;
-    }
-    return "";
-}
-
 int main(int argc, char** argv, char** envp) {
     if (argc < 3) return 0;
     const char* command = argv[2];
