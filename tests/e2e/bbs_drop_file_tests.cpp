@@ -11,11 +11,13 @@
 
 namespace {
 
-enum class LineEnds { lf, cr_lf };
+// The line ends packages write.
+constexpr const char* lf = "\n";
+constexpr const char* cr_lf = "\r\n";
 
 struct PackageDropFile {
     const char* package;
-    LineEnds line_ends;
+    const char* line_end;
     std::string port, speed, name, from;  // lines 1, 2 (and 5), 10, 11
     std::string sysop;                    // what SYSOP.DAT holds
     std::string record;                   // the data line's text; "": the sysop outcome
@@ -26,39 +28,34 @@ std::string drop_file_of(const PackageDropFile& file) {
     std::vector<std::string> lines =
         toolkit::drop_file_lines(file.name, file.from, file.speed, toolkit::drop_file_size);
     lines[0] = file.port;
-    std::string bytes;
-    for (const std::string& line : lines)
-        bytes += line + (file.line_ends == LineEnds::lf ? "\n" : "\r\n");
-    return bytes;
+    return toolkit::lines_text(lines, file.line_end);
 }
 
 TEST(BbsDropFileTest, EachPackagesDropFileGivesItsRecord) {
     const PackageDropFile files[] = {
         // WWIV 5 on Linux: LF only, COM1 without a colon, "city, state".
-        {"WWIV 5", LineEnds::lf, "COM1", "38400", "Kari Nordmann", "Oslo, NO", "Sysop Sam",
+        {"WWIV 5", lf, "COM1", "38400", "Kari Nordmann", "Oslo, NO", "Sysop Sam",
          "NODE 1:Kari Nordmann   From:Oslo   COM138400"},
         // ENiGMA½: always COM1: and 57600.
-        {"ENiGMA½", LineEnds::cr_lf, "COM1:", "57600", "Kari Nordmann", "Bergen, Norway",
-         "Sysop Sam", "NODE 1:Kari Nordmann   From:Bergen   COM1:57600"},
+        {"ENiGMA½", cr_lf, "COM1:", "57600", "Kari Nordmann", "Bergen, Norway", "Sysop Sam",
+         "NODE 1:Kari Nordmann   From:Bergen   COM1:57600"},
         // Synchronet, a door flagged native on Unix: LF only; the sysop's local logon.
-        {"Synchronet native", LineEnds::lf, "COM0:", "38400", "Sysop Sam", "Bergen", "Sysop Sam",
-         ""},
-        {"Synchronet native, a caller", LineEnds::lf, "COM1:", "38400", "Kari", "Stavanger",
-         "Sysop Sam", "NODE 1:Kari   From:Stavanger   COM1:38400"},
+        {"Synchronet native", lf, "COM0:", "38400", "Sysop Sam", "Bergen", "Sysop Sam", ""},
+        {"Synchronet native, a caller", lf, "COM1:", "38400", "Kari", "Stavanger", "Sysop Sam",
+         "NODE 1:Kari   From:Stavanger   COM1:38400"},
         // MBSE: CR LF, first and last name.
-        {"MBSE", LineEnds::cr_lf, "COM1:", "38400", "Kari Nordmann", "Tromso", "Sysop Sam",
+        {"MBSE", cr_lf, "COM1:", "38400", "Kari Nordmann", "Tromso", "Sysop Sam",
          "NODE 1:Kari Nordmann   From:Tromso   COM1:38400"},
         // Mystic: CR LF, COM0: for a local logon, real name and city.
-        {"Mystic, local logon", LineEnds::cr_lf, "COM0:", "38400", "Kari Nordmann", "Bodo",
-         "Sysop Sam", "NODE 1:Kari Nordmann   From:Bodo   COM0:38400"},
+        {"Mystic, local logon", cr_lf, "COM0:", "38400", "Kari Nordmann", "Bodo", "Sysop Sam",
+         "NODE 1:Kari Nordmann   From:Bodo   COM0:38400"},
         // Renegade capitalises the alias: SYSOP.DAT must hold it so.
-        {"Renegade, the sysop", LineEnds::cr_lf, "COM0:", "38400", "The Sysop", "Oslo", "The Sysop",
-         ""},
-        {"Renegade, SYSOP.DAT in another case", LineEnds::cr_lf, "COM0:", "38400", "The Sysop",
-         "Oslo", "the sysop", "NODE 1:The Sysop   From:Oslo   COM0:38400"},
+        {"Renegade, the sysop", cr_lf, "COM0:", "38400", "The Sysop", "Oslo", "The Sysop", ""},
+        {"Renegade, SYSOP.DAT in another case", cr_lf, "COM0:", "38400", "The Sysop", "Oslo",
+         "the sysop", "NODE 1:The Sysop   From:Oslo   COM0:38400"},
         // Maximus 3 on Unix: LF only, COM0: and 0 for a local logon.
-        {"Maximus 3 (Unix), local logon", LineEnds::lf, "COM0:", "0", "Kari Nordmann", "Molde",
-         "Sysop Sam", "NODE 1:Kari Nordmann   From:Molde   COM0:0"},
+        {"Maximus 3 (Unix), local logon", lf, "COM0:", "0", "Kari Nordmann", "Molde", "Sysop Sam",
+         "NODE 1:Kari Nordmann   From:Molde   COM0:0"},
     };
     for (const PackageDropFile& file : files) {
         SCOPED_TRACE(file.package);
