@@ -1,41 +1,45 @@
-// Whole runs of the built programs against their limits and floors, each measured in the
-// same run. The limits are hand-written with raw system calls and no C library and do
-// the outcome's observable work: limit_door with limit_erase as its interpreter for the
-// record outcome (also the set-up's measure), limit_door on a drive where the caller is
-// the sysop for the sysop outcome. The floors: a static program that starts a static
-// program doing nothing and waits (floor_spawn), and one start of that program
-// (floor_nothing). Rounds alternate which of a pair goes first; the figure is the median
-// ratio over the rounds. The growth of the record run with 10,000 unrelated files in the
-// display directory against 1 is set beside the limit's own growth. The peak resident
-// memory of each program comes from untimed runs through peak_rss, since a child started
-// from this large program inherits its peak.
+// Whole runs of the built programs against their limits and floors, all timed by
+// run_timer, which has no C library, is pinned to one CPU and runs every side once a
+// round, the order reversed every other round. The limits are hand-written with raw
+// system calls and no C library and do the outcome's observable work: limit_door with
+// limit_erase as its interpreter for the record outcome (also the set-up's measure),
+// limit_door on a drive where the caller is the sysop for the sysop outcome. The floors:
+// a static program that starts a static program doing nothing and waits (floor_spawn),
+// and one start of that program (floor_nothing). A figure is the median over the rounds
+// of the ratio within a round, with the quartiles beside it. The growth of the record run
+// with 10,000 unrelated files in the display directory against 1 is set beside the
+// limit's own growth. Page faults and peak memory are the kernel's figures of each run.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
+constexpr int warm_rounds = 3;
 constexpr int rounds = 41;
 
 void run_shell(const std::string& command) {
     if (system(command.c_str()) != 0) abort();
 }
 
-// The programs measured and their floors, each copied the same way into one directory
-// of their own: how a file came into the page cache (written by the linker, copied,
-// read from disk) changes the cost of starting it by several per cent, so that programs
-// linked anew beside floors linked long ago would be compared unevenly.
+// The programs measured and their floors, each copied, flushed and read back the same
+// way into one directory of their own: how a file came into the page cache (written by
+// the linker, copied, read from disk) changes the cost of starting it by several per
+// cent, so that programs linked anew beside floors linked long ago would be compared
+// unevenly.
 struct Programs {
     std::string directory;
     bool has_musl_limits = false;  // musl-gcc built the limits on musl's start
@@ -43,16 +47,24 @@ struct Programs {
         char pattern[] = "/tmp/tolva-bench-programs-XXXXXX";
         if (mkdtemp(pattern) == nullptr) abort();
         directory = pattern;
-        for (const char* name :
-             {"tolva", "tolvacfg", "doscmd", "bench/floor_spawn", "bench/floor_nothing",
-              "bench/peak_rss", "bench/limit_door", "bench/limit_erase", "bench/limit_door_glibc",
-              "bench/limit_erase_glibc"})
-            copy_in(name);
+        std::vector<std::string> names = {"tolva",
+                                          "tolvacfg",
+                                          "doscmd",
+                                          "bench/run_timer",
+                                          "bench/floor_spawn",
+                                          "bench/floor_nothing",
+                                          "bench/limit_door",
+                                          "bench/limit_erase",
+                                          "bench/limit_door_glibc",
+                                          "bench/limit_erase_glibc"};
         has_musl_limits =
             access((std::string(BUILD_DIR) + "/bench/limit_door_musl").c_str(), X_OK) == 0;
-        if (has_musl_limits)
-            for (const char* name : {"bench/limit_door_musl", "bench/limit_erase_musl"})
-                copy_in(name);
+        if (has_musl_limits) {
+            names.push_back("bench/limit_door_musl");
+            names.push_back("bench/limit_erase_musl");
+        }
+        for (const std::string& name : names) copy_in(name);
+        for (const std::string& name : names) read_back(name);
     }
     ~Programs() { run_shell("rm -rf '" + directory + "'"); }
     std::string path(const std::string& name) const {
@@ -66,6 +78,14 @@ private:
         if (!(to << from.rdbuf())) abort();
         to.close();
         if (chmod(path(name).c_str(), 0755) != 0) abort();
+        int fd = open(path(name).c_str(), O_RDONLY);
+        if (fd < 0 || fsync(fd) != 0) abort();
+        close(fd);
+    }
+    void read_back(const std::string& name) const {
+        std::ifstream from(path(name), std::ios::binary);
+        char block[65536];
+        while (from.read(block, sizeof block) || from.gcount() > 0) {}
     }
 };
 
@@ -98,104 +118,76 @@ struct Drive {
     ~Drive() { run_shell("rm -rf '" + root + "'"); }
 };
 
-// Starts argv in the drive's NODE1 (or here without a drive) in a session of its own,
-// standard input from input_path, output to /dev/null, and waits for it.
-double run(const std::vector<std::string>& argv, const Drive* drive,
-           const char* input_path = "/dev/null") {
-    std::vector<char*> args;
-    for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
-    std::string drive_entry = drive ? "DOS_DRIVE_C=" + drive->root : "TOLVA_BENCH=1";
-    char* environment[] = {drive_entry.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input_path, O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string node = drive ? drive->root + "/NODE1" : "/";
-    posix_spawn_file_actions_addchdir_np(&actions, node.c_str());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // no controlling terminal
-
-    timespec start{}, end{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    pid_t child;
-    if (posix_spawn(&child, args[0], &actions, &attributes, args.data(), environment) != 0) abort();
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) abort();
-    clock_gettime(CLOCK_MONOTONIC, &end);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "%s ended with status %d\n", args[0], status);
-        abort();
-    }
-    return (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-}
-
-// The peak resident memory in KiB of one run of argv, untimed, as the kernel keeps it
-// and as the run's page faults brought it in.
-struct Peak {
-    long resident_kib = 0;
-    long faulted_kib = 0;
-};
-
-Peak peak_kib(const std::vector<std::string>& argv, const Drive* drive,
-              const char* input_path = "/dev/null") {
-    std::string figure_path = std::string(drive ? drive->root : "/tmp") + "/PEAK.KIB";
-    std::vector<std::string> through = {build_path("bench/peak_rss"), figure_path};
-    through.insert(through.end(), argv.begin(), argv.end());
-    run(through, drive, input_path);
-    Peak peak;
-    std::ifstream(figure_path) >> peak.resident_kib >> peak.faulted_kib;
-    unlink(figure_path.c_str());
-    return peak;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-struct Figure {
-    const char* name;
-    const char* against;
-    std::vector<double> ratios{};
-    std::vector<double> seconds{};
-};
-
-// One pair: the run and its measure, in the order the round gives.
-template <typename Subject, typename Measure>
-void measure_pair(int round, Figure* figure, Subject&& subject, Measure&& measure) {
-    double measured = 0, measure_seconds = 0;
-    if (round % 2 == 0) {
-        measured = subject();
-        measure_seconds = measure();
-    } else {
-        measure_seconds = measure();
-        measured = subject();
-    }
-    figure->ratios.push_back(measured / measure_seconds);
-    figure->seconds.push_back(measured);
-}
-
-// A run timed on its own, for the figures that the pairs divide by.
-struct Timed {
-    std::vector<double> seconds{};
+// One program the timer starts each round: in the drive's NODE1 (in / without a drive),
+// with the drive as the whole environment.
+struct Side {
+    std::string name;
     std::vector<std::string> argv;
-    const Drive* drive;
-    const char* input = "/dev/null";
-    double operator()() {
-        double taken = run(argv, drive, input);
-        seconds.push_back(taken);
-        return taken;
-    }
+    const Drive* drive = nullptr;
+    std::string input = "/dev/null";
 };
 
-void print_figure(const Figure& figure) {
-    printf("%-44s %8.3f %7.2f  %s\n", figure.name, median(figure.seconds) * 1e3,
-           median(figure.ratios), figure.against);
+// What the timer measured of one run.
+struct Run {
+    double seconds = 0;
+    long faults = 0;
+    long peak_kib = 0;
+};
+
+// The CPU the timer is pinned to: TOLVA_BENCH_CPU, else the last this bench may use.
+int timer_cpu() {
+    if (const char* chosen = getenv("TOLVA_BENCH_CPU")) return atoi(chosen);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 0;
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) last = cpu;
+    return last;
+}
+
+// Runs the timer over the sides; the runs of each side, by round.
+std::vector<std::vector<Run>> time_sides(const std::vector<Side>& sides) {
+    std::string results = programs->directory + "/RESULTS";
+    std::vector<std::string> words = {build_path("bench/run_timer"), results,
+                                      std::to_string(timer_cpu()), std::to_string(warm_rounds),
+                                      std::to_string(rounds)};
+    for (const Side& side : sides) {
+        if (&side != &sides.front()) words.push_back("--");
+        words.push_back(side.drive ? side.drive->root + "/NODE1" : "/");
+        words.push_back(side.input);
+        words.push_back(side.drive ? "DOS_DRIVE_C=" + side.drive->root : "TOLVA_BENCH=1");
+        words.insert(words.end(), side.argv.begin(), side.argv.end());
+    }
+    std::vector<char*> args;
+    for (std::string& word : words) args.push_back(word.data());
+    args.push_back(nullptr);
+    pid_t timer;
+    int status = 0;
+    if (posix_spawn(&timer, args[0], nullptr, nullptr, args.data(), environ) != 0 ||
+        waitpid(timer, &status, 0) != timer || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        abort();
+    std::vector<std::vector<Run>> runs(sides.size(), std::vector<Run>(rounds));
+    std::ifstream in(results);
+    long round, side, nanoseconds, faults, peak;
+    int count = 0;
+    while (in >> round >> side >> nanoseconds >> faults >> peak) {
+        runs.at(side).at(round) = Run{nanoseconds / 1e9, faults, peak};
+        ++count;
+    }
+    if (count != rounds * static_cast<int>(sides.size())) abort();
+    return runs;
+}
+
+// The median and quartiles of some values.
+struct Spread {
+    double low, median, high;
+};
+
+Spread spread_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return Spread{values[n / 4], values[n / 2], values[n - 1 - n / 4]};
 }
 
 }  // namespace
@@ -203,121 +195,125 @@ void print_figure(const Figure& figure) {
 int main() {
     Programs copied;
     programs = &copied;
+    bool musl = copied.has_musl_limits;
     Drive record_drive("Sysop Sam");
     Drive sysop_drive("Kari Nordmann");
     Drive setup_drive("Sysop Sam");
+    Drive erase_drive("Sysop Sam");
     Drive crowded_drive("Sysop Sam", "doscmd", 10000);
     Drive limit_record_drive("Sysop Sam", "limit_erase");
     Drive limit_sysop_drive("Kari Nordmann", "limit_erase");
     Drive limit_crowded_drive("Sysop Sam", "limit_erase", 10000);
-    const std::vector<std::string> door = {build_path("tolva")};
-    const std::vector<std::string> setup = {build_path("tolvacfg")};
-    const std::vector<std::string> limit = {build_path("limit_door")};
-    std::string setup_input = setup_drive.root + "/NAME.TXT";
-
-    Timed spawn_floor{{}, {build_path("floor_spawn")}, nullptr};
-    Timed start_floor{{}, {build_path("floor_nothing")}, nullptr};
-    Timed record_limit{{}, limit, &limit_record_drive};
-    Timed sysop_limit{{}, limit, &limit_sysop_drive};
-    Timed crowded_limit{{}, limit, &limit_crowded_drive};
-    Timed record_run{{}, door, &record_drive};
-    Timed crowded_run{{}, door, &crowded_drive};
-
-    Figure record{"record outcome (tolva + doscmd)", "record limit"};
-    Figure sysop{"sysop outcome (tolva)", "sysop limit"};
-    Figure set_up{"set-up, redirected input (tolvacfg + doscmd)", "record limit"};
-    Figure record_floor{"record outcome (tolva + doscmd)", "floor_spawn"};
-    Figure sysop_floor{"sysop outcome (tolva)", "floor_nothing"};
-    Figure set_up_floor{"set-up, redirected input (tolvacfg + doscmd)", "floor_spawn"};
-    Figure record_limit_floor{"record limit (limit_door + limit_erase)", "floor_spawn"};
-    Figure sysop_limit_floor{"sysop limit (limit_door)", "floor_nothing"};
-    Figure crowded{"record outcome, 10,000 other files", "record outcome, 1"};
-    // The limits after a C library's start, for what that start costs.
     Drive glibc_record_drive("Sysop Sam", "limit_erase_glibc");
     Drive glibc_sysop_drive("Kari Nordmann", "limit_erase_glibc");
-    const std::vector<std::string> glibc_limit = {build_path("limit_door_glibc")};
-    Figure glibc_record{"record limit on static glibc's start", "floor_spawn"};
-    Figure glibc_sysop{"sysop limit on static glibc's start", "floor_nothing"};
-    bool musl = copied.has_musl_limits;
     Drive musl_record_drive("Sysop Sam", musl ? "limit_erase_musl" : "limit_erase");
     Drive musl_sysop_drive("Kari Nordmann", musl ? "limit_erase_musl" : "limit_erase");
-    const std::vector<std::string> musl_limit = {build_path("limit_door_musl")};
-    Figure musl_record{"record limit on static musl's start", "floor_spawn"};
-    Figure musl_sysop{"sysop limit on static musl's start", "floor_nothing"};
-    Figure crowded_limit_figure{"record limit, 10,000 other files", "record limit, 1"};
+    const std::vector<std::string> door = {build_path("tolva")};
+    const std::vector<std::string> limit = {build_path("limit_door")};
 
-    for (int warm = 0; warm < 3; ++warm) {
-        spawn_floor();
-        record_run();
-        record_limit();
-        crowded_run();
-        crowded_limit();
-    }
-    for (int round = 0; round < rounds; ++round) {
-        measure_pair(round, &record, record_run, record_limit);
-        measure_pair(
-            round, &sysop, [&] { return run(door, &sysop_drive); }, sysop_limit);
-        measure_pair(
-            round, &set_up, [&] { return run(setup, &setup_drive, setup_input.c_str()); },
-            record_limit);
-        measure_pair(round, &record_floor, record_run, spawn_floor);
-        measure_pair(
-            round, &sysop_floor, [&] { return run(door, &sysop_drive); }, start_floor);
-        measure_pair(
-            round, &set_up_floor, [&] { return run(setup, &setup_drive, setup_input.c_str()); },
-            spawn_floor);
-        measure_pair(round, &record_limit_floor, record_limit, spawn_floor);
-        measure_pair(round, &sysop_limit_floor, sysop_limit, start_floor);
-        measure_pair(round, &crowded, crowded_run, record_run);
-        measure_pair(
-            round, &glibc_record, [&] { return run(glibc_limit, &glibc_record_drive); },
-            spawn_floor);
-        measure_pair(
-            round, &glibc_sysop, [&] { return run(glibc_limit, &glibc_sysop_drive); }, start_floor);
-        if (musl) {
-            measure_pair(
-                round, &musl_record, [&] { return run(musl_limit, &musl_record_drive); },
-                spawn_floor);
-            measure_pair(
-                round, &musl_sysop, [&] { return run(musl_limit, &musl_sysop_drive); },
-                start_floor);
-        }
-        measure_pair(round, &crowded_limit_figure, crowded_limit, record_limit);
-    }
-
-    printf("%d rounds, median of each\n", rounds);
-    printf("%-44s %8s %7s  %s\n", "run", "ms", "ratio", "against");
-    for (const Figure* figure :
-         {&record, &sysop, &set_up, &record_floor, &sysop_floor, &set_up_floor, &record_limit_floor,
-          &sysop_limit_floor, &crowded, &crowded_limit_figure, &glibc_record, &glibc_sysop})
-        print_figure(*figure);
+    std::vector<Side> sides = {
+        {"floor_spawn", {build_path("floor_spawn")}},
+        {"floor_nothing", {build_path("floor_nothing")}},
+        {"record outcome (tolva + doscmd)", door, &record_drive},
+        {"sysop outcome (tolva)", door, &sysop_drive},
+        {"set-up, redirected input (tolvacfg + doscmd)",
+         {build_path("tolvacfg")},
+         &setup_drive,
+         setup_drive.root + "/NAME.TXT"},
+        {"doscmd /C ERASE, nothing to erase",
+         {build_path("doscmd"), "/C", "ERASE C:\\QD\\DISPLAY\\QDNOD1.*"},
+         &erase_drive},
+        {"record outcome, 10,000 other files", door, &crowded_drive},
+        {"record limit (limit_door + limit_erase)", limit, &limit_record_drive},
+        {"sysop limit (limit_door)", limit, &limit_sysop_drive},
+        {"record limit, 10,000 other files", limit, &limit_crowded_drive},
+        {"record limit on static glibc's start",
+         {build_path("limit_door_glibc")},
+         &glibc_record_drive},
+        {"sysop limit on static glibc's start",
+         {build_path("limit_door_glibc")},
+         &glibc_sysop_drive},
+    };
     if (musl) {
-        print_figure(musl_record);
-        print_figure(musl_sysop);
+        sides.push_back({"record limit on static musl's start",
+                         {build_path("limit_door_musl")},
+                         &musl_record_drive});
+        sides.push_back({"sysop limit on static musl's start",
+                         {build_path("limit_door_musl")},
+                         &musl_sysop_drive});
     }
-    printf("%-44s %16.2f\n", "growth with 10,000 files, against the limit's",
-           median(crowded.ratios) / median(crowded_limit_figure.ratios));
+    std::map<std::string, size_t> index;
+    for (size_t i = 0; i < sides.size(); ++i) index[sides[i].name] = i;
+    std::vector<std::vector<Run>> runs = time_sides(sides);
+    auto runs_of = [&](const std::string& name) { return runs.at(index.at(name)); };
 
-    printf("\n%-44s %13s %13s\n", "peak memory, KiB", "ru_maxrss", "faulted in");
-    const std::vector<std::string> erase = {build_path("doscmd"), "/C",
-                                            "ERASE C:\\QD\\DISPLAY\\QDNOD1.*"};
-    struct PeakRun {
-        const char* name;
-        std::vector<std::string> argv;
-        const Drive* drive;
-        const char* input;
+    // The ratio of a side to another, round by round.
+    auto ratios = [&](const std::string& subject, const std::string& against) {
+        std::vector<double> within;
+        for (int round = 0; round < rounds; ++round)
+            within.push_back(runs_of(subject)[round].seconds / runs_of(against)[round].seconds);
+        return within;
     };
-    const PeakRun peaks[] = {
-        {"floor_spawn", spawn_floor.argv, nullptr, "/dev/null"},
-        {"tolva, record outcome (with doscmd)", door, &record_drive, "/dev/null"},
-        {"tolva, sysop outcome", door, &sysop_drive, "/dev/null"},
-        {"tolvacfg, redirected input (with doscmd)", setup, &setup_drive, setup_input.c_str()},
-        {"doscmd /C ERASE", erase, &record_drive, "/dev/null"},
-        {"record limit", limit, &limit_record_drive, "/dev/null"},
+    auto milliseconds = [&](const std::string& name) {
+        std::vector<double> values;
+        for (const Run& run : runs_of(name)) values.push_back(run.seconds * 1e3);
+        return spread_of(values);
     };
-    for (const PeakRun& each : peaks) {
-        Peak peak = peak_kib(each.argv, each.drive, each.input);
-        printf("%-44s %13ld %13ld\n", each.name, peak.resident_kib, peak.faulted_kib);
+    auto print_ratio = [&](const std::string& subject, const std::string& against) {
+        Spread ms = milliseconds(subject);
+        Spread ratio = spread_of(ratios(subject, against));
+        printf("%-46s %7.3f %6.2f  %4.2f-%4.2f  %s\n", subject.c_str(), ms.median, ratio.median,
+               ratio.low, ratio.high, against.c_str());
+    };
+
+    printf("%d rounds, pinned to CPU %d: medians, and the quartiles of the ratio\n", rounds,
+           timer_cpu());
+    printf("%-46s %7s %6s  %9s  %s\n", "run", "ms", "ratio", "quartiles", "against");
+    const std::string record = "record outcome (tolva + doscmd)";
+    const std::string sysop = "sysop outcome (tolva)";
+    const std::string set_up = "set-up, redirected input (tolvacfg + doscmd)";
+    const std::string record_limit = "record limit (limit_door + limit_erase)";
+    const std::string sysop_limit = "sysop limit (limit_door)";
+    const std::string crowded = "record outcome, 10,000 other files";
+    const std::string crowded_limit = "record limit, 10,000 other files";
+    const char* pairs[][2] = {
+        {record.c_str(), record_limit.c_str()},
+        {sysop.c_str(), sysop_limit.c_str()},
+        {set_up.c_str(), record_limit.c_str()},
+        {record.c_str(), "floor_spawn"},
+        {sysop.c_str(), "floor_nothing"},
+        {set_up.c_str(), "floor_spawn"},
+        {record_limit.c_str(), "floor_spawn"},
+        {sysop_limit.c_str(), "floor_nothing"},
+        {crowded.c_str(), record.c_str()},
+        {crowded_limit.c_str(), record_limit.c_str()},
+        {"record limit on static glibc's start", "floor_spawn"},
+        {"sysop limit on static glibc's start", "floor_nothing"},
+        {"record limit on static musl's start", "floor_spawn"},
+        {"sysop limit on static musl's start", "floor_nothing"},
+    };
+    for (const auto& pair : pairs)
+        if (index.count(pair[0]) != 0) print_ratio(pair[0], pair[1]);
+    printf("%-46s %14.2f\n", "growth with 10,000 files, against the limit's",
+           spread_of(ratios(crowded, record)).median /
+               spread_of(ratios(crowded_limit, record_limit)).median);
+
+    auto faults = [&](const std::string& name) {
+        std::vector<double> values;
+        for (const Run& run : runs_of(name)) values.push_back(static_cast<double>(run.faults));
+        return spread_of(values).median;
+    };
+    printf("\n%-46s %7s %8s %8s\n", "page faults and memory of a run", "faults", "KiB in",
+           "peak KiB");
+    for (const Side& side : sides) {
+        long peak = 0;
+        for (const Run& run : runs_of(side.name)) peak = std::max(peak, run.peak_kib);
+        printf("%-46s %7.0f %8.0f %8ld\n", side.name.c_str(), faults(side.name),
+               faults(side.name) * 4, peak);
     }
+    printf("%-46s %7.2f\n", "record outcome's faults, ratio to its limit's",
+           faults(record) / faults(record_limit));
+    printf("%-46s %7.2f\n", "sysop outcome's faults, ratio to its limit's",
+           faults(sysop) / faults(sysop_limit));
     return 0;
 }
