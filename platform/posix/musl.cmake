@@ -18,7 +18,9 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
                 OUTPUT_VARIABLE COMPILER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # Only musl's headers and the compiler's own (stddef.h ...), never the C++ library's.
-set(MUSL_COMPILE_FLAGS ${FREESTANDING_FLAGS} -nostdinc
+# Objects over a KiB go to sections of their own after the others (the medium code
+# model's large data), so that a run's small statics share a few pages.
+set(MUSL_COMPILE_FLAGS ${FREESTANDING_FLAGS} -nostdinc -mcmodel=medium -mlarge-data-threshold=1024
     "SHELL:-isystem ${MUSL_INCLUDE}" "SHELL:-isystem ${COMPILER_INCLUDE}")
 
 add_library(services_musl STATIC ${SERVICE_SOURCES})
