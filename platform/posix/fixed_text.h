@@ -7,24 +7,29 @@
 
 namespace posix {
 
+// Marks a static text that starts zero-filled, as the program is loaded: no constructor
+// runs for it at the start, nor touches its pages before it is used.
+struct ZeroFilled {};
+inline constexpr ZeroFilled zero_filled{};
+
 template <size_t capacity>
 class FixedText {
 public:
     FixedText() { bytes_[0] = '\0'; }
+    constexpr explicit FixedText(ZeroFilled) : bytes_{} {}
     explicit FixedText(const char* text) : FixedText() { append(text); }
 
     const char* c_str() const { return bytes_; }
-    char* data() { return bytes_; }
     size_t size() const { return length_; }
     bool empty() const { return length_ == 0; }
     // False once something did not fit: the text then holds what came before it.
-    bool fits() const { return fits_; }
+    bool fits() const { return !refused_; }
     char back() const { return length_ == 0 ? '\0' : bytes_[length_ - 1]; }
 
     void clear() {
         length_ = 0;
         bytes_[0] = '\0';
-        fits_ = true;
+        refused_ = false;
     }
     void cut_to(size_t length) {
         if (length >= length_) return;
@@ -32,8 +37,8 @@ public:
         bytes_[length_] = '\0';
     }
     FixedText& append(const char* text, size_t count) {
-        if (!fits_ || count >= capacity - length_) {
-            fits_ = false;
+        if (refused_ || count >= capacity - length_) {
+            refused_ = true;
             return *this;
         }
         memcpy(bytes_ + length_, text, count);
@@ -47,7 +52,7 @@ public:
 private:
     char bytes_[capacity];
     size_t length_ = 0;
-    bool fits_ = true;
+    bool refused_ = false;
 };
 
 // The decimal digits of number after the text.

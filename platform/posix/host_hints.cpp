@@ -26,8 +26,8 @@ namespace {
 // names show as '?'.
 using Line = FixedText<3 * PATH_MAX>;
 
-Line hint;           // the pending hint; empty: none
-Line written_names;  // names of files written in the current drive's root, ", " between
+Line hint{zero_filled};           // the pending hint; empty: none
+Line written_names{zero_filled};  // names of files written in the current drive's root, ", " between
 bool ended = false;  // the line of this run has been written
 
 void add(Line& line, const char* text) {
@@ -455,7 +455,7 @@ const char* signal_name(int signal_number) {
 }
 
 // How the last interpreter ended, when not with exit code 0: "" otherwise.
-Line interpreter_end;
+Line interpreter_end{zero_filled};
 
 }  // namespace
 
