@@ -26,8 +26,9 @@ namespace {
 // names show as '?'.
 using Line = FixedText<3 * PATH_MAX>;
 
-Line hint{zero_filled};           // the pending hint; empty: none
-Line written_names{zero_filled};  // names of files written in the current drive's root, ", " between
+Line hint{zero_filled};  // the pending hint; empty: none
+Line written_names{
+    zero_filled};    // names of files written in the current drive's root, ", " between
 bool ended = false;  // the line of this run has been written
 
 void add(Line& line, const char* text) {

@@ -140,8 +140,18 @@ void take_termination_signals_once() {
     struct sigaction recorded = action_of(on_termination);
     for (Disposition* signal : termination_signals) sigaddset(&recorded.sa_mask, signal->number);
     // No SA_RESTART: a wait for a key or for the end prompt's key is cut short.
-    for (Disposition* signal : termination_signals)
-        if (current(*signal).sa_handler != SIG_IGN) install(*signal, recorded);
+    for (Disposition* signal : termination_signals) {
+        if (signal->known) {
+            if (signal->wanted.sa_handler != SIG_IGN) install(*signal, recorded);
+            continue;
+        }
+        // Set and looked at in one call; one found ignored is ignored again, and counts
+        // as not arrived if it came in between.
+        struct sigaction before = install(*signal, recorded);
+        if (before.sa_handler != SIG_IGN) continue;
+        install(*signal, before);
+        if (arrived == signal->number) arrived = 0;
+    }
 }
 
 // In a vfork child: the action, with nothing written to the parent's memory.

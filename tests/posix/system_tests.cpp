@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -285,6 +287,59 @@ TEST_F(Signals, AGiveBackWaitsForTheNextWait) {
     posix::settle_dispositions();
     EXPECT_EQ(disposition(SIGQUIT), &own_handler);
 }
+
+// The termination signals once recorded: one found ignored stays ignored, any other
+// is recorded. The program records them once, so each case runs in a fresh start of this
+// test program (TOLVA_TERMINATION_CASE set), which ends with 0 when the case holds.
+struct TerminationCase {
+    const char* name;
+    void (*found)(int);
+    bool recorded;
+};
+
+void own_termination_handler(int) {}
+
+const TerminationCase termination_cases[] = {
+    {"default", SIG_DFL, true},
+    {"ignored", SIG_IGN, false},
+    {"handler", own_termination_handler, true},
+};
+
+class TerminationSignals : public ::testing::TestWithParam<TerminationCase> {};
+
+[[noreturn]] void check_termination_case(const TerminationCase& param) {
+    for (int number : {SIGTERM, SIGHUP}) signal(number, param.found);
+    posix::take_termination_signals();
+    bool holds = true;
+    for (int number : {SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        sigaction(number, nullptr, &now);
+        bool ignored = now.sa_handler == SIG_IGN;
+        bool recorded = !ignored && now.sa_handler != param.found;
+        holds = holds && recorded == param.recorded && ignored != param.recorded;
+    }
+    raise(SIGHUP);  // recorded: pending; ignored: nothing
+    holds = holds && posix::termination_pending() == param.recorded;
+    _exit(holds ? 0 : 1);
+}
+
+TEST_P(TerminationSignals, AreRecordedUnlessFoundIgnored) {
+    if (getenv("TOLVA_TERMINATION_CASE") != nullptr) check_termination_case(GetParam());
+    std::string filter =
+        std::string("--gtest_filter=System/TerminationSignals.*/") + GetParam().name;
+    char marker[] = "TOLVA_TERMINATION_CASE=1";
+    char* argv[] = {const_cast<char*>("/proc/self/exe"), filter.data(), nullptr};
+    char* envp[] = {marker, nullptr};
+    pid_t child;
+    ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp), 0);
+    int status = 0;
+    ASSERT_TRUE(toolkit::wait_for_child(child, 30, &status)) << "no end within 30 s";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(System, TerminationSignals, ::testing::ValuesIn(termination_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Memory, TheStringSpaceIsOneWritableBlock) {
     uint8_t* base = nullptr;
