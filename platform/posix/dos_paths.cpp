@@ -17,19 +17,20 @@ namespace {
 
 constexpr uint8_t drive_c = 2;
 
+// The roots last: what the start sets up before the first use shares one page.
 struct Drives {
     bool loaded;
     bool mapped[drive_count];
-    char root[drive_count][PATH_MAX];          // absolute host directory, no trailing '/'
     uint8_t current;                           // C at its root when no mapped root holds the
-    HostNames current_dir;                     // working directory; else host names below it
     bool working_known;                        // false: the working directory cannot be told
     bool working_inside;                       // the working directory is current_dir
     DirectoryHandle root_handle[drive_count];  // opened on first use, kept for the run
+    HostNames current_dir;                     // working directory; else host names below it
+    char root[drive_count][PATH_MAX];          // absolute host directory, no trailing '/'
 };
 
 Drives state;
-HostNames no_names;  // a drive's root as its current directory
+HostNames no_names{zero_filled};  // a drive's root as its current directory
 
 void reset(Drives& drives) {
     drives.loaded = true;
@@ -60,6 +61,19 @@ void drop_trailing_slashes(char* path) {
     while (length > 1 && path[length - 1] == '/') path[--length] = '\0';
 }
 
+// A root that is not there as its entry names it, made absolute, into root (PATH_MAX
+// bytes); "" when it cannot be told. Apart from root_from_entry, whose frame stays small.
+[[gnu::noinline]] void root_as_spelled(const char* value, char* root) {
+    if (value[0] == '/') {
+        if (!copy_text(root, PATH_MAX, value, strlen(value))) return;
+    } else {
+        char base[PATH_MAX];
+        if (getcwd(base, sizeof base) == nullptr) return;  // relative to a directory nobody knows
+        if (!join_host_path(root, base, value)) return;
+    }
+    drop_trailing_slashes(root);
+}
+
 // The host directory an entry's value names, made absolute, into root (PATH_MAX bytes),
 // with its directory opened once for the run: the kernel names an open directory by
 // its real path in one readlink of its descriptor. "" when it cannot be told.
@@ -76,14 +90,7 @@ void root_from_entry(const char* value, char* root, DirectoryHandle* handle) {
         if (realpath(value, root) != nullptr) return;
     }
     *handle = DirectoryHandle();  // a root that is not there: opened again when it is asked for
-    if (value[0] == '/') {
-        if (!copy_text(root, PATH_MAX, value, strlen(value))) return;
-    } else {
-        char base[PATH_MAX];
-        if (getcwd(base, sizeof base) == nullptr) return;  // relative to a directory nobody knows
-        if (!join_host_path(root, base, value)) return;
-    }
-    drop_trailing_slashes(root);
+    root_as_spelled(value, root);
 }
 
 // The components of path below root into components, when root holds path.
@@ -144,14 +151,14 @@ bool take_working_directory(Drives& drives, const char* cwd) {
 
 // The current drive and directory from the shell's logical working directory, when it
 // names the real one; else from getcwd, asked only then.
+// One buffer for both: the logical directory is done with once the real one is asked.
 void place_working_directory(Drives& drives) {
-    char logical[PATH_MAX];
-    bool has_logical = logical_working_directory(logical);
-    if (has_logical && take_working_directory(drives, logical)) return;
-    char real[PATH_MAX];
-    bool has_real = getcwd(real, sizeof real) != nullptr;
+    char path[PATH_MAX];
+    bool has_logical = logical_working_directory(path);
+    if (has_logical && take_working_directory(drives, path)) return;
+    bool has_real = getcwd(path, sizeof path) != nullptr;
     drives.working_known = has_logical || has_real;
-    if (has_real) take_working_directory(drives, real);
+    if (has_real) take_working_directory(drives, path);
 }
 
 void load() {

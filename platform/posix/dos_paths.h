@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 
 #include "platform/pc.h"
+#include "platform/posix/fixed_text.h"
 #include "platform/posix/host_directory.h"
 
 namespace posix {
@@ -36,6 +37,10 @@ constexpr char drive_entry_prefix[] = "DOS_DRIVE_";
 class HostNames {
 public:
     static constexpr size_t most_names = 512;
+
+    HostNames() = default;
+    // A static that starts zero-filled: nothing to do at the start.
+    constexpr explicit HostNames(ZeroFilled) : start_{}, bytes_{} {}
 
     size_t count() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -54,9 +59,10 @@ public:
 private:
     size_t end_of(size_t i) const;
 
-    char bytes_[PATH_MAX];
-    uint16_t start_[most_names];
+    // The count and the starts before the bytes: a few names touch one page, not three.
     size_t count_ = 0;
+    uint16_t start_[most_names];
+    char bytes_[PATH_MAX];
 };
 
 // Reads the drive entries and the working directory again. Done once on first use; call
@@ -84,17 +90,18 @@ struct HostPath {
                                 // current_directory_unknown
     bool exists;                // the last component exists (false: only it is missing)
     bool is_root;               // the path names the drive's root
-    char host[PATH_MAX];        // host path: the entry, or where a missing last entry would go
-    char parent[PATH_MAX];      // host path of the directory holding the last entry
-    char name[NAME_MAX + 1];    // last component: its host name, or as spelled when missing
-                                // (a directory on the way that is missing, error ENOENT:
-                                // its name, the directory that lacks it in parent, and the
-                                // whole path along it in host)
     DirectoryHandle directory;  // open: the directory holding the last entry (the root's
                                 // own for the root), when error is 0
     bool has_status;            // status holds the existing entry's status, links followed; an
                                 // entry that exists without it is a link whose target is missing
     struct stat status;
+    char name[NAME_MAX + 1];  // last component: its host name, or as spelled when missing
+                              // (a directory on the way that is missing, error ENOENT:
+                              // its name, the directory that lacks it in parent, and the
+                              // whole path along it in host)
+    // The two long paths last, so that the short fields and the start of host share a page.
+    char host[PATH_MAX];    // host path: the entry, or where a missing last entry would go
+    char parent[PATH_MAX];  // host path of the directory holding the last entry
 };
 
 // A path that depends on a current directory that cannot be told (the working directory
