@@ -497,6 +497,15 @@ bool HostNames::push(const char* name, size_t length) {
     return true;
 }
 
+HostNames& HostNames::operator=(const HostNames& other) {
+    if (this == &other) return *this;
+    count_ = other.count_;
+    if (count_ == 0) return *this;
+    memcpy(start_, other.start_, count_ * sizeof start_[0]);
+    memcpy(bytes_, other.bytes_, other.end_of(count_ - 1));
+    return *this;
+}
+
 size_t HostNames::end_of(size_t i) const { return start_[i] + strlen(bytes_ + start_[i]) + 1; }
 
 bool HostNames::same_start(const HostNames& other, size_t count) const {

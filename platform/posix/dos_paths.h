@@ -41,6 +41,9 @@ public:
     HostNames() = default;
     // A static that starts zero-filled: nothing to do at the start.
     constexpr explicit HostNames(ZeroFilled) : start_{}, bytes_{} {}
+    // Copies take the names alone, not the whole buffers.
+    HostNames(const HostNames& other) { *this = other; }
+    HostNames& operator=(const HostNames& other);
 
     size_t count() const { return count_; }
     bool empty() const { return count_ == 0; }
