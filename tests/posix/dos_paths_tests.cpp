@@ -28,6 +28,29 @@ std::string directory_of(uint8_t drive) {
     return buffer;
 }
 
+// A copy holds the same names, grows apart from its source, and a name popped before
+// the copy is not in it.
+TEST(HostNames, CopiesHoldTheNamesAndGrowApart) {
+    posix::HostNames source;
+    for (const char* name : {"QD", "DISPLAY", "GONE"}) ASSERT_TRUE(source.push(name, strlen(name)));
+    source.pop();
+    posix::HostNames copy(source);
+    ASSERT_EQ(copy.count(), 2u);
+    EXPECT_STREQ(copy[0], "QD");
+    EXPECT_STREQ(copy[1], "DISPLAY");
+    EXPECT_EQ(copy.length(1), 7u);
+    ASSERT_TRUE(copy.push("NEW", 3));
+    EXPECT_STREQ(copy.last(), "NEW");
+    EXPECT_EQ(source.count(), 2u);
+    posix::HostNames assigned;
+    ASSERT_TRUE(assigned.push("OTHER", 5));
+    assigned = copy;
+    ASSERT_EQ(assigned.count(), 3u);
+    EXPECT_TRUE(assigned.same_start(copy, 3));
+    assigned = posix::HostNames();
+    EXPECT_TRUE(assigned.empty());
+}
+
 struct Mapping {
     char letter;
     const char* place;
