@@ -37,9 +37,11 @@ foreach(target services_musl platform_posix_musl ${PROGRAMS})
 endforeach()
 
 # The start files around the program (crt1 calls the platform's entry, command_line),
-# musl's C library and the compiler's run-time; nothing else.
+# musl's C library and the compiler's run-time; nothing else. The code and the read-only
+# data in one segment: two mappings fewer to set up at each start, and fewer pages.
 foreach(program ${PROGRAMS})
   target_link_options(${program} PRIVATE -static -nostdlib -Wl,--gc-sections -Wl,--wrap=main
+    -Wl,-z,noseparate-code
     ${MUSL_ROOT}/crt1.o ${MUSL_ROOT}/crti.o ${crtbeginT.o})
   target_link_libraries(${program} PRIVATE
     -Wl,--start-group ${MUSL_ROOT}/libc.a ${COMPILER_RUNTIME} -Wl,--end-group
