@@ -32,6 +32,7 @@ struct KeptListing {
 
 KeptListing kept[kept_listings];
 bool kept_valid[kept_listings];  // apart, so that forgetting touches no listing
+bool kept_used[kept_listings];   // false: the listing is still zero-filled, as loaded
 size_t next_to_replace = 0;
 
 bool valid(const KeptListing* listing) { return kept_valid[listing - kept]; }
@@ -67,7 +68,9 @@ KeptListing* start_keeping(const char* directory_path) {
     set_valid(listing, false);
     if (strlen(directory_path) >= sizeof listing->directory) return nullptr;
     strcpy(listing->directory, directory_path);
-    memset(listing->seen, 0, sizeof listing->seen);
+    bool& used = kept_used[listing - kept];
+    if (used) memset(listing->seen, 0, sizeof listing->seen);
+    used = true;
     return listing;
 }
 
