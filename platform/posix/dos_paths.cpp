@@ -246,13 +246,14 @@ private:
     int take_entry(int parent, const char* name, Try attempt);
     int listed_name(int parent, const char* name, char* found);
 
+    // The names' bytes last: what a walk touches lies together, in fewer pages.
     Drives& drives_;
     uint8_t drive_;
     bool on_current_drive_;
-    HostNames names_;
-    DirectoryHandle opened_[most_depth + 1];
     bool has_status_ = false;
     struct stat status_ {};
+    DirectoryHandle opened_[most_depth + 1];
+    HostNames names_;
 };
 
 void Walk::up() {
