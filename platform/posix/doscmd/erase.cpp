@@ -102,15 +102,20 @@ bool erase_batch(int directory) {
     return matched;
 }
 
+// The pattern's directory opened for its listing; false when it is not there. Apart,
+// so that the path is made in place and its frame is gone before the erasing.
+[[gnu::noinline]] bool open_pattern_directory(const char* directory,
+                                              posix::DirectoryHandle* listing) {
+    posix::HostPath place = posix::resolve_dos_path(directory);
+    return place.error == 0 && place.exists && posix::open_named_directory(place, listing) == 0;
+}
+
 // Deletes the files in the pattern's directory that its last component matches.
 void erase_files(const char* pattern) {
     posix::FixedText<PATH_MAX> directory, wanted;
-    posix::HostPath place;
     posix::DirectoryHandle listing;
-    bool found = split_pattern(pattern, &directory, &wanted);
-    if (found) place = posix::resolve_dos_path(directory.c_str());
-    found = found && place.error == 0 && place.exists &&
-            posix::open_named_directory(place, &listing) == 0;
+    bool found = split_pattern(pattern, &directory, &wanted) &&
+                 open_pattern_directory(directory.c_str(), &listing);
     bool matched = false;
     batch.wanted = pattern_of(wanted.c_str());
     batch.after = nullptr;
