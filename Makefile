@@ -50,8 +50,9 @@ check-test-tools:
 
 # Benchmarks (Google Benchmark) of the item scanner, the screen and the terminal, and of
 # whole runs of the door against the start of the interpreter alone; then bench_runs:
-# whole runs as ratios to their hand-written limit and to their floors measured in the
-# same run, with their memory. Built without the tests.
+# whole runs timed by bench/run_timer (no C library, pinned to one CPU) as ratios to their
+# hand-written limit and to their floors measured in the same rounds, with their page
+# faults and memory. Built without the tests.
 bench:
 	@sh tools/check_tools.sh bench
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTOLVA_BENCH=ON -DTOLVA_NO_TESTS=ON \
