@@ -150,8 +150,7 @@ bool take_working_directory(Drives& drives, const char* cwd) {
 }
 
 // The current drive and directory from the shell's logical working directory, when it
-// names the real one; else from getcwd, asked only then.
-// One buffer for both: the logical directory is done with once the real one is asked.
+// names the real one; else from getcwd, asked only then, into the same buffer.
 void place_working_directory(Drives& drives) {
     char path[PATH_MAX];
     bool has_logical = logical_working_directory(path);

@@ -27,8 +27,8 @@ namespace {
 using Line = FixedText<3 * PATH_MAX>;
 
 Line hint{zero_filled};  // the pending hint; empty: none
-Line written_names{
-    zero_filled};    // names of files written in the current drive's root, ", " between
+// The names of files written in the current drive's root, ", " between.
+Line written_names{zero_filled};
 bool ended = false;  // the line of this run has been written
 
 void add(Line& line, const char* text) {
