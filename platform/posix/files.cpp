@@ -249,7 +249,7 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
     return posix::success(static_cast<uint16_t>(written));
 }
 
-pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
+pc::Result<uint32_t> pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from) {
     if (handle == 1) posix::flush_standard_output();
     int whence = SEEK_SET;
     if (from == SeekFrom::current) whence = SEEK_CUR;
@@ -257,15 +257,14 @@ pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint
     off_t before = lseek(handle, 0, SEEK_CUR);
     off_t at = lseek(handle, offset, whence);
     if (at < 0 && errno == ESPIPE) at = 0;  // a device: DOS answers with position 0
-    if (at < 0 && errno == EINVAL) return posix::failure(dos_invalid_function);
-    if (at < 0) return posix::failure_from_errno(errno);
+    if (at < 0 && errno == EINVAL) return posix::position_failure(dos_invalid_function);
+    if (at < 0) return posix::position_failure(posix::dos_error_from_errno(errno));
     if (static_cast<uint64_t>(at) > 0xFFFFFFFFu) {
         // Beyond what a DOS file pointer holds: refused, the pointer left where it was.
         lseek(handle, before, SEEK_SET);
-        return posix::failure(dos_invalid_function);
+        return posix::position_failure(dos_invalid_function);
     }
-    if (position != nullptr) *position = static_cast<uint32_t>(at);
-    return posix::success(static_cast<uint16_t>(at));
+    return Result<uint32_t>{0, static_cast<uint32_t>(at)};
 }
 
 pc::DosResult pc::close_file(uint16_t handle) {

@@ -29,5 +29,9 @@ pc::DosResult failure(uint16_t dos_error, uint16_t extended);
 pc::DosResult failure_from_errno(int error);
 
 inline pc::DosResult success(uint16_t value) { return pc::DosResult{0, value}; }
+// A failure of a call whose value is a file position.
+inline pc::Result<uint32_t> position_failure(uint16_t dos_error) {
+    return pc::Result<uint32_t>{failure(dos_error).error, 0};
+}
 
 }  // namespace posix

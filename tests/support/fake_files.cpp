@@ -368,29 +368,25 @@ DosResult write_file(uint16_t handle, const void* buffer, uint16_t count) {
     return fake::finish(call, 0, uint16_t(done));
 }
 
-DosResult seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
+Result<uint32_t> seek_file(uint16_t handle, int32_t offset, SeekFrom from) {
     DosCall call = fake::new_call(Call::seek);
     call.handle = handle;
     call.offset = offset;
     call.from = from;
-    if (fake::is_standard(handle)) {
-        if (position != nullptr) *position = 0;
-        return {0, 0};
-    }
+    if (fake::is_standard(handle)) return {0, 0};
     DosResult failed;
-    if (fake::take_failure(call, failed)) return failed;
+    if (fake::take_failure(call, failed)) return {failed.error, 0};
     fake::FileSystem& fs = fake::files();
     auto open = fs.handles.find(handle);
-    if (open == fs.handles.end()) return fake::finish(call, dos_invalid_handle);
+    if (open == fs.handles.end()) return {fake::finish(call, dos_invalid_handle).error, 0};
     int64_t base = 0;
     if (from == SeekFrom::current) base = open->second.position;
     if (from == SeekFrom::end) base = int64_t(fs.nodes[open->second.path].bytes.size());
     int64_t target = base + offset;
-    if (target < 0) return fake::finish(call, dos_invalid_function);
+    if (target < 0) return {fake::finish(call, dos_invalid_function).error, 0};
     open->second.position = uint32_t(target);
     call.position = uint32_t(target);
-    if (position != nullptr) *position = uint32_t(target);
-    return fake::finish(call, 0);
+    return {fake::finish(call, 0).error, uint32_t(target)};
 }
 
 DosResult close_file(uint16_t handle) {

@@ -38,9 +38,8 @@ using toolkit::text_of;
 // The number of a run-time error by its text in the message catalogue; -1 for another.
 inline int error_number(const std::string& error) {
     for (int number = 1; number <= 255; ++number) {
-        bool found;
-        const ByteString& text = find_message(message_id(static_cast<RunTimeError>(number)), found);
-        if (found && text_of(text) == error) return number;
+        const ByteString& text = find_message(message_id(static_cast<RunTimeError>(number)));
+        if (!text.empty() && text_of(text) == error) return number;
     }
     return -1;
 }
