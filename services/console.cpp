@@ -339,10 +339,3 @@ void take_screen_from_command() {
         place_bios_cursor();
     }
 }
-
-void take_break_checking() {
-    console.break_checking_at_start = pc::break_checking();
-    pc::set_break_checking(false);
-}
-
-void give_back_break_checking() { pc::set_break_checking(console.break_checking_at_start); }

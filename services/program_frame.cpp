@@ -16,7 +16,8 @@ namespace {
 struct Frame {
     const char* module_name = "        ";
     RunTimeError error = RunTimeError::none;
-    bool console_taken = false;  // init_console has run
+    bool console_taken = false;            // init_console has run
+    bool break_checking_at_start = false;  // DOS Ctrl-C checking to give back at the end
 };
 
 Frame frame;
@@ -121,6 +122,13 @@ void announce_no87() {
 }
 
 }  // namespace
+
+void take_break_checking() {
+    frame.break_checking_at_start = pc::break_checking();
+    pc::set_break_checking(false);
+}
+
+void give_back_break_checking() { pc::set_break_checking(frame.break_checking_at_start); }
 
 RunTimeError current_error() { return frame.error; }
 

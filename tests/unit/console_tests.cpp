@@ -525,7 +525,8 @@ TEST_F(ConsoleTest, InitConsoleSwitchesCtrlCCheckingOffAndKeepsItsState) {
         pc::set_break_checking(on);
         start();
         EXPECT_FALSE(fake::break_checking_now()) << on;
-        EXPECT_EQ(console_state().break_checking_at_start, on);
+        give_back_break_checking();  // what was kept goes back
+        EXPECT_EQ(fake::break_checking_now(), on);
     }
 }
 
