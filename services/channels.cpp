@@ -395,11 +395,11 @@ void read_item_from(Channel& channel, ByteString& target) {
 
 void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
     SERVICE_STATEMENT();
-    FullPath full;
-    PathForm form = form_full_path(path, full);
+    FormedPath formed = form_full_path(path);
+    const FullPath& full = formed.full;
     if (!valid_number(number)) raise_error(RunTimeError::bad_file_name_or_number);
     if (find_open(number) != nullptr) raise_error(RunTimeError::file_already_open);
-    if (form == PathForm::device) raise_error(RunTimeError::device_unavailable);
+    if (formed.form == PathForm::device) raise_error(RunTimeError::device_unavailable);
     if (mode == ChannelMode::append) {
         for (const Channel& channel : channels) {
             if (channel.open && channel.path == full) {
