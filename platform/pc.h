@@ -6,6 +6,9 @@
 // value (DosResult when the value is 16 bits); a call that cannot fail returns its value,
 // a small struct when that is more than one number. No call fills an out-parameter; a
 // buffer the caller hands in for the bytes of a read is the call's input, not its answer.
+// The service layer keeps this shape inside: a helper whose failure its caller turns into
+// a run-time error returns a Result too, and every end of a run goes through the program
+// frame (services/program_frame.h).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
