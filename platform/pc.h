@@ -5,7 +5,7 @@
 // One shape for every call: a call that can fail returns a Result, the DOS error or the
 // value (DosResult when the value is 16 bits); a call that cannot fail returns its value,
 // a small struct when that is more than one number. No call fills an out-parameter; a
-// buffer the caller hands in for the bytes of a read is the call's input, not its answer.
+// buffer the caller lends for bytes (of a read, of the current directory) is no answer.
 // The service layer keeps this shape inside: a helper whose failure its caller turns into
 // a run-time error returns a Result too, and every end of a run goes through the program
 // frame (services/program_frame.h).
