@@ -82,7 +82,8 @@ constexpr uint16_t not_a_disk_file = pc::device_error_flag | 0x01;
 // one hint is made from (note_cause).
 struct OpenCause {
     enum class Kind : uint8_t {
-        opened,      // a handle (dos_error 0), or a failure the lookup's hint tells
+        none,        // nothing beyond the lookup's hint: a handle for reading, or a failure
+                     // that the lookup tells
         written,     // a handle that can write
         not_a_file,  // the entry is no regular file (mode tells what it is)
         read_only,   // writing was asked of a read-only file
@@ -95,7 +96,7 @@ struct OpenCause {
 };
 
 OpenCause cause_of_lookup(uint16_t dos_error) {
-    return OpenCause{OpenCause::Kind::opened, dos_error, 0, 0};
+    return OpenCause{OpenCause::Kind::none, dos_error, 0, 0};
 }
 
 OpenCause cause_of_host(int error, int flags) {
@@ -103,7 +104,7 @@ OpenCause cause_of_host(int error, int flags) {
         return OpenCause{OpenCause::Kind::host_error, posix::dos_error_from_errno(error), 0, error};
     }
     bool writing = (flags & O_ACCMODE) != O_RDONLY;
-    return OpenCause{writing ? OpenCause::Kind::written : OpenCause::Kind::opened, 0, 0, 0};
+    return OpenCause{writing ? OpenCause::Kind::written : OpenCause::Kind::none, 0, 0, 0};
 }
 
 // Refusals that a status tells: a directory (access denied, as DOS refuses one), any
@@ -122,7 +123,7 @@ OpenCause refusal_of(const struct stat& status, int flags) {
 void note_cause(const char* path, const posix::HostPath& entry, posix::Opening opening,
                 const OpenCause& cause) {
     switch (cause.kind) {
-    case OpenCause::Kind::opened: return;
+    case OpenCause::Kind::none: return;
     case OpenCause::Kind::written: posix::note_written(entry); return;
     case OpenCause::Kind::not_a_file: posix::note_not_a_file(path, entry, cause.mode); return;
     case OpenCause::Kind::read_only: posix::note_read_only(path, entry); return;
