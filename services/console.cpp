@@ -302,8 +302,6 @@ void init_console() {
     console.input_redirected = handle_redirected(0, pc::device_console_in);
     console.output_redirected = handle_redirected(1, pc::device_console_out);
 
-    take_break_checking();
-
     console.enhanced_keys = pc::enhanced_keyboard();
 }
 

@@ -151,6 +151,7 @@ void start_program(const char (&module_name)[9], const char* const* usage_lines)
     pc::take_handlers();
     init_console();
     frame.console_taken = true;
+    take_break_checking();
     pc::DosResult grown = pc::grow_memory();
     if (grown.error != 0) raise_error(memory_error(MemoryStep::start, grown.error));
     StringSpace::set_up();

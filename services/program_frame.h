@@ -48,8 +48,8 @@ void start_program(const char (&module_name)[9], const char* const* usage_lines 
 [[noreturn]] void stop_on_break();
 
 // DOS Ctrl-C checking over the run, kept by the frame: the setting found is kept and
-// checking is switched off (by init_console, and after a command); the kept setting goes
-// back before a command and at the end.
+// checking is switched off (at start, after the console, and after a command); the kept
+// setting goes back before a command and at the end.
 void take_break_checking();
 void give_back_break_checking();
 

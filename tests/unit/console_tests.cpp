@@ -519,17 +519,6 @@ TEST_F(ConsoleTest, RedirectionComesFromTheDeviceInformationOfHandlesZeroAndOne)
     }
 }
 
-TEST_F(ConsoleTest, InitConsoleSwitchesCtrlCCheckingOffAndKeepsItsState) {
-    for (bool on : {true, false}) {
-        fake::reset_machine();
-        pc::set_break_checking(on);
-        start();
-        EXPECT_FALSE(fake::break_checking_now()) << on;
-        give_back_break_checking();  // what was kept goes back
-        EXPECT_EQ(fake::break_checking_now(), on);
-    }
-}
-
 TEST_F(ConsoleTest, RestoreConsoleRemovesTheKeyLineAndGivesBackTheStartShape) {
     fake::ScreenStart screen;
     screen.cursor_row = 4;
