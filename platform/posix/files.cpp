@@ -172,16 +172,21 @@ Opened open_looked_up(const posix::HostPath& entry, int flags) {
     return Opened{fd, cause_of_host(0, flags)};
 }
 
-// One lookup and open. *seen_missing tells an open that found no file where the lookup
-// had just seen one.
-pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
+// One lookup and open: its result, and whether it found no file where the lookup had
+// just seen one.
+struct OpenAttempt {
+    pc::DosResult result;
+    bool seen_missing;
+};
+
+OpenAttempt open_once(const char* path, int flags) {
     posix::HostPath entry = posix::resolve_dos_path(path);
     Opened opened = open_looked_up(entry, flags);
     posix::note_lookup(path, entry, posix::Lookup::must_exist);
     note_cause(path, entry, posix::Opening::open, opened.cause);
-    *seen_missing = opened.cause.error == ENOENT && entry.has_status;
-    if (opened.fd < 0) return posix::failure(opened.cause.dos_error);
-    return handle_of(opened.fd);
+    bool seen_missing = opened.cause.error == ENOENT && entry.has_status;
+    if (opened.fd < 0) return OpenAttempt{posix::failure(opened.cause.dos_error), seen_missing};
+    return OpenAttempt{handle_of(opened.fd), false};
 }
 
 }  // namespace
@@ -189,11 +194,10 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
 pc::DosResult pc::open_file(const char* path, Access access) {
     // A file that the lookup saw but the open did not find is looked up once more: its
     // "file not found" would make a caller create it anew over the file that is there.
-    bool seen_missing;
-    pc::DosResult opened = open_once(path, flags_of(access), &seen_missing);
-    if (seen_missing) opened = open_once(path, flags_of(access), &seen_missing);
-    if (seen_missing) return posix::failure(dos_access_denied);
-    return opened;
+    OpenAttempt attempt = open_once(path, flags_of(access));
+    if (attempt.seen_missing) attempt = open_once(path, flags_of(access));
+    if (attempt.seen_missing) return posix::failure(dos_access_denied);
+    return attempt.result;
 }
 
 namespace {
