@@ -1,6 +1,14 @@
 // The PC and DOS services that the service layer needs, as one narrow interface.
 // Every call answers at the level of DOS or the BIOS: a DOS error number, never a
 // run-time error. platform/posix/ stands in for DOS on Linux, platform/dos/ is DOS.
+//
+// One shape for every call: a call that can fail returns a Result, the DOS error or the
+// value (DosResult when the value is 16 bits); a call that cannot fail returns its value,
+// a small struct when that is more than one number. No call fills an out-parameter; a
+// buffer the caller lends for bytes (of a read, of the current directory) is no answer.
+// The service layer keeps this shape inside: a helper whose failure its caller turns into
+// a run-time error returns a Result too, and every end of a run goes through the program
+// frame (services/program_frame.h).
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -33,10 +41,12 @@ constexpr uint16_t device_error_flag = 0x8000;
 // ... and this bit when the failing operation was a disk read or write.
 constexpr uint16_t device_error_disk_io = 0x4000;
 
-struct DosResult {
+template <typename Value>
+struct Result {
     uint16_t error;  // 0, a DosError, or device_error_flag | ...
-    uint16_t value;  // handle, byte count ... when error is 0
+    Value value;     // handle, byte count, file position ... when error is 0
 };
+using DosResult = Result<uint16_t>;
 
 // ---- version, environment, clock, code locations ------------------------------------
 
@@ -50,7 +60,10 @@ struct TimeOfDay {
 TimeOfDay time_of_day();  // int 21h 2Ch
 
 // Segment and offset that identify a code address of this program (for error reports).
-void code_location(const void* address, uint16_t* segment, uint16_t* offset);
+struct CodeLocation {
+    uint16_t segment, offset;
+};
+CodeLocation code_location(const void* address);
 
 // ---- files and directories (int 21h) --------------------------------------------------
 
@@ -60,10 +73,10 @@ enum class SeekFrom : uint8_t { start = 0, current = 1, end = 2 };
 // Paths are full DOS paths, NUL-terminated, as "C:\DIR\FILE.EXT".
 DosResult open_file(const char* path, Access access);  // 3Dh, compatibility sharing mode
 DosResult create_file(const char* path);               // 3Ch, no attribute bits
-DosResult read_file(uint16_t handle, void* buffer, uint16_t count);                       // 3Fh
-DosResult write_file(uint16_t handle, const void* buffer, uint16_t count);                // 40h
-DosResult seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position);  // 42h
-DosResult close_file(uint16_t handle);                                                    // 3Eh
+DosResult read_file(uint16_t handle, void* buffer, uint16_t count);          // 3Fh
+DosResult write_file(uint16_t handle, const void* buffer, uint16_t count);   // 40h
+Result<uint32_t> seek_file(uint16_t handle, int32_t offset, SeekFrom from);  // 42h: position
+DosResult close_file(uint16_t handle);                                       // 3Eh
 // 4300h: the attribute bits of an existing file or directory (the value).
 DosResult file_attributes(const char* path);
 constexpr uint16_t attribute_read_only = 0x01;
@@ -104,8 +117,12 @@ void give_back_handlers();
 
 // ---- memory and load-and-execute -------------------------------------------------------
 
-// The string space: memory the service layer may use for text values.
-void string_space_memory(uint8_t** base, uint32_t* size);
+// The string space: memory the service layer may use for text values (size 0: none).
+struct Memory {
+    uint8_t* base;
+    uint32_t size;
+};
+Memory string_space_memory();
 DosResult grow_memory();  // 4Ah: the program's block to all DOS can give (start)
 // 4Ah before a child: give back to DOS what lies above in_use_end (the end of the values
 // in the string space); null keeps the program's 64 KB segment.

@@ -80,12 +80,14 @@ bool operator==(const FullPath& a, const FullPath& b) {
     return a.length == b.length && __builtin_memcmp(a.bytes, b.bytes, size_t(a.length)) == 0;
 }
 
-PathForm form_full_path(const ByteString& path, FullPath& full) {
+FormedPath form_full_path(const ByteString& path) {
     if (path.empty()) raise_error(RunTimeError::bad_file_name_or_number);
-    PathWriter out(full);
+    FormedPath formed{PathForm::file, {}};
+    PathWriter out(formed.full);
     if (is_device_form(path)) {
         out.finish();
-        return PathForm::device;
+        formed.form = PathForm::device;
+        return formed;
     }
     int16_t next = 0;
     uint8_t drive_letter;
@@ -106,5 +108,5 @@ PathForm form_full_path(const ByteString& path, FullPath& full) {
         out.put(upper(byte));
     }
     out.finish();
-    return PathForm::file;
+    return formed;
 }

@@ -18,7 +18,12 @@ bool operator==(const FullPath& a, const FullPath& b);
 
 enum class PathForm : uint8_t { file, device };
 
-// Forms the full path of path into full. An empty path raises 52, a forbidden byte or a
-// wildcard 64, a drive whose current directory DOS cannot report 68. A device form
-// ("COM1:" ...) is only recognised: opening it fails later, after the channel checks.
-PathForm form_full_path(const ByteString& path, FullPath& full);
+struct FormedPath {
+    PathForm form;
+    FullPath full;  // a file's full path; empty for a device
+};
+
+// Forms the full path of path. An empty path raises 52, a forbidden byte or a wildcard 64,
+// a drive whose current directory DOS cannot report 68. A device form ("COM1:" ...) is
+// only recognised: opening it fails later, after the channel checks.
+FormedPath form_full_path(const ByteString& path);

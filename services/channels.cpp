@@ -95,41 +95,42 @@ void reset_buffer(Channel& channel) {
     channel.line_ends = LineEnds();
 }
 
-// The next byte into byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
+// The DOS error of a failed read or seek, or the byte or position.
+using ByteResult = pc::Result<int>;
+using PositionResult = pc::Result<uint32_t>;
+
+ByteResult byte_read(int byte) { return ByteResult{0, byte}; }
+
+// The next byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
 // An Input channel reads a line end of the host's text as CR LF.
-// Returns the DOS error of a failed read, 0 otherwise.
-uint16_t read_byte(Channel& channel, int& byte) {
-    byte = end_of_data;
-    if (channel.end_of_data) return 0;
+ByteResult read_byte(Channel& channel) {
+    if (channel.end_of_data) return byte_read(end_of_data);
     if (channel.next == channel.count) {
         pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
-        if (result.error != 0) return result.error;
+        if (result.error != 0) return ByteResult{result.error, end_of_data};
         channel.next = 0;
         channel.count = result.value < buffer_size ? result.value : buffer_size;
         if (channel.count == 0) {
             channel.end_of_data = true;
-            return 0;
+            return byte_read(end_of_data);
         }
     }
     uint8_t next = channel.buffer[channel.next];
     if (next == ctrl_z) {
         channel.end_of_data = true;
-        return 0;
+        return byte_read(end_of_data);
     }
     if (channel.mode == ChannelMode::input && channel.line_ends.carriage_return_before(next)) {
-        byte = carriage_return;
-        return 0;
+        return byte_read(carriage_return);
     }
     ++channel.next;
-    byte = next;
-    return 0;
+    return byte_read(next);
 }
 
 int next_byte(Channel& channel) {
-    int byte;
-    uint16_t error = read_byte(channel, byte);
-    if (error != 0) raise_error(file_io_error(error));
-    return byte;
+    ByteResult read = read_byte(channel);
+    if (read.error != 0) raise_error(file_io_error(read.error));
+    return read.value;
 }
 
 // The last byte handed out goes back once; it is still in the buffer. It is never a
@@ -167,31 +168,34 @@ uint16_t open_for_append(const FullPath& path) {
     return opened.value;
 }
 
-uint16_t seek(uint16_t handle, uint32_t offset, pc::SeekFrom from, uint32_t& position) {
-    pc::DosResult result = pc::seek_file(handle, int32_t(offset), from, &position);
-    return result.error;
+PositionResult seek_to(uint16_t handle, uint32_t position) {
+    return pc::seek_file(handle, int32_t(position), pc::SeekFrom::start);
 }
 
-// Over a closing Ctrl-Z in the last 128 bytes, else at the end. Returns a DOS error.
-uint16_t position_for_append(Channel& channel) {
-    uint32_t size = 0;
-    uint16_t error = seek(channel.handle, 0, pc::SeekFrom::end, size);
-    if (error != 0 || size == 0) return error;
-    uint32_t position = size > append_search_bytes ? size - append_search_bytes : 0;
-    uint32_t reached = 0;
-    error = seek(channel.handle, position, pc::SeekFrom::start, reached);
-    if (error != 0) return error;
+// The first position from start on that holds no byte of the data: a Ctrl-Z or the end.
+PositionResult end_of_data_from(Channel& channel, uint32_t start) {
+    PositionResult reached = seek_to(channel.handle, start);
+    if (reached.error != 0) return reached;
     reset_buffer(channel);
+    uint32_t position = start;
     for (;;) {
-        int byte;
-        error = read_byte(channel, byte);
-        if (error != 0) return error;
-        if (byte == end_of_data) break;
+        ByteResult read = read_byte(channel);
+        if (read.error != 0) return PositionResult{read.error, 0};
+        if (read.value == end_of_data) return PositionResult{0, position};
         ++position;
     }
-    error = seek(channel.handle, position, pc::SeekFrom::start, reached);
+}
+
+// Over a closing Ctrl-Z in the last 128 bytes, else at the end: the position reached.
+PositionResult position_for_append(Channel& channel) {
+    PositionResult size = pc::seek_file(channel.handle, 0, pc::SeekFrom::end);
+    if (size.error != 0 || size.value == 0) return size;
+    uint32_t search = size.value > append_search_bytes ? size.value - append_search_bytes : 0;
+    PositionResult data_end = end_of_data_from(channel, search);
+    if (data_end.error != 0) return data_end;
+    PositionResult reached = seek_to(channel.handle, data_end.value);
     reset_buffer(channel);
-    return error;
+    return reached;
 }
 
 // ---- writing --------------------------------------------------------------------------
@@ -391,11 +395,11 @@ void read_item_from(Channel& channel, ByteString& target) {
 
 void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
     SERVICE_STATEMENT();
-    FullPath full;
-    PathForm form = form_full_path(path, full);
+    FormedPath formed = form_full_path(path);
+    const FullPath& full = formed.full;
     if (!valid_number(number)) raise_error(RunTimeError::bad_file_name_or_number);
     if (find_open(number) != nullptr) raise_error(RunTimeError::file_already_open);
-    if (form == PathForm::device) raise_error(RunTimeError::device_unavailable);
+    if (formed.form == PathForm::device) raise_error(RunTimeError::device_unavailable);
     if (mode == ChannelMode::append) {
         for (const Channel& channel : channels) {
             if (channel.open && channel.path == full) {
@@ -416,8 +420,8 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
     channel->path = full;
     reset_buffer(*channel);
     if (mode == ChannelMode::append) {
-        uint16_t error = position_for_append(*channel);
-        if (error != 0) close_and_raise(handle, file_io_error(error));
+        PositionResult positioned = position_for_append(*channel);
+        if (positioned.error != 0) close_and_raise(handle, file_io_error(positioned.error));
     }
     channel->open = true;
 }

@@ -32,15 +32,23 @@ void build_command_tail(const ByteString& text, uint8_t (&tail)[command_tail_siz
     tail[4 + text.length()] = '\r';
 }
 
-// The first COMSPEC= entry of the environment, else \COMMAND.COM on the current drive.
-// False when the value does not fit a DOS path.
-bool find_interpreter(char (&path)[path_capacity]) {
+struct ProgramPath {
+    char bytes[path_capacity];  // NUL-terminated
+};
+
+// The first COMSPEC= entry of the environment, else \COMMAND.COM on the current drive;
+// a value that does not fit a DOS path is a path not found.
+pc::Result<ProgramPath> find_interpreter() {
+    pc::Result<ProgramPath> found{0, {}};
     EnvironmentValue comspec = find_environment_entry("COMSPEC=");
     if (comspec.bytes == nullptr) comspec = {"\\COMMAND.COM", 12};
-    if (comspec.length >= path_capacity) return false;
-    for (int i = 0; i < comspec.length; ++i) path[i] = comspec.bytes[i];
-    path[comspec.length] = 0;
-    return true;
+    if (comspec.length >= path_capacity) {
+        found.error = pc::dos_path_not_found;
+        return found;
+    }
+    for (int i = 0; i < comspec.length; ++i) found.value.bytes[i] = comspec.bytes[i];
+    found.value.bytes[comspec.length] = 0;
+    return found;
 }
 
 void hand_machine_to_child() {
@@ -68,11 +76,10 @@ void run_command(const ByteString& command_text) {
         raise_error(RunTimeError::illegal_function_call);
     uint8_t tail[command_tail_size];
     build_command_tail(command_text, tail);
-    char path[path_capacity];
-    bool path_fits = find_interpreter(path);
+    pc::Result<ProgramPath> interpreter = find_interpreter();
     hand_machine_to_child();
-    pc::DosResult started =
-        path_fits ? pc::execute(path, tail) : pc::DosResult{pc::dos_path_not_found, 0};
+    pc::DosResult started = interpreter.error == 0 ? pc::execute(interpreter.value.bytes, tail)
+                                                   : pc::DosResult{interpreter.error, 0};
     take_machine_back();
     if (started.error != 0) raise_error(execute_error(started.error));
 }

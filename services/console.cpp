@@ -302,8 +302,6 @@ void init_console() {
     console.input_redirected = handle_redirected(0, pc::device_console_in);
     console.output_redirected = handle_redirected(1, pc::device_console_out);
 
-    take_break_checking();
-
     console.enhanced_keys = pc::enhanced_keyboard();
 }
 
@@ -339,10 +337,3 @@ void take_screen_from_command() {
         place_bios_cursor();
     }
 }
-
-void take_break_checking() {
-    console.break_checking_at_start = pc::break_checking();
-    pc::set_break_checking(false);
-}
-
-void give_back_break_checking() { pc::set_break_checking(console.break_checking_at_start); }

@@ -26,11 +26,10 @@ struct ConsoleState {
     bool output_redirected = false;
     bool input_redirected = false;
     bool key_line_shown = false;
-    bool enhanced_keys = false;            // keyboard BIOS enhanced functions chosen
-    bool palette_reset = false;            // EGA or VGA: palette loaded at first use and at the end
-    bool border_settable = true;           // not on EGA with enhanced monitor, VGA, MCGA, terminal
-    bool break_checking_at_start = false;  // DOS Ctrl-C checking to give back at the end
-    uint8_t output_column = 1;             // column of text sent to a redirected standard output
+    bool enhanced_keys = false;   // keyboard BIOS enhanced functions chosen
+    bool palette_reset = false;   // EGA or VGA: palette loaded at first use and at the end
+    bool border_settable = true;  // not on EGA with enhanced monitor, VGA, MCGA, terminal
+    uint8_t output_column = 1;    // column of text sent to a redirected standard output
 };
 
 // Read by the other services; only the operations below change it.
@@ -69,8 +68,3 @@ void restore_console();      // by the end sequence
 void follow_dos_line_end();  // after each CR LF written through DOS
 void hand_screen_to_command();
 void take_screen_from_command();
-// DOS Ctrl-C checking: the setting found is kept and checking is switched off (by
-// init_console, and after a command); the kept setting goes back before a command and
-// at the end.
-void take_break_checking();
-void give_back_break_checking();

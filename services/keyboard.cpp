@@ -15,7 +15,6 @@ namespace {
 // word 0 itself is Ctrl-Break.
 constexpr uint16_t key_ctrl_2 = 0x0300;
 constexpr uint8_t bell_byte = 7;
-constexpr uint8_t enter_byte = 0x0D;
 
 // A redirected standard input's line ends, from one line to the next.
 LineEnds input_line_ends;
@@ -184,10 +183,7 @@ void read_from_input(LineEditor& editor, LineView& view) {
         pc::DosResult read = pc::read_file(0, &byte, 1);
         if (read.error != pc::dos_ok || read.value == 0)
             raise_error(RunTimeError::input_past_end_of_file);
-        if (input_line_ends.carriage_return_before(byte)) {
-            input_line_ends.carriage_return_before(byte);  // the line feed, read after it
-            byte = enter_byte;
-        }
+        byte = input_line_ends.read_once(byte);  // a line end is Enter, a carriage return
         uint16_t key = byte == 0 ? key_ctrl_2 : byte;
         act_on_key(editor, view, key, key_meaning(key, false), false);
         redraw(view, editor);

@@ -16,3 +16,9 @@ bool LineEnds::carriage_return_before(uint8_t byte) {
     after_carriage_return_ = put_in || byte == carriage_return;
     return put_in;
 }
+
+uint8_t LineEnds::read_once(uint8_t byte) {
+    if (!carriage_return_before(byte)) return byte;
+    carriage_return_before(byte);  // the line feed itself, after the carriage return
+    return carriage_return;
+}

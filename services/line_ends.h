@@ -9,6 +9,9 @@ public:
     // True when a carriage return is to be read before byte, which then stays unread
     // and comes again next.
     bool carriage_return_before(uint8_t byte);
+    // For a reader that takes each byte once and never steps back: the byte as read, a
+    // line feed that ends a line on its own reading as the carriage return it stands for.
+    uint8_t read_once(uint8_t byte);
     // The last byte handed out goes back (never a carriage return that was put in).
     void step_back() { after_carriage_return_ = before_last_; }
 

@@ -72,6 +72,14 @@ constexpr bool ids_unique() {
 }
 static_assert(ids_unique(), "each message id once; the end mark is no id");
 
+constexpr bool texts_present() {
+    for (const MessageRow& row : rows) {
+        if (text_length(row.text) == 0) return false;
+    }
+    return true;
+}
+static_assert(texts_present(), "the empty text stands for an id not in the catalogue");
+
 struct Block {
     uint8_t bytes[block_size()];
 };
@@ -98,12 +106,11 @@ constexpr Block catalogue = build_block();
 // Where the block starts, for start-up code that reports before any C++ runs.
 extern "C" const uint8_t* const message_catalogue = catalogue.bytes;
 
-ByteView find_message(uint16_t id, bool& found) {
+ByteView find_message(uint16_t id) {
     const uint8_t* at = catalogue.bytes + signature_length;
     for (;;) {
         uint16_t entry_id = static_cast<uint16_t>(at[0] | at[1] << 8);
-        found = entry_id != end_mark;
-        if (!found) return ByteView(nullptr, 0);
+        if (entry_id == end_mark) return ByteView(nullptr, 0);
         const uint8_t* entry_text = at + 2;
         int16_t length = 0;
         while (entry_text[length] != 0) ++length;

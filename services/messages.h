@@ -21,6 +21,6 @@ constexpr uint16_t message_id(RunTimeError error) {
     return code <= 0xFF ? static_cast<uint16_t>(message::error_base + code) : code;
 }
 
-// Scans the catalogue for id: its text as a constant, or found false and the empty text
-// when the scan reaches the end mark. Takes nothing from the string space.
-ByteView find_message(uint16_t id, bool& found);
+// Scans the catalogue for id: its text as a constant, or the empty text when the scan
+// reaches the end mark (no entry's text is empty). Takes nothing from the string space.
+ByteView find_message(uint16_t id);

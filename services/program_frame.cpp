@@ -16,7 +16,8 @@ namespace {
 struct Frame {
     const char* module_name = "        ";
     RunTimeError error = RunTimeError::none;
-    bool console_taken = false;  // init_console has run
+    bool console_taken = false;            // init_console has run
+    bool break_checking_at_start = false;  // DOS Ctrl-C checking to give back at the end
 };
 
 Frame frame;
@@ -37,11 +38,7 @@ void write_dos_text(const ByteString& text) {
     for (int16_t i = 0; i < text.length(); ++i) write_dos_byte(text[i]);
 }
 
-void write_message(uint16_t id) {
-    bool found;
-    const ByteString& text = find_message(id, found);
-    if (found) write_dos_text(text);
-}
+void write_message(uint16_t id) { write_dos_text(find_message(id)); }
 
 void write_dos_line_end() {
     write_dos_byte('\r');
@@ -55,19 +52,17 @@ void write_hex_word(uint16_t value) {
 }
 
 void write_location() {
-    uint16_t segment = 0, offset = 0;
-    pc::code_location(statement_place(), &segment, &offset);
-    write_hex_word(segment);
+    pc::CodeLocation location = pc::code_location(statement_place());
+    write_hex_word(location.segment);
     write_dos_byte(':');
-    write_hex_word(offset);
+    write_hex_word(location.offset);
 }
 
 void write_report(RunTimeError error) {
     uint16_t code = code_of(error);
     write_dos_line_end();
-    bool found;
-    const ByteString& text = find_message(message_id(error), found);
-    if (found) {
+    const ByteString& text = find_message(message_id(error));
+    if (!text.empty()) {
         write_dos_text(text);
     } else {
         write_message(message::unprintable_error);
@@ -100,7 +95,7 @@ void show_end_prompt() {
     write_dos_line_end();
 }
 
-[[noreturn]] void end_sequence() {
+[[noreturn]] void end_sequence(uint8_t exit_code) {
     close_all();
     uint16_t code = code_of(frame.error);
     bool prompt_due = code != 0 && code < start_up_failures && !standard_handles_redirected();
@@ -111,7 +106,7 @@ void show_end_prompt() {
         give_back_break_checking();
     }
     pc::give_back_handlers();  // the platform knows whether they are taken
-    pc::exit_program(exit_code_of(frame.error));
+    pc::exit_program(exit_code);
 }
 
 // NO87=text: floating point is emulated, and the text is shown before anything else.
@@ -128,6 +123,13 @@ void announce_no87() {
 
 }  // namespace
 
+void take_break_checking() {
+    frame.break_checking_at_start = pc::break_checking();
+    pc::set_break_checking(false);
+}
+
+void give_back_break_checking() { pc::set_break_checking(frame.break_checking_at_start); }
+
 RunTimeError current_error() { return frame.error; }
 
 uint8_t exit_code_of(RunTimeError error) {
@@ -142,12 +144,14 @@ void start_program(const char (&module_name)[9], const char* const* usage_lines)
     start_statements(__builtin_return_address(0));
     uint16_t version = pc::dos_version();
     if (version < version_2_00) pc::exit_program(0);
-    answer_command_line(module_name, usage_lines);
+    CommandLineAnswer answer = answer_command_line(module_name, usage_lines);
+    if (!answer.run) end_sequence(answer.exit_code);
     announce_no87();
     if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);
     pc::take_handlers();
     init_console();
     frame.console_taken = true;
+    take_break_checking();
     pc::DosResult grown = pc::grow_memory();
     if (grown.error != 0) raise_error(memory_error(MemoryStep::start, grown.error));
     StringSpace::set_up();
@@ -157,18 +161,18 @@ void raise_error(RunTimeError code) {
     frame.error = code;
     abandon_statement();
     write_report(code);
-    end_sequence();
+    end_sequence(exit_code_of(frame.error));
 }
 
 void end_program() {
     SERVICE_STATEMENT();
     frame.error = RunTimeError::none;
-    end_sequence();
+    end_sequence(exit_code_of(frame.error));
 }
 
 void stop_on_break() {
     pc::flush_type_ahead();
     frame.error = RunTimeError::break_stop;
     write_message(message::break_text);
-    end_sequence();
+    end_sequence(exit_code_of(frame.error));
 }

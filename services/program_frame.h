@@ -47,6 +47,12 @@ void start_program(const char (&module_name)[9], const char* const* usage_lines 
 [[noreturn]] void end_program();
 [[noreturn]] void stop_on_break();
 
+// DOS Ctrl-C checking over the run, kept by the frame: the setting found is kept and
+// checking is switched off (at start, after the console, and after a command); the kept
+// setting goes back before a command and at the end.
+void take_break_checking();
+void give_back_break_checking();
+
 RunTimeError current_error();
 // The exit code a run ends with after the error: 0 for none and the break stop, a
 // run-time error's own number, 255 for the start-up failures and the internal errors

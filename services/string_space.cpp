@@ -33,7 +33,9 @@ Block* block_of(const ByteString& value) {
 }  // namespace
 
 void StringSpace::set_up() {
-    pc::string_space_memory(&space_base, &space_size);
+    pc::Memory memory = pc::string_space_memory();
+    space_base = memory.base;
+    space_size = memory.size;
     space_top = 0;
     space_size &= ~(block_alignment - 1);
     if (space_base == nullptr || space_size < 1024) raise_error(RunTimeError::out_of_memory);
@@ -46,11 +48,10 @@ const uint8_t* StringSpace::keep_only_values() {
 }
 
 void StringSpace::take_memory_again() {
-    uint8_t* base;
-    uint32_t size;
-    pc::string_space_memory(&base, &size);
-    size &= ~(block_alignment - 1);
-    if (base != space_base || size < space_top) raise_error(RunTimeError::string_space_corrupt);
+    pc::Memory memory = pc::string_space_memory();
+    uint32_t size = memory.size & ~(block_alignment - 1);
+    if (memory.base != space_base || size < space_top)
+        raise_error(RunTimeError::string_space_corrupt);
     space_size = size;
 }
 

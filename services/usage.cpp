@@ -103,15 +103,19 @@ void write_version(uint16_t handle, const ProgramName& name) {
 
 }  // namespace
 
-void answer_command_line(const char (&module_name)[9], Lines program_lines) {
+CommandLineAnswer answer_command_line(const char (&module_name)[9], Lines program_lines) {
     pc::CommandRequest request = pc::command_request();
-    if (request == pc::CommandRequest::run) return;
+    if (request == pc::CommandRequest::run) return CommandLineAnswer{true, 0};
     ProgramName name = name_of(module_name);
     switch (request) {
     case pc::CommandRequest::usage:
         write_usage(standard_output, name, program_lines);
-        pc::exit_program(0);
-    case pc::CommandRequest::version: write_version(standard_output, name); pc::exit_program(0);
-    default: pc::report_wrong_arguments(name.text); pc::exit_program(wrong_arguments_exit_code);
+        return CommandLineAnswer{false, 0};
+    case pc::CommandRequest::version:
+        write_version(standard_output, name);
+        return CommandLineAnswer{false, 0};
+    default:
+        pc::report_wrong_arguments(name.text);
+        return CommandLineAnswer{false, wrong_arguments_exit_code};
     }
 }

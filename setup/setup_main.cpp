@@ -16,8 +16,11 @@ constexpr char name_prompt[] = "Enter YOUR Caller Name [first letter capital] :"
 constexpr char batch_file[] = "QDINIT.BAT";
 constexpr char start_line[] = "Tolva";
 
-static_assert(sizeof erase_command - 1 == 15);
-static_assert(sizeof name_prompt - 1 == 47);
+// Lengths that the set-up's run depends on.
+static_assert(sizeof erase_command - 1 == 15,
+              "the interpreter is given the tail \"/C \" and these 15 bytes, count byte 18");
+static_assert(sizeof name_prompt - 1 == 47,
+              "the name is typed from column 48: where the prompt wraps follows from it");
 
 constexpr int16_t sysop_channel = 1;
 constexpr int16_t batch_channel = 2;

@@ -66,15 +66,15 @@ DosResult write_file(uint16_t handle, const void* buffer, uint16_t count) {
     return file_call(r);
 }
 
-DosResult seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
+Result<uint32_t> seek_file(uint16_t handle, int32_t offset, SeekFrom from) {
     dos::Registers r{};
     r.ax = 0x4200 | static_cast<uint8_t>(from);
     r.bx = handle;
     r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
     r.dx = static_cast<uint16_t>(offset);
     DosResult result = file_call(r);
-    if (result.error == 0 && position) *position = static_cast<uint32_t>(r.dx) << 16 | r.ax;
-    return result;
+    if (result.error != 0) return Result<uint32_t>{result.error, 0};
+    return Result<uint32_t>{0, static_cast<uint32_t>(r.dx) << 16 | r.ax};
 }
 
 DosResult close_file(uint16_t handle) {

@@ -122,11 +122,11 @@ namespace pc {
 
 // What the environment copy leaves of the free memory above the stack; none when the
 // block is too small.
-void string_space_memory(uint8_t** base, uint32_t* size) {
+Memory string_space_memory() {
     uint32_t free = dos::free_memory_bytes();
     uint32_t taken = dos::environment_room();
-    *base = dos::free_memory_start() + (free > taken ? taken : free);
-    *size = free > taken ? free - taken : 0;
+    return Memory{dos::free_memory_start() + (free > taken ? taken : free),
+                  free > taken ? free - taken : 0};
 }
 
 DosResult grow_memory() { return grow_block(0xFFFF); }

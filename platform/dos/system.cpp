@@ -122,9 +122,8 @@ TimeOfDay time_of_day() {
             static_cast<uint8_t>(r.dx >> 8), static_cast<uint8_t>(r.dx)};
 }
 
-void code_location(const void* address, uint16_t* segment, uint16_t* offset) {
-    *segment = dos::code_segment();
-    *offset = dos::near_offset(address);
+CodeLocation code_location(const void* address) {
+    return CodeLocation{dos::code_segment(), dos::near_offset(address)};
 }
 
 uint16_t device_info(uint16_t handle) {

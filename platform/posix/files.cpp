@@ -60,11 +60,6 @@ int open_entry(const posix::HostPath& entry, int flags, int* fd,
     return error;
 }
 
-// A refused writing open through a link gets a hint naming it.
-void note_refusal(const char* path, const posix::HostPath& entry, int error) {
-    if (error == EXDEV || error == EEXIST) posix::note_refused_link(path, entry, error == EEXIST);
-}
-
 // A descriptor as a DOS handle; one above what a handle holds is refused.
 pc::DosResult handle_of(int fd) {
     if (fd > 0xFFFF) {
@@ -83,54 +78,115 @@ int flags_of(pc::Access access) {
 // No disk file: DOS's critical error "unknown unit" (a channel is never a device).
 constexpr uint16_t not_a_disk_file = pc::device_error_flag | 0x01;
 
-// Refusals that the status of what path names tells, with their hint: a directory (access
-// denied, as DOS refuses one), any other entry that is no regular file (a FIFO or device:
-// never waited on), or writing a read-only file. 0 when none.
-uint16_t refusal(const char* path, const posix::HostPath& entry, const struct stat& status,
-                 int flags) {
-    if (!S_ISREG(status.st_mode)) posix::note_not_a_file(path, entry, status.st_mode);
-    if (S_ISDIR(status.st_mode)) return pc::dos_access_denied;
-    if (!S_ISREG(status.st_mode)) return not_a_disk_file;
-    if (flags == O_RDONLY || !posix::is_read_only(status)) return 0;
-    posix::note_read_only(path, entry);
-    return pc::dos_access_denied;
+// How an open or create of a looked-up entry ended, as its DOS error and the cause that its
+// one hint is made from (note_cause).
+struct OpenCause {
+    enum class Kind : uint8_t {
+        none,        // nothing beyond the lookup's hint: a handle for reading, or a failure
+                     // that the lookup tells
+        written,     // a handle that can write
+        not_a_file,  // the entry is no regular file (mode tells what it is)
+        read_only,   // writing was asked of a read-only file
+        host_error,  // the host refused the open with error
+    };
+    Kind kind;
+    uint16_t dos_error;
+    mode_t mode;
+    int error;
+};
+
+OpenCause cause_of_lookup(uint16_t dos_error) {
+    return OpenCause{OpenCause::Kind::none, dos_error, 0, 0};
 }
 
-// One lookup and open. *seen_missing tells an open that found no file where the lookup
-// had just seen one.
-pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
-    *seen_missing = false;
-    posix::HostPath entry = posix::resolve_dos_path(path);
-    posix::note_lookup(path, entry, posix::Lookup::must_exist);
-    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
-    if (!entry.exists) return posix::failure(pc::dos_file_not_found);
-    if (entry.is_root) return posix::failure(pc::dos_access_denied);
+OpenCause cause_of_host(int error, int flags) {
+    if (error != 0) {
+        return OpenCause{OpenCause::Kind::host_error, posix::dos_error_from_errno(error), 0, error};
+    }
+    bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    return OpenCause{writing ? OpenCause::Kind::written : OpenCause::Kind::none, 0, 0, 0};
+}
+
+// Refusals that a status tells: a directory (access denied, as DOS refuses one), any
+// other entry that is no regular file (a FIFO or device: never waited on), or writing a
+// read-only file. dos_error 0 when none.
+OpenCause refusal_of(const struct stat& status, int flags) {
+    if (S_ISDIR(status.st_mode))
+        return OpenCause{OpenCause::Kind::not_a_file, pc::dos_access_denied, status.st_mode, 0};
+    if (!S_ISREG(status.st_mode))
+        return OpenCause{OpenCause::Kind::not_a_file, not_a_disk_file, status.st_mode, 0};
+    if (flags == O_RDONLY || !posix::is_read_only(status)) return cause_of_lookup(0);
+    return OpenCause{OpenCause::Kind::read_only, pc::dos_access_denied, 0, 0};
+}
+
+// The one hint of an open or create after its lookup's: from the cause, how it ended.
+void note_cause(const char* path, const posix::HostPath& entry, posix::Opening opening,
+                const OpenCause& cause) {
+    switch (cause.kind) {
+    case OpenCause::Kind::none: return;
+    case OpenCause::Kind::written: posix::note_written(entry); return;
+    case OpenCause::Kind::not_a_file: posix::note_not_a_file(path, entry, cause.mode); return;
+    case OpenCause::Kind::read_only: posix::note_read_only(path, entry); return;
+    case OpenCause::Kind::host_error:
+        // A writing open refused for a link names it.
+        if (cause.error == EXDEV || cause.error == EEXIST)
+            posix::note_refused_link(path, entry, cause.error == EEXIST);
+        else
+            posix::note_open_failure(path, entry, opening, cause.error);
+        return;
+    }
+}
+
+// An open of the looked-up entry: the descriptor (-1 when none) and how it ended.
+struct Opened {
+    int fd;
+    OpenCause cause;
+};
+
+Opened not_opened(const OpenCause& cause) { return Opened{-1, cause}; }
+
+// A link's target that appeared since the lookup is looked at once it is open.
+Opened looked_at(int fd, int flags) {
+    struct stat status;
+    OpenCause refused = cause_of_lookup(pc::dos_access_denied);
+    if (fstat(fd, &status) == 0) refused = refusal_of(status, flags);
+    if (refused.dos_error == 0) return Opened{fd, cause_of_host(0, flags)};
+    close(fd);
+    return not_opened(refused);
+}
+
+Opened open_looked_up(const posix::HostPath& entry, int flags) {
+    if (entry.error != 0)
+        return not_opened(cause_of_lookup(posix::dos_error_on_the_way(entry.error)));
+    if (!entry.exists) return not_opened(cause_of_lookup(pc::dos_file_not_found));
+    if (entry.is_root) return not_opened(cause_of_lookup(pc::dos_access_denied));
     if (entry.has_status) {
-        if (uint16_t refused = refusal(path, entry, entry.status, flags))
-            return posix::failure(refused);
+        OpenCause refused = refusal_of(entry.status, flags);
+        if (refused.dos_error != 0) return not_opened(refused);
     }
     // Never waits for a FIFO's other end; a regular file ignores O_NONBLOCK.
     int fd;
     int error = open_entry(entry, flags | O_NONBLOCK, &fd);
-    if (error == ENOENT) *seen_missing = entry.has_status;
-    note_refusal(path, entry, error);
-    if (error != 0) {
-        if (error != EXDEV && error != EEXIST)
-            posix::note_open_failure(path, entry, posix::Opening::open, error);
-        return posix::failure_from_errno(error);
-    }
-    // A link's target that appeared since the lookup is looked at now.
-    struct stat status;
-    if (!entry.has_status) {
-        uint16_t refused = pc::dos_access_denied;
-        if (fstat(fd, &status) == 0) refused = refusal(path, entry, status, flags);
-        if (refused != 0) {
-            close(fd);
-            return posix::failure(refused);
-        }
-    }
-    if (flags != O_RDONLY) posix::note_written(entry);
-    return handle_of(fd);
+    if (error != 0) return not_opened(cause_of_host(error, flags));
+    if (!entry.has_status) return looked_at(fd, flags);
+    return Opened{fd, cause_of_host(0, flags)};
+}
+
+// One lookup and open: its result, and whether it found no file where the lookup had
+// just seen one.
+struct OpenAttempt {
+    pc::DosResult result;
+    bool seen_missing;
+};
+
+OpenAttempt open_once(const char* path, int flags) {
+    posix::HostPath entry = posix::resolve_dos_path(path);
+    Opened opened = open_looked_up(entry, flags);
+    posix::note_lookup(path, entry, posix::Lookup::must_exist);
+    note_cause(path, entry, posix::Opening::open, opened.cause);
+    bool seen_missing = opened.cause.error == ENOENT && entry.has_status;
+    if (opened.fd < 0) return OpenAttempt{posix::failure(opened.cause.dos_error), seen_missing};
+    return OpenAttempt{handle_of(opened.fd), false};
 }
 
 }  // namespace
@@ -138,11 +194,10 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
 pc::DosResult pc::open_file(const char* path, Access access) {
     // A file that the lookup saw but the open did not find is looked up once more: its
     // "file not found" would make a caller create it anew over the file that is there.
-    bool seen_missing;
-    pc::DosResult opened = open_once(path, flags_of(access), &seen_missing);
-    if (seen_missing) opened = open_once(path, flags_of(access), &seen_missing);
-    if (seen_missing) return posix::failure(dos_access_denied);
-    return opened;
+    OpenAttempt attempt = open_once(path, flags_of(access));
+    if (attempt.seen_missing) attempt = open_once(path, flags_of(access));
+    if (attempt.seen_missing) return posix::failure(dos_access_denied);
+    return attempt.result;
 }
 
 namespace {
@@ -160,23 +215,22 @@ int create_once(const char* path, int* fd, uint16_t* dos_error) {
     posix::WriteTarget target = posix::WriteTarget::new_file;
     if (entry.exists) {
         if (entry.has_status) {
-            if (uint16_t refused = refusal(path, entry, entry.status, O_RDWR)) {
-                *dos_error = refused;
+            OpenCause refused = refusal_of(entry.status, O_RDWR);
+            note_cause(path, entry, posix::Opening::create, refused);
+            if (refused.dos_error != 0) {
+                *dos_error = refused.dos_error;
                 return EACCES;
             }
         }
         target = posix::WriteTarget::existing_or_new;
     }
     int error = open_entry(entry, O_RDWR, fd, target);
-    note_refusal(path, entry, error);
     if (error == 0 && target != posix::WriteTarget::new_file && ftruncate(*fd, 0) != 0) {
         error = errno;
         close(*fd);
     }
     if (error == 0) posix::listing_gains(entry.parent, entry.name);
-    if (error == 0) posix::note_written(entry);
-    if (error != 0 && error != EEXIST && error != EXDEV)
-        posix::note_open_failure(path, entry, posix::Opening::create, error);
+    note_cause(path, entry, posix::Opening::create, cause_of_host(error, O_RDWR));
     *dos_error = posix::dos_error_from_errno(error);
     return error;
 }
@@ -249,7 +303,7 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
     return posix::success(static_cast<uint16_t>(written));
 }
 
-pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
+pc::Result<uint32_t> pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from) {
     if (handle == 1) posix::flush_standard_output();
     int whence = SEEK_SET;
     if (from == SeekFrom::current) whence = SEEK_CUR;
@@ -257,15 +311,14 @@ pc::DosResult pc::seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint
     off_t before = lseek(handle, 0, SEEK_CUR);
     off_t at = lseek(handle, offset, whence);
     if (at < 0 && errno == ESPIPE) at = 0;  // a device: DOS answers with position 0
-    if (at < 0 && errno == EINVAL) return posix::failure(dos_invalid_function);
-    if (at < 0) return posix::failure_from_errno(errno);
+    if (at < 0 && errno == EINVAL) return posix::position_failure(dos_invalid_function);
+    if (at < 0) return posix::position_failure(posix::dos_error_from_errno(errno));
     if (static_cast<uint64_t>(at) > 0xFFFFFFFFu) {
         // Beyond what a DOS file pointer holds: refused, the pointer left where it was.
         lseek(handle, before, SEEK_SET);
-        return posix::failure(dos_invalid_function);
+        return posix::position_failure(dos_invalid_function);
     }
-    if (position != nullptr) *position = static_cast<uint32_t>(at);
-    return posix::success(static_cast<uint16_t>(at));
+    return Result<uint32_t>{0, static_cast<uint32_t>(at)};
 }
 
 pc::DosResult pc::close_file(uint16_t handle) {

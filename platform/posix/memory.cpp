@@ -9,10 +9,7 @@ alignas(16) uint8_t string_space[string_space_bytes];
 
 }  // namespace
 
-void pc::string_space_memory(uint8_t** base, uint32_t* size) {
-    *base = string_space;
-    *size = string_space_bytes;
-}
+pc::Memory pc::string_space_memory() { return Memory{string_space, string_space_bytes}; }
 
 pc::DosResult pc::grow_memory() { return DosResult{0, 0}; }
 pc::DosResult pc::lend_memory(const uint8_t*) { return DosResult{0, 0}; }

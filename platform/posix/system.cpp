@@ -84,11 +84,10 @@ pc::TimeOfDay pc::time_of_day() {
                      static_cast<uint8_t>(now.tv_nsec / 10000000)};
 }
 
-void pc::code_location(const void* address, uint16_t* segment, uint16_t* offset) {
+pc::CodeLocation pc::code_location(const void* address) {
     uintptr_t distance =
         reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(__executable_start);
-    *segment = static_cast<uint16_t>(distance >> 16);
-    *offset = static_cast<uint16_t>(distance);
+    return CodeLocation{static_cast<uint16_t>(distance >> 16), static_cast<uint16_t>(distance)};
 }
 
 uint16_t pc::device_info(uint16_t handle) {

@@ -60,7 +60,7 @@ void lay_out_nodes(const e2e::Drive& drive) {
     drive.make_directory(toolkit::display_directory);
     for (int number = 1; number <= doors; ++number) {
         drive.make_directory(node_of(number));
-        drive.write(node_of(number) + "/SYSOP.DAT", "Sysop Sam\r\n");
+        drive.write(node_of(number) + "/SYSOP.DAT", e2e::sysop_line);
         drive.write(node_of(number) + "/DOOR.SYS",
                     toolkit::drop_file(caller_of(number), "Oslo", "38400"));
     }
@@ -197,7 +197,7 @@ TEST_P(WaitingForAKey, DoesNotHoldUpADoorOnAnotherNode) {
     pane->send_key("Enter");
     ASSERT_TRUE(pane->wait_for_end());
     if (*GetParam().left_in_node != 0) {
-        EXPECT_EQ(drive.read(node_of(2) + "/" + GetParam().left_in_node), "Sysop Sam\r\n")
+        EXPECT_EQ(drive.read(node_of(2) + "/" + GetParam().left_in_node), e2e::sysop_line)
             << "the run went on after its key";
     }
 }

@@ -17,6 +17,12 @@ const std::string added = "\xFE Last Caller Added to QDNOD1 Files.\r\n";
 const std::string prompt = "Enter YOUR Caller Name [first letter capital] :";
 const std::string lock_file = ".tolva.lock";  // in each drive's root: the run lock
 
+// The sysop of the tests' nodes: the name, SYSOP.DAT as the set-up writes it, and the
+// keys that type the name into the set-up.
+const std::string sysop_name = "Sysop Sam";
+const std::string sysop_line = sysop_name + "\r\n";
+const std::string sysop_keys = sysop_name + "\r";
+
 // The box around a record's data line, each line without its CR LF.
 const std::string box_top = "    \xC9" + std::string(2, '\xCD') + "[ Registered - I made it! ]" +
                             std::string(37, '\xCD') + "\xBB";

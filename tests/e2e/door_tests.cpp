@@ -21,6 +21,7 @@ using e2e::box_side;
 using e2e::box_top;
 using e2e::clr;
 using e2e::node;
+using e2e::sysop_line;
 
 std::string repeat(int count, char byte) { return std::string(count, byte); }
 
@@ -67,16 +68,10 @@ void expect_record(const e2e::Drive& drive, const std::string& data_pattern) {
 
 class DoorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        drive.make_directory(node);
-        drive.make_directory(toolkit::display_directory);
-    }
-    void given(const std::string& sysop, const std::string& door) {
-        drive.write(node + "/SYSOP.DAT", sysop);
-        drive.write(node + "/DOOR.SYS", door);
-    }
-    toolkit::ProgramRun run(const std::vector<std::string>& environment = {}) {
-        return drive.run("tolva", node, "", environment);
+    // The node with these sysop and drop files (and these display files unless empty).
+    void given(const std::string& sysop, const std::string& door, const std::string& old_clr = "",
+               const std::string& old_bbs = "") {
+        e2e::lay_out_door_node(drive, {sysop, door, old_clr, old_bbs});
     }
     e2e::Drive drive;
 };
@@ -89,36 +84,35 @@ TEST_F(DoorTest, RecordOutcomes) {
         std::string data_line;  // a pattern
     };
     const Case cases[] = {
-        {"a caller who is not the sysop", "Sysop Sam\r\n",
+        {"a caller who is not the sysop", sysop_line,
          toolkit::drop_file("John Doe", "Springfield", "14400", toolkit::drop_file_size),
          data_line_pattern("John Doe", "Springfield", "COM1:14400")},
-        {"only the city before the comma", "Sysop Sam\r\n",
+        {"only the city before the comma", sysop_line,
          toolkit::drop_file("John Doe", "Springfield, IL", "14400", toolkit::drop_file_size),
          data_line_pattern("John Doe", "Springfield", "COM1:14400")},
         {"a name differing only in letter case", "JOHN DOE\r\n",
          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size),
          data_line_pattern("John Doe", "Oslo", "COM1:14400")},
-        {"a comma in line 10 shifts the items", "Sysop Sam\r\n",
+        {"a comma in line 10 shifts the items", sysop_line,
          toolkit::drop_file("Doe, John, Jr", "Oslo"),
          data_line_pattern("Doe", "John", "COM1:14400")},
-        {"exactly eleven lines", "Sysop Sam\r\n", toolkit::drop_file("John Doe", "Oslo"),
+        {"exactly eleven lines", sysop_line, toolkit::drop_file("John Doe", "Oslo"),
          data_line_pattern("John Doe", "Oslo", "COM1:14400")},
-        {"eleven lines without a last line end", "Sysop Sam\r\n",
+        {"eleven lines without a last line end", sysop_line,
          toolkit::drop_file(
              {.name = "John Doe", .from = "Oslo", .last = toolkit::LastLineEnd::missing}),
          data_line_pattern("John Doe", "Oslo", "COM1:14400")},
-        {"empty name and place", "Sysop Sam\r\n", toolkit::drop_file("", ""),
+        {"empty name and place", sysop_line, toolkit::drop_file("", ""),
          data_line_pattern("", "", "COM1:14400")},
-        {"a long name runs past the box", "Sysop Sam\r\n",
+        {"a long name runs past the box", sysop_line,
          toolkit::drop_file(repeat(60, 'N'), repeat(40, 'P')),
          data_line_pattern(repeat(60, 'N'), repeat(40, 'P'), "COM1:14400")},
-        {"codes a BBS acts on written as ?", "Sysop Sam\r\n",
+        {"codes a BBS acts on written as ?", sysop_line,
          toolkit::crlf_lines({"COM1|", "07", "8", "1", "07", "Y", "Y", "Y", "Y",
                               "@EXEC:X@ |{sleep 99}|PN %CL^1\x1B[2J\x01L", "sysop@bbs.example"}),
          data_line_pattern(literal("?EXEC:X? ?{sleep 99}?PN ?CL?1?[2J?L"),
                            literal("sysop?bbs.example"), literal("COM1?07"))},
-        {"CR LF in a quoted name", "Sysop Sam\r\n",
-         toolkit::drop_file("\"Ann\r\nLee\"", "@HANGUP@"),
+        {"CR LF in a quoted name", sysop_line, toolkit::drop_file("\"Ann\r\nLee\"", "@HANGUP@"),
          data_line_pattern(literal("Ann??Lee"), literal("?HANGUP?"), "COM1:14400")},
         {"a caller whose name shows as the sysop's", "?Sam?07\r\n",
          toolkit::drop_file("@Sam|07", "Oslo", "14400", toolkit::drop_file_size),
@@ -126,10 +120,8 @@ TEST_F(DoorTest, RecordOutcomes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        drive.write(clr, "old record\r\n");
-        drive.write(bbs, "old record\r\n");
-        given(c.sysop_file, c.door_file);
-        toolkit::ProgramRun result = run();
+        given(c.sysop_file, c.door_file, "old record\r\n", "old record\r\n");
+        toolkit::ProgramRun result = e2e::run_door(drive);
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.output, added);
         expect_record(drive, c.data_line);
@@ -155,10 +147,9 @@ TEST_F(DoorTest, SysopOutcomeChangesNothingAndRunsNoInterpreter) {
     chmod(drive.host("MARKCMD.SH").c_str(), 0755);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        drive.write(clr, "old clr\r\n");
-        drive.write(bbs, "old bbs\r\n");
-        given(c.sysop_file, toolkit::drop_file(c.caller, "Oslo", "14400", toolkit::drop_file_size));
-        toolkit::ProgramRun result = run({"COMSPEC=C:\\MARKCMD.SH"});
+        given(c.sysop_file, toolkit::drop_file(c.caller, "Oslo", "14400", toolkit::drop_file_size),
+              "old clr\r\n", "old bbs\r\n");
+        toolkit::ProgramRun result = e2e::run_door(drive, {"COMSPEC=C:\\MARKCMD.SH"});
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.output, sysop_called);
         EXPECT_EQ(drive.read(clr), "old clr\r\n");
@@ -168,9 +159,8 @@ TEST_F(DoorTest, SysopOutcomeChangesNothingAndRunsNoInterpreter) {
 }
 
 TEST_F(DoorTest, NoDisplayFilesPresentCreatesBoth) {
-    given("Sysop Sam\r\n",
-          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
-    toolkit::ProgramRun result = run();
+    given(sysop_line, toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
+    toolkit::ProgramRun result = e2e::run_door(drive);
     EXPECT_EQ(result.exit_code, 0);
     // The interpreter's own message about finding nothing comes first.
     ASSERT_GE(result.output.size(), added.size());
@@ -179,12 +169,11 @@ TEST_F(DoorTest, NoDisplayFilesPresentCreatesBoth) {
 }
 
 TEST_F(DoorTest, TheEraseTakesEveryExtensionButNoOtherFile) {
+    given(sysop_line, toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
     drive.write("QD/DISPLAY/QDNOD1", "x");
     drive.write("QD/DISPLAY/qdnod1.ans", "x");
     drive.write("QD/DISPLAY/QDNOD10.CLR", "keep");
-    given("Sysop Sam\r\n",
-          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
-    EXPECT_EQ(run().exit_code, 0);
+    EXPECT_EQ(e2e::run_door(drive).exit_code, 0);
     EXPECT_FALSE(drive.exists("QD/DISPLAY/QDNOD1"));
     EXPECT_FALSE(drive.exists("QD/DISPLAY/qdnod1.ans"));
     EXPECT_EQ(drive.read("QD/DISPLAY/QDNOD10.CLR"), "keep");
@@ -234,13 +223,12 @@ TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
     };
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.name);
-        drive.write(clr, "old clr\r\n");
-        drive.write(bbs, "old bbs\r\n");
-        std::remove(drive.host(node + "/SYSOP.DAT").c_str());
-        std::remove(drive.host(node + "/DOOR.SYS").c_str());
-        if (c.sysop_file) drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-        if (c.door_file) drive.write(node + "/DOOR.SYS", c.door_text);
-        toolkit::ProgramRun result = run(c.environment);
+        e2e::lay_out_door_node(
+            drive, {.sysop_file = c.sysop_file ? std::optional(sysop_line) : std::nullopt,
+                    .door_file = c.door_file ? std::optional(c.door_text) : std::nullopt,
+                    .old_clr = "old clr\r\n",
+                    .old_bbs = "old bbs\r\n"});
+        toolkit::ProgramRun result = e2e::run_door(drive, c.environment);
         EXPECT_EQ(result.exit_code, c.exit_code);
         std::regex report("\r\n" + std::string(c.error) +
                           " in module TOLVA    at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
@@ -251,10 +239,9 @@ TEST_F(DoorTest, FailuresReportAndLeaveTheDisplayFiles) {
 }
 
 TEST_F(DoorTest, MissingDisplayDirectoryFailsAfterTheInterpreterRan) {
+    given(sysop_line, toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
     std::remove(drive.host(toolkit::display_directory).c_str());
-    given("Sysop Sam\r\n",
-          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
-    toolkit::ProgramRun result = run();
+    toolkit::ProgramRun result = e2e::run_door(drive);
     EXPECT_EQ(result.exit_code, 76);
     std::regex report(
         "(.|\r|\n)+\r\nPath not found in module TOLVA    at address "
@@ -264,11 +251,10 @@ TEST_F(DoorTest, MissingDisplayDirectoryFailsAfterTheInterpreterRan) {
 }
 
 TEST_F(DoorTest, ReadOnlyDisplayFileSurvivingTheErase) {
-    drive.write(clr, "old clr\r\n");
+    given(sysop_line, toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size),
+          "old clr\r\n");
     drive.make_read_only(clr);
-    given("Sysop Sam\r\n",
-          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
-    toolkit::ProgramRun result = run();
+    toolkit::ProgramRun result = e2e::run_door(drive);
     EXPECT_EQ(result.exit_code, 75);
     EXPECT_NE(result.output.find("\r\nPath/File access error in module TOLVA "), std::string::npos)
         << result.output;
@@ -278,9 +264,8 @@ TEST_F(DoorTest, ReadOnlyDisplayFileSurvivingTheErase) {
 TEST_F(DoorTest, RedirectedOutputGetsTheInterpretersOutputThenTheReport) {
     drive.write("ECHOCMD.SH", "#!/bin/sh\nprintf 'interpreter says %s\\r\\n' \"$2\"\n");
     chmod(drive.host("ECHOCMD.SH").c_str(), 0755);
-    given("Sysop Sam\r\n",
-          toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
-    toolkit::ProgramRun result = run({"COMSPEC=C:\\ECHOCMD.SH"});
+    given(sysop_line, toolkit::drop_file("John Doe", "Oslo", "14400", toolkit::drop_file_size));
+    toolkit::ProgramRun result = e2e::run_door(drive, {"COMSPEC=C:\\ECHOCMD.SH"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.output, "interpreter says ERASE C:\\QD\\DISPLAY\\QDNOD1.*\r\n" + added);
 }

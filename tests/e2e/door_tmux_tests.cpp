@@ -12,7 +12,7 @@ TEST(DoorTmuxTest, TheReportShowsAtTheShellsCursorInItsColours) {
     if (e2e::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
     e2e::Drive drive;
     drive.make_directory(toolkit::display_directory);
-    drive.write("SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write("SYSOP.DAT", e2e::sysop_line);
     drive.write(e2e::bbs, "old\r\n");
     std::string door;
     for (const char* line :

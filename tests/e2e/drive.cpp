@@ -2,6 +2,8 @@
 // run by the shared runner.
 #include "e2e/drive.h"
 
+#include <cstdio>
+
 #include "e2e/door_files.h"
 
 namespace e2e {
@@ -28,13 +30,30 @@ toolkit::ProgramRun Drive::run(const std::string& program, const std::string& wo
     return toolkit::run_program(start);
 }
 
-void lay_out_door_node(const Drive& drive, const std::string& old_clr, const std::string& old_bbs) {
-    drive.make_directory("QD/DISPLAY");
+namespace {
+
+void write_or_remove(const Drive& drive, const std::string& path,
+                     const std::optional<std::string>& bytes) {
+    if (bytes) {
+        drive.write(path, *bytes);
+    } else {
+        std::remove(drive.host(path).c_str());
+    }
+}
+
+}  // namespace
+
+void lay_out_door_node(const Drive& drive, const DoorNode& door_node) {
+    drive.make_directory(toolkit::display_directory);
     drive.make_directory(node);
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", toolkit::drop_file("John Doe", "Oslo", "38400"));
-    if (!old_clr.empty()) drive.write(clr, old_clr);
-    if (!old_bbs.empty()) drive.write(bbs, old_bbs);
+    write_or_remove(drive, node + "/SYSOP.DAT", door_node.sysop_file);
+    write_or_remove(drive, node + "/DOOR.SYS", door_node.door_file);
+    if (!door_node.old_clr.empty()) drive.write(clr, door_node.old_clr);
+    if (!door_node.old_bbs.empty()) drive.write(bbs, door_node.old_bbs);
+}
+
+toolkit::ProgramRun run_door(const Drive& drive, const std::vector<std::string>& environment) {
+    return drive.run("tolva", node, "", environment);
 }
 
 }  // namespace e2e

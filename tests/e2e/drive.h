@@ -1,9 +1,11 @@
 // The shared toolkit's temporary drive and program runner under the names of the end-to-end
 // tests: drive C with the stand-in interpreter as \COMMAND.COM, and the built programs run on it.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "e2e/door_files.h"
 #include "support/program_run.h"
 #include "support/temp_drive.h"
 
@@ -27,9 +29,20 @@ public:
                                    const std::string& working_directory) const;
 };
 
-// A door's node on the drive: NODE1 with the sysop file (Sysop Sam) and a drop file about
-// John Doe from Oslo, and QD\DISPLAY, holding display files of these bytes unless empty.
-void lay_out_door_node(const Drive& drive, const std::string& old_clr = "",
-                       const std::string& old_bbs = "");
+// What a door's node holds: NODE1 with the sysop file and the drop file (no file where
+// nullopt), and QD\DISPLAY with the display files (left as they are where empty).
+struct DoorNode {
+    std::optional<std::string> sysop_file = sysop_line;
+    std::optional<std::string> door_file = toolkit::drop_file("John Doe", "Oslo", "38400");
+    std::string old_clr = "";
+    std::string old_bbs = "";
+};
+
+// Lays the node out on the drive with its directories; laid out again, it writes or
+// removes each of NODE1's files as the node says.
+void lay_out_door_node(const Drive& drive, const DoorNode& door_node = {});
+
+// The door run in its node as the BBS runs it: no input, these environment entries.
+toolkit::ProgramRun run_door(const Drive& drive, const std::vector<std::string>& environment = {});
 
 }  // namespace e2e

@@ -100,7 +100,7 @@ TEST(DriveLinks, TheSetUpAppendsToNoFileOutsideTheDrive) {
         // The interpreter erases sysop.dat: the planted one is put back by a script.
         install_planting_interpreter(drive, "ln -sf " + outside.root() + "/VICTIM " + link);
         toolkit::ProgramRun run =
-            drive.run("tolvacfg", node, "Sysop Sam\r", {"COMSPEC=C:\\PLANT.SH"});
+            drive.run("tolvacfg", node, e2e::sysop_keys, {"COMSPEC=C:\\PLANT.SH"});
         EXPECT_EQ(run.exit_code, 75) << c.name << "\n" << run.output << run.errors;
         EXPECT_EQ(outside.read("VICTIM"), victim_bytes) << c.name;
         EXPECT_NE(run.errors.find(link), std::string::npos) << c.name << ": " << run.errors;

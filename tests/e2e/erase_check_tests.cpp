@@ -22,7 +22,9 @@ using e2e::node;
 const std::string old_clr = "old clr\r\n", old_bbs = "old bbs\r\n";
 const std::string erase = "rm -f QD/DISPLAY/QDNOD1.*";  // as doscmd's ERASE, from the root
 
-void lay_out_door(const e2e::Drive& drive) { e2e::lay_out_door_node(drive, old_clr, old_bbs); }
+void lay_out_door(const e2e::Drive& drive) {
+    e2e::lay_out_door_node(drive, {.old_clr = old_clr, .old_bbs = old_bbs});
+}
 
 // The interpreter as a script on the drive, run in the drive's root.
 void install_interpreter(const e2e::Drive& drive, const std::string& commands) {

@@ -55,10 +55,8 @@ class ExitCursor : public ::testing::TestWithParam<ExitCase> {
 protected:
     void SetUp() override {
         if (e2e::tmux_missing()) GTEST_SKIP() << "tmux is not installed";
-        drive_.make_directory(node);
-        drive_.make_directory(toolkit::display_directory);
-        drive_.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-        drive_.write(node + "/DOOR.SYS", toolkit::drop_file("Kari Nordmann", "Bergen, Norway"));
+        e2e::lay_out_door_node(
+            drive_, {.door_file = toolkit::drop_file("Kari Nordmann", "Bergen, Norway")});
         drive_.write(node + "/NAME.TXT", "Rick\x03");
         drive_.write(node + "/QDINIT.BAT", "@ECHO OFF\r\n");
     }

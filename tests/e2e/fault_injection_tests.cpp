@@ -26,7 +26,7 @@ using toolkit::ProgramRun;
 
 const std::string old_batch = "@ECHO OFF\r\nREM the old lines of the batch file\r\n";
 const std::string old_display = "the old display file\r\n";
-const std::string sysop_line = "Sysop Sam\r\n";
+using e2e::sysop_line;
 const std::string drop = toolkit::drop_file("John Doe", "Oslo", "38400");
 
 // The names in a directory, sorted; the run lock's file in the root aside (it is made
@@ -253,7 +253,7 @@ TEST_P(FaultInjection, EndsCleanlyAndKeepsTheFiles) {
                         row.calls_matching,
                         row.program,
                         node,
-                        setup ? "Sysop Sam\r" : "",
+                        setup ? e2e::sysop_keys : "",
                         setup ? lay_out_setup : lay_out_door,
                         [setup, reports](const Drive& drive, const toolkit::ProgramRun& run) {
                             return setup ? check_setup(drive, run, reports)
@@ -299,7 +299,7 @@ TEST_P(RemovedWorkingDirectory, Is68AndWritesNothingInTheRoot) {
     std::vector<std::string> root_after = {"COMMAND.COM", "QD", "SYSOP.DAT"};  // node gone
     std::string shell = std::filesystem::relative("/bin/sh", BUILD_DIR).string();
     toolkit::ProgramRun run =
-        drive.run(shell, node, "Sysop Sam\r", {},
+        drive.run(shell, node, e2e::sysop_keys, {},
                   {"-c", "rm -r \"$PWD\" && exec '" + toolkit::build_path(c.program) + "'"});
     EXPECT_EQ(reported_error(run, c.module), "Device unavailable") << run.output;
     EXPECT_EQ(sorted_list(drive, ""), root_after) << "nothing written in the root";

@@ -39,6 +39,11 @@ std::string drop_file(const std::string& name, const std::string& from) {
     return toolkit::drop_file(name, from, "38400", toolkit::door_lines + 1);
 }
 
+// The node of these tests on a drive: its sysop, a drop file about the caller from Oslo.
+void lay_out_node(const e2e::Drive& drive, const std::string& caller = "John Doe") {
+    e2e::lay_out_door_node(drive, {.door_file = drop_file(caller, "Oslo")});
+}
+
 // The whole record about a caller, with its time as a pattern.
 std::string record_pattern(const std::string& name, const std::string& from) {
     return std::regex_replace(box_top + box_side, std::regex("[\\[\\]]"), "\\$&") +
@@ -123,15 +128,7 @@ void interpreter_script(const e2e::Drive& drive, const std::string& name,
 
 class DoorFault : public ::testing::Test {
 protected:
-    void SetUp() override {
-        drive.make_directory(node);
-        drive.make_directory(toolkit::display_directory);
-        drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-        drive.write(node + "/DOOR.SYS", drop_file("John Doe", "Oslo"));
-    }
-    toolkit::ProgramRun run(const std::vector<std::string>& environment = {}) {
-        return drive.run("tolva", node, "", environment);
-    }
+    void SetUp() override { lay_out_node(drive); }
     e2e::Drive drive;
 };
 
@@ -158,13 +155,10 @@ TEST_F(DoorFault, DiskFullWhileTheRecordsAreWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::Drive disk_drive;
-        disk_drive.make_directory(node);
-        disk_drive.make_directory(toolkit::display_directory);
-        disk_drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-        disk_drive.write(node + "/DOOR.SYS", drop_file(c.caller, "Oslo"));
+        lay_out_node(disk_drive, c.caller);
         SmallDisk disk(disk_drive.host(toolkit::display_directory), "size=4k");
         if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
-        toolkit::ProgramRun result = disk_drive.run("tolva", node);
+        toolkit::ProgramRun result = e2e::run_door(disk_drive);
         EXPECT_EQ(result.exit_code, 61);
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_TRUE(matches(disk_drive.read(clr), record_pattern(c.caller, "Oslo")))
@@ -185,17 +179,14 @@ TEST_F(DoorFault, WriteProtectedDisplayDirectory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         e2e::Drive protected_drive;
-        protected_drive.make_directory(node);
-        protected_drive.make_directory(toolkit::display_directory);
-        protected_drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-        protected_drive.write(node + "/DOOR.SYS", drop_file("John Doe", "Oslo"));
+        lay_out_node(protected_drive);
         if (c.old_files) {
             protected_drive.write(clr, "old clr\r\n");
             protected_drive.write(bbs, "old bbs\r\n");
         }
         WriteProtected protection(protected_drive.host(toolkit::display_directory));
         if (!protection.in_effect()) GTEST_SKIP() << "cannot write-protect a directory here";
-        toolkit::ProgramRun result = protected_drive.run("tolva", node);
+        toolkit::ProgramRun result = e2e::run_door(protected_drive);
         EXPECT_EQ(result.exit_code, 75);
         EXPECT_TRUE(
             matches(result.output, "(.|\r|\n)*" + report("Path/File access error", "TOLVA   ")))
@@ -212,7 +203,7 @@ TEST_F(DoorFault, WriteProtectedDisplayDirectory) {
 // The interpreter itself takes the directory away before the door opens its files.
 TEST_F(DoorFault, DisplayDirectoryVanishingDuringTheEraseGives76AndCreatesNothing) {
     interpreter_script(drive, "RMCMD.SH", "rm -rf '" + drive.host("QD") + "'");
-    toolkit::ProgramRun result = run({"COMSPEC=C:\\RMCMD.SH"});
+    toolkit::ProgramRun result = e2e::run_door(drive, {"COMSPEC=C:\\RMCMD.SH"});
     EXPECT_EQ(result.exit_code, 76);
     EXPECT_TRUE(matches(result.output, "(.|\r|\n)*" + report("Path not found", "TOLVA   ")))
         << result.output;
@@ -228,7 +219,7 @@ TEST_F(DoorFault, NoInterpreterAtTheDefaultPlaceGives5AndLeavesTheDisplayFiles) 
     drive.write(clr, "old clr\r\n");
     drive.write(bbs, "old bbs\r\n");
     ASSERT_EQ(unlink(drive.host("COMMAND.COM").c_str()), 0);
-    toolkit::ProgramRun result = run();
+    toolkit::ProgramRun result = e2e::run_door(drive);
     EXPECT_EQ(result.exit_code, 5);
     EXPECT_TRUE(matches(result.output, report("Illegal function call", "TOLVA   ")))
         << result.output;
@@ -252,7 +243,7 @@ TEST_F(DoorFault, TerminationSignalWhileTheDoorRunsStillWritesTheRecords) {
         std::remove(drive.host(clr).c_str());
         std::remove(drive.host(bbs).c_str());
         interpreter_script(drive, "KILLCMD.SH", std::string("kill -") + c.signal_name + " $PPID");
-        toolkit::ProgramRun result = run({"COMSPEC=C:\\KILLCMD.SH"});
+        toolkit::ProgramRun result = e2e::run_door(drive, {"COMSPEC=C:\\KILLCMD.SH"});
         EXPECT_EQ(result.signal, c.signal);
         EXPECT_EQ(result.output, "File not found\r\n" + added);
         EXPECT_TRUE(matches(drive.read(clr), record_pattern("John Doe", "Oslo")));
@@ -274,7 +265,7 @@ TEST(SetupFault, DiskFullWhileTheEndSequenceWritesTheNameLine) {
     std::string batch = "@ECHO OFF\r\n" + repeat(4000, 'R') + "\r\n";
     drive.write("BBS/QDINIT.BAT", batch);
     drive.make_read_only("BBS/QDINIT.BAT");
-    toolkit::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop Sam\r");
+    toolkit::ProgramRun result = drive.run("tolvacfg", "BBS", e2e::sysop_keys);
     EXPECT_EQ(result.exit_code, 61);  // the last report's number
     EXPECT_TRUE(matches(
         result.output,
@@ -311,7 +302,7 @@ TEST(SetupFault, WriteProtectedOrVanishedDirectory) {
             protection = std::make_unique<WriteProtected>(drive.host("BBS"));
             if (!protection->in_effect()) GTEST_SKIP() << "cannot write-protect a directory";
         }
-        toolkit::ProgramRun result = drive.run("tolvacfg", "BBS", "Sysop Sam\r", environment);
+        toolkit::ProgramRun result = drive.run("tolvacfg", "BBS", e2e::sysop_keys, environment);
         EXPECT_EQ(result.exit_code, c.exit_code);
         EXPECT_TRUE(matches(result.output, "(.|\r|\n)*" + report(c.error, "TOLVACFG")))
             << result.output;
@@ -402,10 +393,7 @@ TEST_F(TerminalFault, TerminationSignalAtTheEndPromptEndsTheDoorAtOnce) {
 }
 
 TEST_F(TerminalFault, TerminationSignalWhileTheDoorRunsGivesTheTerminalBack) {
-    drive.make_directory(node);
-    drive.make_directory(toolkit::display_directory);
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", drop_file("John Doe", "Oslo"));
+    lay_out_node(drive);
     interpreter_script(drive, "KILLCMD.SH", "kill -TERM $PPID");
     start("tolva", node, "COMSPEC='C:\\KILLCMD.SH'");
     ASSERT_TRUE(pane->wait_for_end());

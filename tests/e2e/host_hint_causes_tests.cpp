@@ -63,10 +63,7 @@ std::string hint_problem(const std::string& errors) {
 }
 
 void lay_out_door(const e2e::Drive& drive) {
-    drive.make_directory(node);
-    drive.make_directory("QD/DISPLAY");
-    drive.write(node + "/DOOR.SYS", toolkit::drop_file("John Doe", "Oslo"));
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+    e2e::lay_out_door_node(drive, {.door_file = toolkit::drop_file("John Doe", "Oslo")});
 }
 
 // ---- inputs that are no regular file ---------------------------------------------------
@@ -158,7 +155,8 @@ TEST(TooManyOpenFiles, EveryLowLimitIsNamedAsTheCause) {
             std::string shell = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n " +
                                 std::to_string(limit) + " && exec '" +
                                 toolkit::build_path(program) + "'";
-            ProgramRun run = run_limited(drive, "/bin/sh", node, "Sysop Sam\r", {}, {"-c", shell});
+            ProgramRun run =
+                run_limited(drive, "/bin/sh", node, e2e::sysop_keys, {}, {"-c", shell});
             // A dynamic loader that finds no descriptor for a library (a sanitized build)
             // never starts the program: that run tells nothing about it.
             if (run.errors.find("error while loading shared libraries") != std::string::npos)
@@ -216,7 +214,7 @@ TEST(DriveRootMissing, BothProgramsNameTheEntryAndItsDirectory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramRun run =
-            run_limited(drive, c.program, node, "Sysop Sam\r", {"DOS_DRIVE_C=" + c.root});
+            run_limited(drive, c.program, node, e2e::sysop_keys, {"DOS_DRIVE_C=" + c.root});
         EXPECT_EQ(run.exit_code, c.exit_code) << run.output;
         EXPECT_EQ(run.errors, c.hint);
     }
@@ -234,9 +232,9 @@ TEST(OutsideTheDrives, TheSetUpSaysWhereItsFilesWent) {
     std::string root = drive.host("BBS");
     toolkit::link_interpreter(root);
     ProgramRun run =
-        run_limited(drive, "tolvacfg", "ELSEWHERE", "Sysop Sam\r", {"DOS_DRIVE_C=" + root});
+        run_limited(drive, "tolvacfg", "ELSEWHERE", e2e::sysop_keys, {"DOS_DRIVE_C=" + root});
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(drive.read("BBS/SYSOP.DAT"), "Sysop Sam\r\n");
+    EXPECT_EQ(drive.read("BBS/SYSOP.DAT"), e2e::sysop_line);
     EXPECT_EQ(drive.read("BBS/qdinit.bat"), "@ECHO OFF\r\nTolva\r\n");
     EXPECT_EQ(run.errors, "tolvacfg: wrote SYSOP.DAT, qdinit.bat in " + root +
                               ", the root of drive C: the working directory " +
@@ -250,14 +248,14 @@ TEST(OutsideTheDrives, TheSetUpSaysWhereItsFilesWent) {
 TEST(OutsideTheDrives, NoNoticeForFilesWhereTheyWereMeant) {
     e2e::Drive drive;
     lay_out_door(drive);
-    ProgramRun setup = run_limited(drive, "tolvacfg", node, "Sysop Sam\r");
+    ProgramRun setup = run_limited(drive, "tolvacfg", node, e2e::sysop_keys);
     EXPECT_EQ(setup.exit_code, 0) << setup.output;
     EXPECT_EQ(setup.errors, "");
 
     drive.make_directory("BBS/QD/DISPLAY");
     drive.make_directory("ELSEWHERE");
     drive.write("BBS/DOOR.SYS", toolkit::drop_file("John Doe", "Oslo"));
-    drive.write("BBS/SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write("BBS/SYSOP.DAT", e2e::sysop_line);
     toolkit::link_interpreter(drive.host("BBS"));
     ProgramRun door =
         run_limited(drive, "tolva", "ELSEWHERE", "", {"DOS_DRIVE_C=" + drive.host("BBS")});
@@ -275,7 +273,7 @@ TEST(PermissionHints, AReadOnlyBatchFileNamesItsModeAndOwner) {
     drive.write("BBS/QDINIT.BAT", "@ECHO OFF\r\n");
     std::string host = drive.host("BBS/QDINIT.BAT");
     ASSERT_EQ(chmod(host.c_str(), 0444), 0);
-    ProgramRun run = run_limited(drive, "tolvacfg", "BBS", "Sysop Sam\r");
+    ProgramRun run = run_limited(drive, "tolvacfg", "BBS", e2e::sysop_keys);
     EXPECT_EQ(run.exit_code, 75) << run.output;
     EXPECT_EQ(run.errors, "tolvacfg: C:\\BBS\\QDINIT.BAT (" + host +
                               "): read-only (mode 0444, owner " + user_name(getuid()) +
@@ -320,7 +318,7 @@ TEST(PermissionHints, AnotherUserIsToldWhoOwnsWhat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramRun run = run_limited(
-            drive, "/usr/bin/setpriv", c.directory, "Sysop Sam\r", {},
+            drive, "/usr/bin/setpriv", c.directory, e2e::sysop_keys, {},
             {"--reuid=65534", "--regid=65534", "--clear-groups", toolkit::build_path(c.program)});
         EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.errors;
         EXPECT_EQ(run.errors, c.hint);

@@ -144,7 +144,7 @@ TEST_F(LinuxLineEnds, AnLfOnlyDropFileGivesTheRecordOfTheSameFileWithCrLf) {
         SCOPED_TRACE(c.name);
         toolkit::LastLineEnd last =
             c.last_line_end ? toolkit::LastLineEnd::written : toolkit::LastLineEnd::missing;
-        Outcome with_cr_lf = door(toolkit::lines_text(c.lines, "\r\n", last), "Sysop Sam\r\n");
+        Outcome with_cr_lf = door(toolkit::lines_text(c.lines, "\r\n", last), e2e::sysop_line);
         Outcome with_lf = door(toolkit::lines_text(c.lines, "\n", last), "Sysop Sam\n");
         EXPECT_EQ(with_cr_lf.exit_code, 0) << with_cr_lf.output;
         EXPECT_EQ(with_cr_lf.output, added);
@@ -200,13 +200,11 @@ TEST(LinuxLineEndsSetup, ANamePipedWithAnLfIsTakenAsTyped) {
 class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        drive.make_directory(node);
-        drive.make_directory(toolkit::display_directory);
-        drive.write(node + "/DOOR.SYS", toolkit::drop_file(whole_drop_file("John Doe", "Oslo")));
-        drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+        e2e::lay_out_door_node(
+            drive, {.door_file = toolkit::drop_file(whole_drop_file("John Doe", "Oslo")),
+                    .old_clr = "old clr\r\n",
+                    .old_bbs = "old bbs\r\n"});
         drive.write(node + "/QDINIT.BAT", "qd\r\n");
-        drive.write(clr, "old clr\r\n");
-        drive.write(bbs, "old bbs\r\n");
         drive.write("MARK.SH", "#!/bin/sh\ntouch '" + drive.host("RAN") + "'\nrm -f '" +
                                    drive.host("QD/DISPLAY") + "'/QDNOD1.*\n");
         chmod(drive.host("MARK.SH").c_str(), 0755);
@@ -370,10 +368,8 @@ protected:
     void SetUp() override { lay_out_node(); }
     // The node's files, laid out again after a case took one away.
     void lay_out_node() {
-        drive.make_directory(node);
-        drive.make_directory(toolkit::display_directory);
-        drive.write(node + "/DOOR.SYS", toolkit::drop_file(whole_drop_file("John Doe", "Oslo")));
-        drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+        e2e::lay_out_door_node(
+            drive, {.door_file = toolkit::drop_file(whole_drop_file("John Doe", "Oslo"))});
     }
     e2e::Drive drive;
 };

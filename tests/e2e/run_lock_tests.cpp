@@ -34,7 +34,7 @@ constexpr uid_t stranger = 65534;  // no account needed: only the number is used
 const std::string old_display = "the old record\r\n";
 
 void lay_out_door(const e2e::Drive& drive) {
-    e2e::lay_out_door_node(drive, old_display, old_display);
+    e2e::lay_out_door_node(drive, {.old_clr = old_display, .old_bbs = old_display});
 }
 
 // A host program as Drive::run takes it: relative to the build directory.

@@ -55,12 +55,9 @@ TEST(PathSecurity, EraseThroughTheInterpreterNeverReachesOutsideTheDrive) {
 class ComspecSecurity : public ::testing::Test {
 protected:
     void SetUp() override {
-        drive.make_directory(node);
-        drive.make_directory(toolkit::display_directory);
-        drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-        drive.write(node + "/DOOR.SYS", drop_file("John Doe", "Oslo"));
-        drive.write(clr, "old clr\r\n");
-        drive.write(bbs, "old bbs\r\n");
+        e2e::lay_out_door_node(drive, {.door_file = drop_file("John Doe", "Oslo"),
+                                       .old_clr = "old clr\r\n",
+                                       .old_bbs = "old bbs\r\n"});
         marker = drive.host("PWNED");
     }
     e2e::Drive drive;
@@ -88,7 +85,7 @@ TEST_F(ComspecSecurity, OnlyAnExistingExecutableRegularFileIsRunAndNeverThroughA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        toolkit::ProgramRun result = drive.run("tolva", node, "", {"COMSPEC=" + c.comspec});
+        toolkit::ProgramRun result = e2e::run_door(drive, {"COMSPEC=" + c.comspec});
         EXPECT_EQ(result.exit_code, 5);
         EXPECT_NE(result.output.find("\r\nIllegal function call in module TOLVA "),
                   std::string::npos)
@@ -141,7 +138,7 @@ TEST_F(ComspecSecurity, NothingFromTheDropFileOrAFileNameReachesTheOutput) {
         "c";
     drive.write(odd_name, "x");
     drive.make_read_only(odd_name);
-    toolkit::ProgramRun result = drive.run("tolva", node);
+    toolkit::ProgramRun result = e2e::run_door(drive);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_FALSE(has_control_bytes(result.output)) << result.output;
     EXPECT_EQ(result.output.find("Eve"), std::string::npos);

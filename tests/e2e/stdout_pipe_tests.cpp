@@ -71,7 +71,7 @@ TEST_F(BrokenStandardOutput, TheDoorWithoutASysopFileEndsWith53) {
 // The screen report comes after the display files are closed; the run still ends normally.
 TEST_F(BrokenStandardOutput, TheDoorWritesTheRecordAndEndsWithZero) {
     drive.make_directory(toolkit::display_directory);
-    drive.write(directory + "/SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write(directory + "/SYSOP.DAT", e2e::sysop_line);
     drive.write(directory + "/DOOR.SYS", drop_file("John Doe"));
     BrokenPipeRun run = run_with_broken_stdout(drive, "tolva", "");
     EXPECT_EQ(run.signal, 0);

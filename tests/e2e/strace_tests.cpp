@@ -155,8 +155,7 @@ protected:
 
 TEST_F(StraceTest, TheDoorReadsInBlocksOf512AndWritesEachFullBlockOnceAndTheRestAtClose) {
     std::string long_name = "John " + std::string(700, 'D');  // a record of ~1000 bytes
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", drop_file(long_name, 200));  // ~7 KB, read in part
+    e2e::lay_out_door_node(drive, {.door_file = drop_file(long_name, 200)});  // ~7 KB, read in part
     std::vector<Call> calls = traced("tolva", node, "");
 
     for (const std::string& input : {std::string("/DOOR.SYS"), std::string("/SYSOP.DAT")}) {
@@ -188,7 +187,7 @@ TEST_F(StraceTest, AppendPositioningReadsAtMostTheLast128Bytes) {
     std::string old(5000, 'x');
     old += "\r\n\x1A";
     drive.write(node + "/QDINIT.BAT", old);
-    std::vector<Call> calls = traced("tolvacfg", node, "Sysop Sam\r");
+    std::vector<Call> calls = traced("tolvacfg", node, e2e::sysop_keys);
     {
         std::vector<Call> on = calls_on(calls, "/QDINIT.BAT");
         long bytes_read = 0;
@@ -216,7 +215,7 @@ TEST_F(StraceTest, TheSetUpWritesEachFileOnceAtClosing) {
     std::string batch(1000, 'R');
     batch += "\r\n";
     drive.write(node + "/QDINIT.BAT", batch);
-    std::vector<Call> calls = traced("tolvacfg", node, "Sysop Sam\r");
+    std::vector<Call> calls = traced("tolvacfg", node, e2e::sysop_keys);
     std::vector<Call> sysop = calls_on(calls, "/SYSOP.DAT");
     EXPECT_EQ(sizes_of(sysop, "write"), (std::vector<long>{11}));
     std::vector<Call> batch_calls = calls_on(calls, "/QDINIT.BAT");
@@ -235,8 +234,7 @@ TEST_F(StraceTest, TheSetUpWritesEachFileOnceAtClosing) {
 // above them, from the drive's root (opened once for the run) or the working directory,
 // never looked up again as host paths from "/".
 TEST_F(StraceTest, TheDoorWalksEachPathFromTheDrivesRoot) {
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
+    e2e::lay_out_door_node(drive, {.door_file = drop_file("John Doe", 0)});
     std::string relative = std::filesystem::relative(strace, BUILD_DIR).string();
     toolkit::ProgramRun result =
         drive.run(relative, node, "", {},
@@ -271,8 +269,7 @@ TEST_F(StraceTest, TheDoorWalksEachPathFromTheDrivesRoot) {
 // listing once for both creates (what it told is kept), and its report line leaves in
 // one write to a standard output that is no terminal.
 TEST_F(StraceTest, TheDoorListsTheDisplayDirectoryOnceAndWritesItsReportLineOnce) {
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
+    e2e::lay_out_door_node(drive, {.door_file = drop_file("John Doe", 0)});
     drive.write("QD/DISPLAY/OTHER.TXT", "x");
     std::vector<Call> calls = traced("tolva", node, "");
     int listings = 0;
@@ -319,8 +316,7 @@ protected:
 };
 
 TEST_F(StraceTerminalTest, TheDoorSendsItsScreenToTheTerminalInAFewWrites) {
-    drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-    drive.write(node + "/DOOR.SYS", drop_file("John Doe", 0));
+    e2e::lay_out_door_node(drive, {.door_file = drop_file("John Doe", 0)});
     start("tolva", node);
     ASSERT_TRUE(pane->wait_for_end());
     EXPECT_EQ(pane->last_status(), 0);

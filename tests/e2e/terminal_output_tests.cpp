@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/door_files.h"
 #include "e2e/drive.h"
 #include "e2e/pty_program.h"
 #include "e2e/tmux_pane.h"
@@ -24,7 +25,7 @@ enum class Outcome { record, sysop };
 // Drive C for one door run: the caller of the drop file is the sysop or not.
 void lay_out_door_run(const e2e::Drive& drive, Outcome outcome) {
     drive.make_directory("QD/DISPLAY");
-    drive.write("SYSOP.DAT", "Sysop Sam\r\n");
+    drive.write("SYSOP.DAT", e2e::sysop_line);
     drive.write("QD/DISPLAY/QDNOD1.BBS", "old\r\n");
     drive.write("DOOR.SYS", toolkit::drop_file(outcome == Outcome::sysop ? "Sysop Sam" : "Kari",
                                                "Bergen, Norway"));
@@ -149,7 +150,7 @@ TEST(TerminalModesCutTest, TheLineInputShapeIsGivenBackWhenTheLineIsRead) {
     start.environment = {"LANG=C.UTF-8", "TERM=xterm", "DOS_DRIVE_C=" + drive.root()};
     start.position_answer = "\x1b[3;1R";
     start.keys_after = "Caller Name";
-    start.keys = "Sysop Sam\r";
+    start.keys = e2e::sysop_keys;
     e2e::PtyRun run = e2e::run_on_pty(start);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exit_code, 0);
@@ -171,7 +172,7 @@ TEST(TerminalModesCutTest, TheLineInputShapeIsGivenBackWhenTheLineIsRead) {
     std::string between = run.output.substr(echoed + 9, given_back + 1 - (echoed + 9));
     EXPECT_TRUE(std::regex_match(between, std::regex("\x1b\\[[0-9;]*H\x1b\\[0 q"))) << between;
     EXPECT_TRUE(model.modes().cursor_shown);
-    EXPECT_EQ(drive.read("SYSOP.DAT"), "Sysop Sam\r\n");
+    EXPECT_EQ(drive.read("SYSOP.DAT"), e2e::sysop_line);
 }
 
 // ---- character sets ---------------------------------------------------------------

@@ -41,12 +41,7 @@ protected:
     void SetUp() override {
         strace = e2e::strace_path();
         if (strace.empty()) GTEST_SKIP() << "strace is not installed";
-        drive.make_directory(node);
-        drive.make_directory(toolkit::display_directory);
-        drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
-        drive.write(node + "/DOOR.SYS", toolkit::drop_file("John Doe", "Oslo", "38400"));
-        drive.write(clr, "old clr\r\n");
-        drive.write(bbs, "old bbs\r\n");
+        e2e::lay_out_door_node(drive, {.old_clr = "old clr\r\n", .old_bbs = "old bbs\r\n"});
         drive.write(slow_interpreter, "#!/bin/sh\nsleep 1\n'" + toolkit::build_path("doscmd") +
                                           "' \"$@\"\ntouch \"$(dirname \"$0\")/DONE\"\n");
         chmod(drive.host(slow_interpreter).c_str(), 0755);

@@ -148,16 +148,18 @@ TEST_F(Files, ReadWriteAndSeekMoveOneFilePointer) {
     pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::read_write);
     ASSERT_EQ(opened.error, 0);
     uint16_t handle = opened.value;
-    uint32_t position = 99;
+    pc::Result<uint32_t> position = pc::seek_file(handle, 0, pc::SeekFrom::end);
 
-    ASSERT_EQ(pc::seek_file(handle, 0, pc::SeekFrom::end, &position).error, 0);
-    EXPECT_EQ(position, 11u);
+    ASSERT_EQ(position.error, 0);
+    EXPECT_EQ(position.value, 11u);
     EXPECT_EQ(pc::write_file(handle, "!\r\n", 3).value, 3);
-    ASSERT_EQ(pc::seek_file(handle, 4, pc::SeekFrom::start, &position).error, 0);
-    EXPECT_EQ(position, 4u);
+    position = pc::seek_file(handle, 4, pc::SeekFrom::start);
+    ASSERT_EQ(position.error, 0);
+    EXPECT_EQ(position.value, 4u);
     EXPECT_EQ(read_all(handle), "display!\r\n");
-    ASSERT_EQ(pc::seek_file(handle, -3, pc::SeekFrom::current, &position).error, 0);
-    EXPECT_EQ(position, 11u);
+    position = pc::seek_file(handle, -3, pc::SeekFrom::current);
+    ASSERT_EQ(position.error, 0);
+    EXPECT_EQ(position.value, 11u);
     EXPECT_EQ(pc::close_file(handle).error, 0);
     EXPECT_EQ(contents("c/QD/Display/QDNOD1.clr"), "old display!\r\n");
 }
@@ -166,8 +168,7 @@ TEST_F(Files, AWriteOfNoBytesEndsTheFileAtThePointer) {
     // DOS function 40h with a count of 0 sets the file's size to the file pointer.
     pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::write);
     ASSERT_EQ(opened.error, 0);
-    uint32_t position;
-    ASSERT_EQ(pc::seek_file(opened.value, 3, pc::SeekFrom::start, &position).error, 0);
+    ASSERT_EQ(pc::seek_file(opened.value, 3, pc::SeekFrom::start).error, 0);
     EXPECT_EQ(pc::write_file(opened.value, "", 0).error, 0);
     pc::close_file(opened.value);
     EXPECT_EQ(contents("c/QD/Display/QDNOD1.clr"), "old");
@@ -176,8 +177,7 @@ TEST_F(Files, AWriteOfNoBytesEndsTheFileAtThePointer) {
 TEST_F(Files, ASeekBeforeTheStartIsRefused) {
     pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::read);
     ASSERT_EQ(opened.error, 0);
-    uint32_t position;
-    EXPECT_NE(pc::seek_file(opened.value, -1, pc::SeekFrom::start, &position).error, 0);
+    EXPECT_NE(pc::seek_file(opened.value, -1, pc::SeekFrom::start).error, 0);
     pc::close_file(opened.value);
 }
 
@@ -221,17 +221,16 @@ TEST_F(Files, ASeekBeyondWhatDosHoldsIsRefused) {
         ASSERT_EQ(truncate(host("c/BIG.DAT").c_str(), c.file_size), 0) << c.name;
         pc::DosResult opened = pc::open_file("C:\\BIG.DAT", Access::read);
         ASSERT_EQ(opened.error, 0) << c.name;
-        ASSERT_EQ(pc::seek_file(opened.value, 5, pc::SeekFrom::start, nullptr).error, 0);
-        pc::DosResult result{};
-        uint32_t position = 0;
+        ASSERT_EQ(pc::seek_file(opened.value, 5, pc::SeekFrom::start).error, 0);
+        pc::Result<uint32_t> result{};
         off_t before = 0;
         for (const auto& [offset, from] : c.seeks) {
             before = lseek(opened.value, 0, SEEK_CUR);
-            result = pc::seek_file(opened.value, offset, from, &position);
+            result = pc::seek_file(opened.value, offset, from);
         }
         EXPECT_EQ(result.error, c.error) << c.name;
         if (c.error == 0) {
-            EXPECT_EQ(position, c.position) << c.name;
+            EXPECT_EQ(result.value, c.position) << c.name;
         } else {
             EXPECT_EQ(lseek(opened.value, 0, SEEK_CUR), before) << c.name << ": pointer moved";
         }
@@ -245,12 +244,10 @@ TEST_F(Files, AClosedHandleIsAnInvalidHandle) {
     ASSERT_EQ(opened.error, 0);
     ASSERT_EQ(pc::close_file(opened.value).error, 0);
     char byte;
-    uint32_t position;
     EXPECT_EQ(pc::close_file(opened.value).error, pc::dos_invalid_handle);
     EXPECT_EQ(pc::read_file(opened.value, &byte, 1).error, pc::dos_invalid_handle);
     EXPECT_EQ(pc::write_file(opened.value, "x", 1).error, pc::dos_invalid_handle);
-    EXPECT_EQ(pc::seek_file(opened.value, 0, pc::SeekFrom::start, &position).error,
-              pc::dos_invalid_handle);
+    EXPECT_EQ(pc::seek_file(opened.value, 0, pc::SeekFrom::start).error, pc::dos_invalid_handle);
     EXPECT_EQ(pc::extended_error(), pc::dos_invalid_handle);
 }
 

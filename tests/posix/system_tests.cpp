@@ -95,10 +95,9 @@ const LocationCase location_cases[] = {
 class CodeLocation : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(CodeLocation, SplitsTheDistanceFromTheImageStart) {
-    uint16_t segment = 0xFFFF, offset = 0xFFFF;
-    pc::code_location(__executable_start + GetParam().distance, &segment, &offset);
-    EXPECT_EQ(segment, GetParam().segment);
-    EXPECT_EQ(offset, GetParam().offset);
+    pc::CodeLocation location = pc::code_location(__executable_start + GetParam().distance);
+    EXPECT_EQ(location.segment, GetParam().segment);
+    EXPECT_EQ(location.offset, GetParam().offset);
 }
 
 INSTANTIATE_TEST_SUITE_P(System, CodeLocation, ::testing::ValuesIn(location_cases),
@@ -342,18 +341,16 @@ INSTANTIATE_TEST_SUITE_P(System, TerminationSignals, ::testing::ValuesIn(termina
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Memory, TheStringSpaceIsOneWritableBlock) {
-    uint8_t* base = nullptr;
-    uint32_t size = 0;
-    pc::string_space_memory(&base, &size);
-    ASSERT_NE(base, nullptr);
-    EXPECT_EQ(size, 160u * 1024u);
-    base[0] = 0x5A;
-    base[size - 1] = 0xA5;
-    uint8_t* again = nullptr;
-    pc::string_space_memory(&again, &size);
-    EXPECT_EQ(again, base);
-    EXPECT_EQ(again[0], 0x5A);
-    EXPECT_EQ(again[size - 1], 0xA5);
+    pc::Memory memory = pc::string_space_memory();
+    ASSERT_NE(memory.base, nullptr);
+    ASSERT_EQ(memory.size, 160u * 1024u);
+    memory.base[0] = 0x5A;
+    memory.base[memory.size - 1] = 0xA5;
+    pc::Memory again = pc::string_space_memory();
+    EXPECT_EQ(again.base, memory.base);
+    EXPECT_EQ(again.size, memory.size);
+    EXPECT_EQ(again.base[0], 0x5A);
+    EXPECT_EQ(again.base[again.size - 1], 0xA5);
 }
 
 TEST(Memory, BlockResizesAlwaysSucceed) {

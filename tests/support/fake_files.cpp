@@ -180,6 +180,27 @@ Handle* transfer_handle(uint16_t handle, pc::Access refused, uint16_t& error) {
     return &open->second;
 }
 
+// A read or write once it has started: its call, and the handle it goes through, or
+// null when it has already ended with result (an injected failure, or the handle's error).
+struct Transfer {
+    DosCall call;
+    Handle* open;
+    pc::DosResult result;
+};
+
+// The opening sequence of every read and write: the call, then an injected failure or
+// the handle (refused: the direction the handle must not have been opened for).
+Transfer start_transfer(Call kind, uint16_t handle, uint16_t count, pc::Access refused) {
+    Transfer transfer{new_call(kind), nullptr, {0, 0}};
+    transfer.call.handle = handle;
+    transfer.call.requested = count;
+    if (take_failure(transfer.call, transfer.result)) return transfer;
+    uint16_t error = 0;
+    transfer.open = transfer_handle(handle, refused, error);
+    if (transfer.open == nullptr) transfer.result = finish(transfer.call, error);
+    return transfer;
+}
+
 Node* file_node(const std::string& path) {
     auto found = files().nodes.find(normalise(path));
     if (found == files().nodes.end() || found->second.directory) return nullptr;
@@ -314,14 +335,10 @@ DosResult file_attributes(const char* path) {
 
 DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
     if (fake::is_standard(handle)) return fake::standard_read(handle, buffer, count);
-    DosCall call = fake::new_call(Call::read);
-    call.handle = handle;
-    call.requested = count;
-    DosResult failed;
-    if (fake::take_failure(call, failed)) return failed;
-    uint16_t error = 0;
-    fake::Handle* open = fake::transfer_handle(handle, Access::write, error);
-    if (open == nullptr) return fake::finish(call, error);
+    fake::Transfer transfer = fake::start_transfer(Call::read, handle, count, Access::write);
+    if (transfer.open == nullptr) return transfer.result;
+    DosCall& call = transfer.call;
+    fake::Handle* open = transfer.open;
     const std::string& bytes = fake::files().nodes[open->path].bytes;
     uint32_t position = open->position;
     uint32_t available = position < bytes.size() ? uint32_t(bytes.size()) - position : 0;
@@ -334,14 +351,10 @@ DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
 
 DosResult write_file(uint16_t handle, const void* buffer, uint16_t count) {
     if (fake::is_standard(handle)) return fake::standard_write(handle, buffer, count);
-    DosCall call = fake::new_call(Call::write);
-    call.handle = handle;
-    call.requested = count;
-    DosResult failed;
-    if (fake::take_failure(call, failed)) return failed;
-    uint16_t error = 0;
-    fake::Handle* open = fake::transfer_handle(handle, Access::read, error);
-    if (open == nullptr) return fake::finish(call, error);
+    fake::Transfer transfer = fake::start_transfer(Call::write, handle, count, Access::read);
+    if (transfer.open == nullptr) return transfer.result;
+    DosCall& call = transfer.call;
+    fake::Handle* open = transfer.open;
     fake::FileSystem& fs = fake::files();
     std::string& bytes = fs.nodes[open->path].bytes;
     uint32_t position = open->position;
@@ -368,29 +381,25 @@ DosResult write_file(uint16_t handle, const void* buffer, uint16_t count) {
     return fake::finish(call, 0, uint16_t(done));
 }
 
-DosResult seek_file(uint16_t handle, int32_t offset, SeekFrom from, uint32_t* position) {
+Result<uint32_t> seek_file(uint16_t handle, int32_t offset, SeekFrom from) {
     DosCall call = fake::new_call(Call::seek);
     call.handle = handle;
     call.offset = offset;
     call.from = from;
-    if (fake::is_standard(handle)) {
-        if (position != nullptr) *position = 0;
-        return {0, 0};
-    }
+    if (fake::is_standard(handle)) return {0, 0};
     DosResult failed;
-    if (fake::take_failure(call, failed)) return failed;
+    if (fake::take_failure(call, failed)) return {failed.error, 0};
     fake::FileSystem& fs = fake::files();
     auto open = fs.handles.find(handle);
-    if (open == fs.handles.end()) return fake::finish(call, dos_invalid_handle);
+    if (open == fs.handles.end()) return {fake::finish(call, dos_invalid_handle).error, 0};
     int64_t base = 0;
     if (from == SeekFrom::current) base = open->second.position;
     if (from == SeekFrom::end) base = int64_t(fs.nodes[open->second.path].bytes.size());
     int64_t target = base + offset;
-    if (target < 0) return fake::finish(call, dos_invalid_function);
+    if (target < 0) return {fake::finish(call, dos_invalid_function).error, 0};
     open->second.position = uint32_t(target);
     call.position = uint32_t(target);
-    if (position != nullptr) *position = uint32_t(target);
-    return fake::finish(call, 0);
+    return {fake::finish(call, 0).error, uint32_t(target)};
 }
 
 DosResult close_file(uint16_t handle) {

@@ -159,10 +159,9 @@ uint16_t dos_version() { return state.version; }
 const char* environment_block() { return state.environment_block.data(); }
 TimeOfDay time_of_day() { return state.time; }
 
-void code_location(const void* address, uint16_t* segment, uint16_t* offset) {
+CodeLocation code_location(const void* address) {
     uintptr_t value = reinterpret_cast<uintptr_t>(address);
-    *segment = static_cast<uint16_t>(value >> 16);
-    *offset = static_cast<uint16_t>(value);
+    return CodeLocation{static_cast<uint16_t>(value >> 16), static_cast<uint16_t>(value)};
 }
 
 uint16_t device_info(uint16_t handle) { return handle < 3 ? state.device_info[handle] : 0; }
@@ -175,10 +174,7 @@ void set_break_checking(bool on) { state.break_checking = on; }
 void take_handlers() { state.handlers_taken = true; }
 void give_back_handlers() { state.handlers_taken = false; }
 
-void string_space_memory(uint8_t** base, uint32_t* size) {
-    *base = string_space;
-    *size = state.string_space_size;
-}
+Memory string_space_memory() { return Memory{string_space, state.string_space_size}; }
 DosResult grow_memory() { return {state.grow_error, 0}; }
 DosResult lend_memory(const uint8_t* in_use_end) {
     state.lent_above.push_back(in_use_end);

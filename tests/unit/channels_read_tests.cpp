@@ -256,19 +256,7 @@ TEST_F(ReadTest, ItemReplacesTheTarget) {
 }
 
 TEST_F(ReadTest, Errors) {
-    struct Case {
-        const char* name;
-        int16_t channel;
-        std::string error;
-    };
-    const Case cases[] = {
-        {"channel 0", 0, "Bad file name or number"},
-        {"channel 256", 256, "Bad file name or number"},
-        {"a number not open", 3, "Bad file name or number"},
-        {"an Append channel", 2, "Input past end of file"},
-        {"the Input channel", 1, ""},
-    };
-    for (const Case& c : cases) {
+    for (const ChannelNumberCase& c : channel_number_cases) {
         fresh_machine();
         fake::add_file(door_sys, "A\r\n");
         Outcome outcome = run_door([&] {
@@ -277,7 +265,7 @@ TEST_F(ReadTest, Errors) {
             ByteString item;
             read_item(c.channel, item);
         });
-        EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
+        EXPECT_TRUE(ended_with(outcome, c.read_error)) << c.name;
     }
 }
 

@@ -38,9 +38,8 @@ using toolkit::text_of;
 // The number of a run-time error by its text in the message catalogue; -1 for another.
 inline int error_number(const std::string& error) {
     for (int number = 1; number <= 255; ++number) {
-        bool found;
-        const ByteString& text = find_message(message_id(static_cast<RunTimeError>(number)), found);
-        if (found && text_of(text) == error) return number;
+        const ByteString& text = find_message(message_id(static_cast<RunTimeError>(number)));
+        if (!text.empty() && text_of(text) == error) return number;
     }
     return -1;
 }
@@ -62,6 +61,22 @@ inline ::testing::AssertionResult ended_with(const Outcome& outcome, const std::
     }
     return ::testing::AssertionFailure() << "expected " << error << ", got: " << outcome.output;
 }
+
+// The channel numbers that read_item and select_output are given, with channel 1 open for
+// Input and channel 2 for Append: the error each ends with ("" none).
+struct ChannelNumberCase {
+    const char* name;
+    int16_t channel;
+    std::string read_error;    // read_item
+    std::string select_error;  // select_output
+};
+inline const ChannelNumberCase channel_number_cases[] = {
+    {"channel 0", 0, "Bad file name or number", "Bad file name or number"},
+    {"channel 256", 256, "Bad file name or number", "Bad file name or number"},
+    {"a number not open", 3, "Bad file name or number", "Bad file name or number"},
+    {"the Input channel", 1, "", "Bad file mode"},
+    {"an Append channel", 2, "Input past end of file", ""},
+};
 
 // Every test, and every case of a table, starts on a fresh machine whose standard output
 // is redirected, so that the report is all that standard output shows.

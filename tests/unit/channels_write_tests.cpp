@@ -179,19 +179,7 @@ TEST_F(WriteTest, BlocksOf512) {
 }
 
 TEST_F(WriteTest, SelectOutputErrors) {
-    struct Case {
-        const char* name;
-        int16_t channel;
-        std::string error;
-    };
-    const Case cases[] = {
-        {"channel 0", 0, "Bad file name or number"},
-        {"channel 256", 256, "Bad file name or number"},
-        {"a number not open", 4, "Bad file name or number"},
-        {"an Input channel", 1, "Bad file mode"},
-        {"an Append channel", 2, ""},
-    };
-    for (const Case& c : cases) {
+    for (const ChannelNumberCase& c : channel_number_cases) {
         fresh_machine();
         fake::add_file("C:\\DOOR.SYS", "A\r\n");
         Outcome outcome = run_door([&] {
@@ -200,9 +188,9 @@ TEST_F(WriteTest, SelectOutputErrors) {
             select_output(c.channel);
             print_line("x");
         });
-        EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
+        EXPECT_TRUE(ended_with(outcome, c.select_error)) << c.name;
         EXPECT_EQ(fake::file_bytes("C:\\DOOR.SYS"), "A\r\n") << c.name;
-        EXPECT_EQ(fake::file_bytes(clr), c.error.empty() ? "x\r\n" : "") << c.name;
+        EXPECT_EQ(fake::file_bytes(clr), c.select_error.empty() ? "x\r\n" : "") << c.name;
     }
 }
 

@@ -519,16 +519,6 @@ TEST_F(ConsoleTest, RedirectionComesFromTheDeviceInformationOfHandlesZeroAndOne)
     }
 }
 
-TEST_F(ConsoleTest, InitConsoleSwitchesCtrlCCheckingOffAndKeepsItsState) {
-    for (bool on : {true, false}) {
-        fake::reset_machine();
-        pc::set_break_checking(on);
-        start();
-        EXPECT_FALSE(fake::break_checking_now()) << on;
-        EXPECT_EQ(console_state().break_checking_at_start, on);
-    }
-}
-
 TEST_F(ConsoleTest, RestoreConsoleRemovesTheKeyLineAndGivesBackTheStartShape) {
     fake::ScreenStart screen;
     screen.cursor_row = 4;

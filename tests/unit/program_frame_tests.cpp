@@ -253,6 +253,19 @@ TEST_F(ProgramFrameTest, No87ValueIsShownFirst) {
     }
 }
 
+TEST_F(ProgramFrameTest, StartSwitchesCtrlCCheckingOffAndKeepsItsState) {
+    for (bool on : {true, false}) {
+        fake::reset_machine();
+        pc::set_break_checking(on);
+        Outcome result = run("TOLVA   ", [] {
+            EXPECT_FALSE(fake::break_checking_now());
+            end_program();
+        });
+        EXPECT_EQ(result.exit_code, 0) << on;
+        EXPECT_EQ(fake::break_checking_now(), on) << "the setting found goes back at the end";
+    }
+}
+
 TEST_F(ProgramFrameTest, EndGivesBackBreakCheckingAndHandlers) {
     Outcome result = run("TOLVA   ", [] {
         EXPECT_FALSE(fake::break_checking_now());

@@ -46,11 +46,9 @@ TEST_F(StringSpaceTest, AValueFromBytesOwnsACopyInTheStringSpace) {
     ByteString value = value_from_local_bytes('D');
     overwrite_stack();
     EXPECT_EQ(text_of(value), "Doe!");
-    uint8_t* base = nullptr;
-    uint32_t size = 0;
-    pc::string_space_memory(&base, &size);
-    EXPECT_GE(value.bytes(), base);
-    EXPECT_LT(value.bytes(), base + size);
+    pc::Memory memory = pc::string_space_memory();
+    EXPECT_GE(value.bytes(), memory.base);
+    EXPECT_LT(value.bytes(), memory.base + memory.size);
 }
 
 TEST_F(StringSpaceTest, EqualityIsByteForByteAndLengthSensitive) {

@@ -17,18 +17,15 @@ void check_files() {
     pc::DosResult written = pc::write_file(handle, "abcdef", 6);
     out::line_hex("write-error", written.error);
     out::line_decimal("write-count", written.value);
-    uint32_t position = 0xFFFF;
-    pc::DosResult sought = pc::seek_file(handle, 2, pc::SeekFrom::start, &position);
+    pc::Result<uint32_t> sought = pc::seek_file(handle, 2, pc::SeekFrom::start);
     out::line_hex("seek-start-error", sought.error);
-    out::line_decimal("seek-start-position", position);
+    out::line_decimal("seek-start-position", sought.value);
     char buffer[16] = {};
     pc::DosResult read = pc::read_file(handle, buffer, 3);
     out::line_decimal("read-count", read.value);
     out::line("read-bytes", buffer);
-    pc::seek_file(handle, -1, pc::SeekFrom::end, &position);
-    out::line_decimal("seek-end-position", position);
-    pc::seek_file(handle, 0, pc::SeekFrom::end, &position);
-    out::line_decimal("seek-end-length", position);
+    out::line_decimal("seek-end-position", pc::seek_file(handle, -1, pc::SeekFrom::end).value);
+    out::line_decimal("seek-end-length", pc::seek_file(handle, 0, pc::SeekFrom::end).value);
     out::line_hex("close-error", pc::close_file(handle).error);
 
     pc::DosResult reading = pc::open_file("C:\\T1.DAT", pc::Access::read);
@@ -38,9 +35,9 @@ void check_files() {
     out::line_hex("read-closed-error", pc::read_file(reading.value, buffer, 1).error);
 
     pc::DosResult appending = pc::open_file("c:\\t1.dat", pc::Access::read_write);
-    pc::seek_file(appending.value, 0, pc::SeekFrom::end, &position);
+    pc::seek_file(appending.value, 0, pc::SeekFrom::end);
     pc::write_file(appending.value, "gh", 2);
-    pc::seek_file(appending.value, 0, pc::SeekFrom::start, &position);
+    pc::seek_file(appending.value, 0, pc::SeekFrom::start);
     char whole[16] = {};
     read = pc::read_file(appending.value, whole, 15);
     out::line("whole-file", whole);
@@ -115,15 +112,15 @@ void check_system() {
     out::line_decimal("break-off", pc::break_checking());
     pc::set_break_checking(at_start);
 
-    uint16_t segment, offset;
-    pc::code_location(reinterpret_cast<const void*>(&check_system), &segment, &offset);
-    out::line_decimal("code-segment-is-cs", segment == dos::code_segment());
-    out::line_decimal("code-offset-is-near",
-                      offset == dos::near_offset(reinterpret_cast<const void*>(&check_system)));
+    pc::CodeLocation location = pc::code_location(reinterpret_cast<const void*>(&check_system));
+    out::line_decimal("code-segment-is-cs", location.segment == dos::code_segment());
+    out::line_decimal(
+        "code-offset-is-near",
+        location.offset == dos::near_offset(reinterpret_cast<const void*>(&check_system)));
 
-    uint8_t* base;
-    uint32_t size;
-    pc::string_space_memory(&base, &size);
+    pc::Memory memory = pc::string_space_memory();
+    uint8_t* base = memory.base;
+    uint32_t size = memory.size;
     static char marker;
     out::line_decimal("string-space-above-data",
                       reinterpret_cast<uintptr_t>(base) > reinterpret_cast<uintptr_t>(&marker));
@@ -162,9 +159,7 @@ void check_exec() {
     out::line_hex("grow-error", pc::grow_memory().error);
     pc::give_back_handlers();
     // Only what lies below the string space is kept: its values are none here.
-    uint8_t* base;
-    uint32_t size;
-    pc::string_space_memory(&base, &size);
+    uint8_t* base = pc::string_space_memory().base;
     uint16_t block_before = dos::peek_word(dos::code_segment() - 1, 3);
     pc::DosResult lent = pc::lend_memory(base);
     out::line_hex("lend-error", lent.error);
