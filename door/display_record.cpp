@@ -58,9 +58,7 @@ ByteString time_string() {
     return ByteString::copy_of(text, sizeof text);
 }
 
-void write_display_record(int16_t channel, const ByteString& comm_port,
-                          const ByteString& connect_speed, const ByteString& caller_name,
-                          const ByteString& caller_from) {
+void write_display_record(int16_t channel, const Caller& caller) {
     const ByteString gap3("   ");
     const ByteString gap2("  ");
     print_box_line(channel, box_top);
@@ -71,13 +69,13 @@ void write_display_record(int16_t channel, const ByteString& comm_port,
     print_text(time_string());
     print_text(gap2);
     print_text("NODE " DOOR_NODE ":");
-    print_caller_text(caller_name);
+    print_caller_text(caller.name);
     print_text(gap3);
     print_text("From:");
-    print_caller_text(caller_from);
+    print_caller_text(caller.town);
     print_text(gap3);
-    print_caller_text(comm_port);
-    print_caller_text(connect_speed);
+    print_caller_text(caller.port);
+    print_caller_text(caller.speed);
     print_line("");
     print_box_line(channel, box_side);
     print_box_line(channel, box_bottom);

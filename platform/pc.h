@@ -69,6 +69,16 @@ DosResult file_attributes(const char* path);
 constexpr uint16_t attribute_read_only = 0x01;
 constexpr uint16_t attribute_directory = 0x10;
 
+// Names that a program's caller hands over (a switch's value, as a BBS passes a drop
+// file's place): where the host has names of its own (Linux: a host path, absolute or
+// relative to the working directory, unless it has the DOS form "X:..."), they are the
+// host's; elsewhere DOS paths. Reading only: nothing is ever written by such a name.
+// The attribute bits of what the name stands for, as file_attributes gives them.
+DosResult named_attributes(const char* name);
+DosResult open_named_for_reading(const char* name);
+// The byte that joins a directory's name and a name in it, in the names above.
+char name_separator();
+
 uint8_t current_drive();  // 19h: 0 = A, 1 = B, 2 = C ...
 // 47h: the current directory of a drive (1 = A, 2 = B ...) without drive or leading
 // backslash, upper case, NUL-terminated; "" for the root. buffer holds

@@ -399,6 +399,20 @@ void note_open_failure(const char* dos_path, const HostPath& entry, Opening open
     add_fix_of(hint, error);
 }
 
+void note_named_failure(const char* host_name, int error) {
+    start(hint, "", host_name);
+    add(hint, ": ");
+    if (error == ENOENT) {
+        add(hint,
+            "no such file; name the drop file, or the directory that holds it, as the "
+            "BBS writes it");
+        return;
+    }
+    add(hint, "cannot open it: ");
+    add_cause(hint, error);
+    add_fix_of(hint, error);
+}
+
 void note_written(const HostPath& entry) {
     if (!working_directory_outside_drives()) return;
     const char* root = drive_root(current_drive_index());

@@ -49,6 +49,10 @@ void note_interpreter_end(int signal_number, int exit_code);
 // A file found after the interpreter ran: why it was not erased, as far as it can be told.
 void note_left_file(const char* dos_path, const HostPath& entry);
 
+// A host name handed over (a drop file's place) that could not be opened for reading:
+// error is the errno (ENOENT: no such file; EISDIR: a directory).
+void note_named_failure(const char* host_name, int error);
+
 // At the end of a run: after a failure the pending hint, else the notice of files written
 // in a drive's root, as one line to standard error; then nothing is pending. At most once.
 void write_host_hint(bool failed);
