@@ -76,8 +76,8 @@ constexpr uint16_t attribute_directory = 0x10;
 // The attribute bits of what the name stands for, as file_attributes gives them.
 DosResult named_attributes(const char* name);
 DosResult open_named_for_reading(const char* name);
-// The byte that joins a directory's name and a name in it, in the names above.
-char name_separator();
+// The byte that joins the name of a directory (as above) and a name in it.
+char name_separator(const char* directory);
 
 uint8_t current_drive();  // 19h: 0 = A, 1 = B, 2 = C ...
 // 47h: the current directory of a drive (1 = A, 2 = B ...) without drive or leading

@@ -23,7 +23,9 @@ NameKind name_kind(const ByteString& name) {
 }
 
 ByteString name_in_directory(const ByteString& directory, const ByteString& entry) {
-    const uint8_t separator = uint8_t(pc::name_separator());
+    NamedFile named;
+    form_named_file(directory, named);
+    const uint8_t separator = uint8_t(pc::name_separator(named.bytes));
     ByteString joined;
     joined = directory;
     uint8_t last = directory.empty() ? 0 : directory[directory.length() - 1];

@@ -96,7 +96,7 @@ DosResult file_attributes(const char* path) {
 // A name handed over is a DOS path.
 DosResult named_attributes(const char* name) { return file_attributes(name); }
 DosResult open_named_for_reading(const char* name) { return open_file(name, Access::read); }
-char name_separator() { return '\\'; }
+char name_separator(const char*) { return '\\'; }
 
 uint8_t current_drive() {
     dos::Registers r{};

@@ -110,4 +110,4 @@ pc::DosResult pc::open_named_for_reading(const char* name) {
     return posix::success(static_cast<uint16_t>(fd));
 }
 
-char pc::name_separator() { return '/'; }
+char pc::name_separator(const char* directory) { return is_dos_form(directory) ? '\\' : '/'; }
