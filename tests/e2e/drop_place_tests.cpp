@@ -36,7 +36,7 @@ protected:
         return drive.run("tolva", e2e::node, "", {}, arguments);
     }
 
-    // The data line the run wrote into both display files, "" when none.
+    // The data line the run wrote into both display files from NODE on, "" when none.
     std::string record_line() {
         std::string written = drive.read(e2e::bbs);
         EXPECT_EQ(drive.read(e2e::clr), written);
@@ -192,7 +192,7 @@ TEST_F(DropPlaceTest, EachPackagesFileGivesItsRecord) {
             toolkit::ProgramRun result = run({"-D", place});
             EXPECT_EQ(result.exit_code, 0) << result.output << result.errors;
             EXPECT_EQ(result.output, e2e::added);
-            EXPECT_EQ(record_line().substr(8), "  " + file.record) << "after the time";
+            EXPECT_EQ(record_line(), file.record);
         }
         std::remove((directory + "/" + file.file_name).c_str());
     }
@@ -239,7 +239,7 @@ TEST_F(DropPlaceTest, ThePlaceAsFileOrDirectoryRelativeAbsoluteOrDos) {
         drive.write(e2e::bbs, "old bbs\r\n");
         toolkit::ProgramRun result = run({"-D", c.place});
         EXPECT_EQ(result.exit_code, 0) << result.output << result.errors;
-        EXPECT_EQ(record_line().substr(8), "  NODE 1:Kari Nordmann   From:   TELNET:38400");
+        EXPECT_EQ(record_line(), "NODE 1:Kari Nordmann   From:   TELNET:38400");
         EXPECT_EQ(result.errors, "");
     }
 }
@@ -307,8 +307,8 @@ TEST_F(DropPlaceTest, AMissingDosPlaceNamesItsHostPath) {
     drive.make_directory("NODE2");
     result = run({"-D", "C:\\NODE2"});
     EXPECT_EQ(result.exit_code, 53);
-    EXPECT_EQ(result.errors.find("tolva: C:\\NODE2/DOOR.SYS (" + drive.host("NODE2") + "/DOOR.SYS"),
-              0u)
+    EXPECT_EQ(
+        result.errors.find("tolva: C:\\NODE2\\DOOR.SYS (" + drive.host("NODE2") + "/DOOR.SYS"), 0u)
         << result.errors;
 }
 
