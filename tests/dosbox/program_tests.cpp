@@ -706,6 +706,43 @@ TEST_F(ProgramTest, AnLfOnlyDropFileGives62) {
     EXPECT_EQ(drive.read(clr), "old\r\n");
 }
 
+// -N 2 -D C:\NODE2: the node's DORINFO2.DEF found in the directory (before DORINFO1.DEF),
+// then a DOOR32.SYS named by -D; C:SYSOP.dat stays in the current directory.
+TEST_F(ProgramTest, TheDropFileOfNode2FromItsDirectory) {
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory(display_directory);
+    drive.make_directory("NODE2");
+    drive.make_directory("NODE3");
+    drive.write("NODE2/DORINFO1.DEF", "not node 2's\r\n");
+    drive.write("NODE2/DORINFO2.DEF",
+                toolkit::crlf_lines({"TOLVA BBS", "SYSOP", "NAME", "COM1", "38400 BAUD,N,8,1", "0",
+                                     "KARI", "NORDMANN", "BERGEN", "1", "30", "60"}));
+    drive.write("NODE3/DOOR32.SYS",
+                toolkit::crlf_lines({"2", "-1", "115200", "BBS", "3", "Ola Nordmann", "ola", "10",
+                                     "60", "1", "3"}));
+    const struct {
+        const char* node;
+        const char* command;
+        std::string shown;
+    } runs[] = {{"2", "TOLVA -N 2 -D C:\\NODE2", "KARI NORDMANN   From:BERGEN   COM1:38400"},
+                {"3", "TOLVA /n3 /dC:\\NODE3\\DOOR32.SYS", "Ola Nordmann   From:   TELNET:115200"}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.command);
+        std::string node = r.node;
+        std::vector<std::string> batch = {"@echo off"};
+        dosbox::add_command_with_exit_code(batch, r.command + std::string(" > O.TXT"), "E.TXT");
+        run(batch);
+        EXPECT_EQ(dosbox::exit_code(drive, "E.TXT"), 0);
+        // The report names the display files the record went to.
+        std::smatch named;
+        std::string report = drive.read("O.TXT");
+        ASSERT_TRUE(std::regex_search(report, named, std::regex("Added to (QDNOD[0-9]+) Files")))
+            << report;
+        std::string record = drive.read(display_directory + "/" + named[1].str() + ".BBS");
+        EXPECT_NE(record.find(":" + r.shown + "\r\n"), std::string::npos) << record;
+    }
+}
+
 // A tail of "/?" shows the usage and touches nothing; any other tail is ignored.
 TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageAndTouchesNothing) {
     const std::vector<std::pair<std::string, std::string>> files = {
