@@ -16,13 +16,12 @@ struct DropFile {
 
 // The drop file of the options' place: a named file by its name's form; in a directory
 // the first that exists of DOOR.SYS, DOOR32.SYS, DORINFOn.DEF (the node's), DORINFO1.DEF,
-// CHAIN.TXT, else DOOR.SYS (whose open then fails). Without a place: C:DOOR.SYS.
+// CHAIN.TXT, else DOOR.SYS (whose open then fails). Without a place: C:DOOR.SYS. The
+// node's DORINFOn.DEF is named as packages name it: 1-9 a digit, 10-35 a letter from A;
+// DORINFO1.DEF for any other node.
 DropFile find_drop_file(const DoorOptions& options);
 // The form a file's name says: its last name, in any letter case; DOOR.SYS for others.
 DropForm form_of_name(const ByteString& name);
-// The DORINFOn.DEF of a node as packages name it: 1-9 a digit, 10-35 a letter from A;
-// DORINFO1.DEF for any other node.
-ByteString dorinfo_name(uint16_t node);
 
 // The readers: port, speed, name and town from the file open on channel.
 void read_door_sys(int16_t channel, Caller& caller);
@@ -32,10 +31,27 @@ void read_chain_txt(int16_t channel, Caller& caller);
 // The reader of the form.
 void read_drop_file(DropForm form, int16_t channel, Caller& caller);
 
-// Helpers the line readers share.
-// Reads lines up to and including line line_number (the next line read is line 1 at
-// first) into target: whole lines, blanks at either end taken away.
-void read_line_number(int16_t channel, int16_t& lines_read, int16_t line_number,
-                      ByteString& target);
+// What the line readers share: a form read as whole lines, each line that gives the
+// caller something named by its number (from 1, in rising order) and its use; blanks
+// around each line are left out.
+enum class LineUse : uint8_t {
+    port,         // as it stands, COMn given its colon
+    comm_type,    // 0 LOCAL:, 1 COM:, 2 TELNET:, another as it stands
+    port_number,  // n, shown as COMn:
+    speed,        // as it stands
+    speed_word,   // up to its first blank ("38400 BAUD,N,8,1" gives 38400)
+    name,         // the name, or its first part
+    last_name,    // joined to the first part by a blank
+    town,
+};
+struct LineOfForm {
+    int16_t line;
+    LineUse use;
+};
+void read_lines_of_form(int16_t channel, const LineOfForm* lines, int16_t count, Caller& caller);
+template <int16_t count>
+void read_lines_of_form(int16_t channel, const LineOfForm (&lines)[count], Caller& caller) {
+    read_lines_of_form(channel, lines, count, caller);
+}
 // A port of the form COMn without its colon gets one; any other stays as it is.
 void mend_com_port(ByteString& port);

@@ -5,66 +5,80 @@
 
 namespace {
 
+// The forms' names in the order a directory is searched; '?' is the node's mark.
+struct FormName {
+    char name[13];
+    DropForm form;
+};
+constexpr FormName form_names[] = {
+    {"DOOR.SYS", DropForm::door_sys},    {"DOOR32.SYS", DropForm::door32_sys},
+    {"DORINFO?.DEF", DropForm::dorinfo}, {"DORINFO1.DEF", DropForm::dorinfo},
+    {"CHAIN.TXT", DropForm::chain_txt},
+};
+constexpr int16_t dorinfo_mark_at = 7;
+
 uint8_t upper(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte; }
 
+int16_t length_of(const char* name) {
+    int16_t length = 0;
+    while (name[length] != '\0') ++length;
+    return length;
+}
+
 // The name's last name is pattern in any letter case ('?' stands for any byte).
-bool last_name_matches(const ByteString& name, const ByteString& pattern) {
-    int16_t start = name.length() - pattern.length();
+bool last_name_matches(const ByteString& name, const char* pattern) {
+    int16_t start = name.length() - length_of(pattern);
     if (start < 0) return false;
-    for (int16_t i = 0; i < pattern.length(); ++i) {
-        if (pattern[i] != '?' && upper(name[start + i]) != pattern[i]) return false;
+    for (int16_t i = 0; pattern[i] != '\0'; ++i) {
+        if (pattern[i] != '?' && upper(name[start + i]) != uint8_t(pattern[i])) return false;
     }
     return start == 0 || name[start - 1] == '/' || name[start - 1] == '\\' ||
            name[start - 1] == ':';
 }
 
-DropFile drop_file(const ByteString& name, DropForm form) {
-    DropFile found{ByteString(), form};
-    found.name = name;
-    return found;
+// The DORINFOn.DEF mark of a node: 1-9 a digit, 10-35 a letter from A; else 1.
+uint8_t dorinfo_mark(uint16_t node) {
+    if (node >= 1 && node <= 9) return uint8_t('0' + node);
+    if (node >= 10 && node <= 35) return uint8_t('A' + (node - 10));
+    return '1';
 }
 
-// The first of the forms' names in the directory that names a file.
-DropFile first_in_directory(const ByteString& directory, uint16_t node) {
-    const struct {
-        ByteString name;
-        DropForm form;
-    } candidates[] = {
-        {ByteString("DOOR.SYS"), DropForm::door_sys},
-        {ByteString("DOOR32.SYS"), DropForm::door32_sys},
-        {dorinfo_name(node), DropForm::dorinfo},
-        {ByteString("DORINFO1.DEF"), DropForm::dorinfo},
-        {ByteString("CHAIN.TXT"), DropForm::chain_txt},
-    };
-    for (const auto& candidate : candidates) {
-        ByteString name = name_in_directory(directory, candidate.name);
-        if (name_kind(name) == NameKind::file) return drop_file(name, candidate.form);
-    }
-    return drop_file(name_in_directory(directory, candidates[0].name), DropForm::door_sys);
+// The form's name in the directory, the node's mark put in.
+ByteString name_of_form(const ByteString& directory, const FormName& form, uint16_t node) {
+    uint8_t name[sizeof form.name];
+    int16_t length = length_of(form.name);
+    for (int16_t i = 0; i < length; ++i) name[i] = uint8_t(form.name[i]);
+    if (name[dorinfo_mark_at] == '?') name[dorinfo_mark_at] = dorinfo_mark(node);
+    return name_in_directory(directory, ByteView(name, length));
+}
+
+DropFile drop_file(ByteString&& name, DropForm form) {
+    return DropFile{static_cast<ByteString&&>(name), form};
 }
 
 }  // namespace
 
-ByteString dorinfo_name(uint16_t node) {
-    uint8_t mark = '1';
-    if (node >= 1 && node <= 9) mark = uint8_t('0' + node);
-    if (node >= 10 && node <= 35) mark = uint8_t('A' + (node - 10));
-    uint8_t name[] = {'D', 'O', 'R', 'I', 'N', 'F', 'O', mark, '.', 'D', 'E', 'F'};
-    return ByteString::copy_of(name, sizeof name);
-}
-
 DropForm form_of_name(const ByteString& name) {
-    if (last_name_matches(name, ByteString("DOOR32.SYS"))) return DropForm::door32_sys;
-    if (last_name_matches(name, ByteString("CHAIN.TXT"))) return DropForm::chain_txt;
-    if (last_name_matches(name, ByteString("DORINFO?.DEF"))) return DropForm::dorinfo;
+    for (const FormName& form : form_names) {
+        if (last_name_matches(name, form.name)) return form.form;
+    }
     return DropForm::door_sys;
 }
 
 DropFile find_drop_file(const DoorOptions& options) {
-    if (options.drop_place.empty()) return drop_file(ByteString("C:DOOR.SYS"), DropForm::door_sys);
-    if (name_kind(options.drop_place) == NameKind::directory)
-        return first_in_directory(options.drop_place, options.node);
-    return drop_file(options.drop_place, form_of_name(options.drop_place));
+    const ByteString& place = options.drop_place;
+    if (place.empty()) return drop_file(ByteString("C:DOOR.SYS"), DropForm::door_sys);
+    if (name_kind(place) != NameKind::directory) {
+        ByteString name;
+        name = place;
+        return drop_file(static_cast<ByteString&&>(name), form_of_name(place));
+    }
+    for (const FormName& form : form_names) {
+        ByteString name = name_of_form(place, form, options.node);
+        if (name_kind(name) == NameKind::file)
+            return drop_file(static_cast<ByteString&&>(name), form.form);
+    }
+    return drop_file(name_of_form(place, form_names[0], options.node), DropForm::door_sys);
 }
 
 void read_drop_file(DropForm form, int16_t channel, Caller& caller) {

@@ -388,27 +388,17 @@ void read_item_from(Channel& channel, ByteString& target) {
     raw.finish();
 }
 
-// The line's bytes gathered in pieces and joined up to the ByteString maximum.
+// The line's bytes joined to target one by one: a value grows in place in the string
+// space, and beyond the ByteString maximum the join raises 5.
 void read_line_from(Channel& channel, ByteString& target) {
     int byte = next_byte(channel);
     if (byte == end_of_data) raise_error(RunTimeError::input_past_end_of_file);
     target = ByteString();
-    uint8_t piece[raw_piece_size];
-    int16_t length = 0;
-    int32_t total = 0;
-    for (; byte != end_of_data; byte = next_byte(channel)) {
-        if (byte == carriage_return) {
-            finish_line_end(channel);
-            break;
-        }
-        if (length == raw_piece_size) {
-            target.append(piece, length);
-            length = 0;
-        }
-        if (++total > max_string_length) raise_error(RunTimeError::illegal_function_call);
-        piece[length++] = uint8_t(byte);
+    for (; byte != end_of_data && byte != carriage_return; byte = next_byte(channel)) {
+        uint8_t taken = uint8_t(byte);
+        target.append(&taken, 1);
     }
-    if (length > 0) target.append(piece, length);
+    if (byte == carriage_return) finish_line_end(channel);
 }
 
 // An open's channel number: 52 unless valid, 55 when already open.

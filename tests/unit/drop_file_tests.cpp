@@ -274,7 +274,7 @@ TEST_F(DropFileTest, ANamedFileIsReadByItsNamesForm) {
     }
 }
 
-TEST_F(DropFileTest, DorinfoNamesAsPackagesWriteThem) {
+TEST_F(DropFileTest, TheNodesDorinfoAsPackagesNameIt) {
     // A digit for nodes 1-9, A for node 10 on (Synchronet's hexadecimal digit, the door
     // kits' letters up to Z for 35), DORINFO1.DEF beyond.
     const struct {
@@ -283,12 +283,20 @@ TEST_F(DropFileTest, DorinfoNamesAsPackagesWriteThem) {
     } cases[] = {{1, "DORINFO1.DEF"},  {9, "DORINFO9.DEF"},  {10, "DORINFOA.DEF"},
                  {15, "DORINFOF.DEF"}, {35, "DORINFOZ.DEF"}, {36, "DORINFO1.DEF"},
                  {999, "DORINFO1.DEF"}};
+    const char* every_name[] = {"DORINFO1.DEF", "DORINFO9.DEF", "DORINFOA.DEF", "DORINFOF.DEF",
+                                "DORINFOZ.DEF"};
     for (const auto& c : cases) {
         fresh_machine();
-        std::string name;
-        Outcome outcome = run_door([&] { name = text_of(dorinfo_name(c.node)); });
+        for (const char* name : every_name) fake::add_file(std::string("C:\\NODE\\") + name, "");
+        std::string chosen;
+        Outcome outcome = run_door([&] {
+            DoorOptions options;
+            options.node = c.node;
+            options.drop_place = "C:\\NODE";
+            chosen = text_of(find_drop_file(options).name);
+        });
         EXPECT_TRUE(ended_with(outcome, "")) << c.node;
-        EXPECT_EQ(name, c.name) << c.node;
+        EXPECT_EQ(chosen, std::string("C:\\NODE\\") + c.name) << c.node;
     }
 }
 
