@@ -2,6 +2,7 @@
 // which runs free of the box: time, node, caller, place, port and speed, the caller's
 // four values with the bytes a BBS acts on replaced.
 #include "door/door.h"
+#include "door/node_files.h"
 #include "services/channels.h"
 #include "services/clock.h"
 #include "services/version.h"
@@ -58,7 +59,7 @@ ByteString time_string() {
     return ByteString::copy_of(text, sizeof text);
 }
 
-void write_display_record(int16_t channel, const ByteString& comm_port,
+void write_display_record(int16_t channel, uint16_t node, const ByteString& comm_port,
                           const ByteString& connect_speed, const ByteString& caller_name,
                           const ByteString& caller_from) {
     const ByteString gap3("   ");
@@ -70,7 +71,9 @@ void write_display_record(int16_t channel, const ByteString& comm_port,
     print_text(gap3);
     print_text(time_string());
     print_text(gap2);
-    print_text("NODE " DOOR_NODE ":");
+    print_text("NODE ");
+    print_text(text_view(node_number(node).digits));
+    print_text(":");
     print_caller_text(caller_name);
     print_text(gap3);
     print_text("From:");

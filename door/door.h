@@ -4,16 +4,11 @@
 
 #include "services/byte_string.h"
 
-// The node the door serves: its number is in the names of the node's display files in
-// C:\QD\DISPLAY and in the record's data line.
-#define DOOR_NODE "1"
-#define DOOR_DISPLAY_NAME "QDNOD" DOOR_NODE
-#define DOOR_DISPLAY_PATH "C:\\QD\\DISPLAY\\" DOOR_DISPLAY_NAME
-
 [[noreturn]] void door_main();
 
-// The five-line boxed entry about the caller, printed to an open Append channel.
-void write_display_record(int16_t channel, const ByteString& comm_port,
+// The five-line boxed entry about the caller on that node, printed to an open Append
+// channel.
+void write_display_record(int16_t channel, uint16_t node, const ByteString& comm_port,
                           const ByteString& connect_speed, const ByteString& caller_name,
                           const ByteString& caller_from);
 

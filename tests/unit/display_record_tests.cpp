@@ -121,7 +121,7 @@ TEST_P(DisplayRecordTest, WritesTheRecordBytes) {
     const RecordCase& row = GetParam();
     Outcome outcome = run_door([&] {
         open_channel(bytes_of(clr), 2, ChannelMode::append);
-        write_display_record(2, bytes_of(row.port), bytes_of(row.speed), bytes_of(row.caller),
+        write_display_record(2, 1, bytes_of(row.port), bytes_of(row.speed), bytes_of(row.caller),
                              bytes_of(row.from));
         close_all();
     });
