@@ -2,6 +2,7 @@
 // which runs free of the box: time, node, caller, place, port and speed, the caller's
 // four values with the bytes a BBS acts on replaced.
 #include "door/door.h"
+#include "door/node_files.h"
 #include "services/channels.h"
 #include "services/clock.h"
 #include "services/version.h"
@@ -68,7 +69,9 @@ void write_display_record(int16_t channel, const Caller& caller) {
     print_text(gap3);
     print_text(time_string());
     print_text(gap2);
-    print_text("NODE " DOOR_NODE ":");
+    print_text("NODE ");
+    print_text(text_view(node_number(caller.node).digits));
+    print_text(":");
     print_caller_text(caller.name);
     print_text(gap3);
     print_text("From:");

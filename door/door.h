@@ -5,12 +5,6 @@
 #include "door/caller.h"
 #include "services/byte_string.h"
 
-// The node the door serves: its number is in the names of the node's display files in
-// C:\QD\DISPLAY and in the record's data line.
-#define DOOR_NODE "1"
-#define DOOR_DISPLAY_NAME "QDNOD" DOOR_NODE
-#define DOOR_DISPLAY_PATH "C:\\QD\\DISPLAY\\" DOOR_DISPLAY_NAME
-
 [[noreturn]] void door_main();
 
 // The five-line boxed entry about the caller, printed to an open Append channel.

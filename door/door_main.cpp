@@ -5,6 +5,7 @@
 #include "door/door.h"
 #include "door/door_options.h"
 #include "door/drop_file.h"
+#include "door/node_files.h"
 #include "services/channels.h"
 #include "services/command.h"
 #include "services/console.h"
@@ -26,14 +27,6 @@ constexpr int32_t report_background = 0;  // black
 
 const uint8_t report_mark[] = {0xFE};  // a small filled square
 
-void report(const ByteString& text) {
-    set_color(mark_colour);
-    print_text(ByteView(report_mark, 1));
-    set_color(text_colour, report_background);
-    print_line(text);
-    set_color(left_colour, report_background);
-}
-
 // The drop file open on its channel: C:DOOR.SYS as a DOS path without a place, else
 // the name the place led to, as the host names files.
 void open_drop_file(const DoorOptions& options, const DropFile& drop_file) {
@@ -42,6 +35,31 @@ void open_drop_file(const DoorOptions& options, const DropFile& drop_file) {
         return;
     }
     open_named_channel(drop_file.name, drop_file_channel);
+}
+
+// The report: the mark, then the text in yellow, ended by last.
+void start_report() {
+    set_color(mark_colour);
+    print_text(ByteView(report_mark, 1));
+    set_color(text_colour, report_background);
+}
+
+void end_report(const ByteString& last) {
+    print_line(last);
+    set_color(left_colour, report_background);
+}
+
+void report(const ByteString& text) {
+    start_report();
+    end_report(text);
+}
+
+// " Last Caller Added to QDNODm Files."
+void report_added(const NodeFiles& files) {
+    start_report();
+    print_text(" Last Caller Added to ");
+    print_text(text_view(files.name));
+    end_report(" Files.");
 }
 
 }  // namespace
@@ -64,14 +82,15 @@ void door_main() {
         end_program();
     }
 
-    run_command("ERASE " DOOR_DISPLAY_PATH ".*");
-    check_erased(DOOR_DISPLAY_PATH ".CLR");  // never a second record after the old
-    check_erased(DOOR_DISPLAY_PATH ".BBS");
-    open_channel(DOOR_DISPLAY_PATH ".CLR", clr_file_channel, ChannelMode::append);
-    open_channel(DOOR_DISPLAY_PATH ".BBS", bbs_file_channel, ChannelMode::append);
+    NodeFiles files = node_files(options);
+    run_command(text_view(files.erase_command));
+    check_erased(files.clr);  // never a second record after the old
+    check_erased(files.bbs);
+    open_channel(text_view(files.clr), clr_file_channel, ChannelMode::append);
+    open_channel(text_view(files.bbs), bbs_file_channel, ChannelMode::append);
     write_display_record(clr_file_channel, caller);
     write_display_record(bbs_file_channel, caller);
     close_all();
-    report(" Last Caller Added to " DOOR_DISPLAY_NAME " Files.");
+    report_added(files);
     end_program();
 }

@@ -380,8 +380,8 @@ struct StartCase {
 void PrintTo(const StartCase& row, std::ostream* os) { *os << row.name; }
 
 const StartCase start_cases[] = {
-    // COMSPEC comes after 8 KB of other entries.
-    {"comspec_last_in_an_8k_environment", -1, "env=2000", StartOutcome::record_added},
+    // COMSPEC comes after 7 KB of other entries.
+    {"comspec_last_in_a_7k_environment", -1, "env=1C00", StartOutcome::record_added},
     {"environment_leaves_too_little_string_space", -1, "env=7F00", StartOutcome::out_of_memory},
     // The sysop calls: no command interpreter, which would find no memory left.
     {"block_under_64k_with_room", 16384, "", StartOutcome::sysop_called},
@@ -788,6 +788,51 @@ TEST(ProgramFiles, CarryNoLinuxHelpText) {
                                        "Try '@", "Files are named by DOS paths"})
             EXPECT_EQ(bytes.find(linux_text), std::string::npos) << program << ": " << linux_text;
     }
+}
+
+// The node in the tail, as a DOS BBS's batch file passes it: each run writes its display
+// node's files with its caller's node in the data line and leaves the other nodes' files.
+TEST_F(ProgramTest, TheNodeInTheTailNamesTheFilesAndTheDataLine) {
+    drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory(display_directory);
+    for (const char* name : {"QDNOD1", "QDNOD2", "QDNOD3", "QDNOD12"})
+        for (const char* extension : {".CLR", ".BBS"})
+            drive.write(display_directory + "/" + name + extension, "old\r\n");
+    struct Case {
+        const char* tail;
+        const char* files;  // the display files written
+        const char* node;   // in the data line
+    };
+    const Case cases[] = {
+        {"-N 2", "QDNOD2", "2"},
+        {"/n12", "QDNOD12", "12"},
+        {"/N\t3 -f 1", "QDNOD1", "3"},
+    };
+    std::vector<std::string> batch = {"@echo off"};
+    int number = 0;
+    for (const Case& c : cases) {
+        std::string n = std::to_string(++number);
+        dosbox::add_command_with_exit_code(
+            batch, std::string("TOLVA ") + c.tail + " > O" + n + ".TXT", "E" + n + ".TXT");
+    }
+    run(batch);
+    number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        std::string n = std::to_string(++number);
+        EXPECT_EQ(dosbox::exit_code(drive, "E" + n + ".TXT"), 0);
+        EXPECT_EQ(drive.read("O" + n + ".TXT"),
+                  std::string("\xFE Last Caller Added to ") + c.files + " Files.\r\n");
+        for (const char* extension : {".CLR", ".BBS"}) {
+            std::string file = drive.read(display_directory + "/" + c.files + extension);
+            EXPECT_NE(file.find(std::string("  NODE ") + c.node + ":John Doe   From:Home"),
+                      std::string::npos)
+                << file;
+        }
+    }
+    EXPECT_EQ(drive.read(display_directory + "/QDNOD3.CLR"), "old\r\n");
+    EXPECT_EQ(drive.read(display_directory + "/QDNOD3.BBS"), "old\r\n");
 }
 
 // A wrong tail: the door names the first wrong switch or value on the console (standard
