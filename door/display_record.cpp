@@ -2,6 +2,7 @@
 // which runs free of the box: time, node, caller, place, port and speed, the caller's
 // four values with the bytes a BBS acts on replaced.
 #include "door/door.h"
+#include "door/node_files.h"
 #include "services/channels.h"
 #include "services/clock.h"
 #include "services/version.h"
@@ -58,9 +59,7 @@ ByteString time_string() {
     return ByteString::copy_of(text, sizeof text);
 }
 
-void write_display_record(int16_t channel, const ByteString& comm_port,
-                          const ByteString& connect_speed, const ByteString& caller_name,
-                          const ByteString& caller_from) {
+void write_display_record(int16_t channel, const Caller& caller) {
     const ByteString gap3("   ");
     const ByteString gap2("  ");
     print_box_line(channel, box_top);
@@ -70,14 +69,16 @@ void write_display_record(int16_t channel, const ByteString& comm_port,
     print_text(gap3);
     print_text(time_string());
     print_text(gap2);
-    print_text("NODE " DOOR_NODE ":");
-    print_caller_text(caller_name);
+    print_text("NODE ");
+    print_text(text_view(node_number(caller.node).digits));
+    print_text(":");
+    print_caller_text(caller.name);
     print_text(gap3);
     print_text("From:");
-    print_caller_text(caller_from);
+    print_caller_text(caller.town);
     print_text(gap3);
-    print_caller_text(comm_port);
-    print_caller_text(connect_speed);
+    print_caller_text(caller.port);
+    print_caller_text(caller.speed);
     print_line("");
     print_box_line(channel, box_side);
     print_box_line(channel, box_bottom);

@@ -2,20 +2,13 @@
 #pragma once
 #include <stdint.h>
 
+#include "door/caller.h"
 #include "services/byte_string.h"
-
-// The node the door serves: its number is in the names of the node's display files in
-// C:\QD\DISPLAY and in the record's data line.
-#define DOOR_NODE "1"
-#define DOOR_DISPLAY_NAME "QDNOD" DOOR_NODE
-#define DOOR_DISPLAY_PATH "C:\\QD\\DISPLAY\\" DOOR_DISPLAY_NAME
 
 [[noreturn]] void door_main();
 
 // The five-line boxed entry about the caller, printed to an open Append channel.
-void write_display_record(int16_t channel, const ByteString& comm_port,
-                          const ByteString& connect_speed, const ByteString& caller_name,
-                          const ByteString& caller_from);
+void write_display_record(int16_t channel, const Caller& caller);
 
 // Prints caller text to the selected output with each byte that a BBS showing the display
 // file would act on (a control byte but the tab, and @ | % ^, which open its codes) as '?'.

@@ -12,6 +12,18 @@ ByteString ByteString::copy_of(const uint8_t* bytes, int16_t length) {
     return value;
 }
 
+// The source is read only after allocating: compacting may move it.
+ByteString ByteString::part_of(const ByteString& text, int16_t start, int16_t length) {
+    ByteString part;
+    if (length <= 0) return part;
+    uint8_t* bytes = StringSpace::allocate(part, length);
+    part.bytes_ = bytes;
+    part.length_ = length;
+    part.in_string_space_ = true;
+    __builtin_memcpy(bytes, text.bytes() + start, static_cast<size_t>(length));
+    return part;
+}
+
 ByteString::~ByteString() { release(); }
 
 void ByteString::release() {

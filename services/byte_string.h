@@ -22,6 +22,8 @@ public:
     // A value in the string space owning a copy of the bytes (which must not lie in the
     // string space themselves).
     static ByteString copy_of(const uint8_t* bytes, int16_t length);
+    // A value holding length bytes of text from index start on (both within text).
+    static ByteString part_of(const ByteString& text, int16_t start, int16_t length);
     ByteString(ByteString&& other);
     ByteString(const ByteString&) = delete;
     // A view's bytes are never kept: assigning a view to a value copies them.

@@ -12,6 +12,7 @@
 #include "services/console.h"
 #include "services/dos_errors.h"
 #include "services/line_ends.h"
+#include "services/named_files.h"
 #include "services/program_frame.h"
 #include "services/statement.h"
 
@@ -391,14 +392,42 @@ void read_item_from(Channel& channel, ByteString& target) {
     raw.finish();
 }
 
+// The line's bytes joined to target one by one: a value grows in place in the string
+// space, and beyond the ByteString maximum the join raises 5.
+void read_line_from(Channel& channel, ByteString& target) {
+    int byte = next_byte(channel);
+    if (byte == end_of_data) raise_error(RunTimeError::input_past_end_of_file);
+    target = ByteString();
+    for (; byte != end_of_data && byte != carriage_return; byte = next_byte(channel)) {
+        uint8_t taken = uint8_t(byte);
+        target.append(&taken, 1);
+    }
+    if (byte == carriage_return) finish_line_end(channel);
+}
+
+// An open's channel number: 52 unless valid, 55 when already open.
+void check_number_to_open(int16_t number) {
+    if (!valid_number(number)) raise_error(RunTimeError::bad_file_name_or_number);
+    if (find_open(number) != nullptr) raise_error(RunTimeError::file_already_open);
+}
+
+// The record an open takes; none free fails as DOS having no free handle would.
+Channel& record_for_open(ChannelMode mode) {
+    Channel* channel = free_record();
+    if (channel == nullptr) {
+        raise_error(mode == ChannelMode::input ? input_open_error(pc::dos_too_many_open_files)
+                                               : append_open_error(pc::dos_too_many_open_files));
+    }
+    return *channel;
+}
+
 }  // namespace
 
 void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
     SERVICE_STATEMENT();
     FormedPath formed = form_full_path(path);
     const FullPath& full = formed.full;
-    if (!valid_number(number)) raise_error(RunTimeError::bad_file_name_or_number);
-    if (find_open(number) != nullptr) raise_error(RunTimeError::file_already_open);
+    check_number_to_open(number);
     if (formed.form == PathForm::device) raise_error(RunTimeError::device_unavailable);
     if (mode == ChannelMode::append) {
         for (const Channel& channel : channels) {
@@ -407,11 +436,7 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
             }
         }
     }
-    Channel* channel = free_record();
-    if (channel == nullptr) {
-        raise_error(mode == ChannelMode::input ? input_open_error(pc::dos_too_many_open_files)
-                                               : append_open_error(pc::dos_too_many_open_files));
-    }
+    Channel* channel = &record_for_open(mode);
 
     uint16_t handle = mode == ChannelMode::input ? open_for_input(full) : open_for_append(full);
     channel->number = uint8_t(number);
@@ -426,12 +451,36 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
     channel->open = true;
 }
 
+void open_named_channel(const ByteString& name, int16_t number) {
+    SERVICE_STATEMENT();
+    NamedFile named;
+    form_named_file(name, named);
+    check_number_to_open(number);
+    Channel& channel = record_for_open(ChannelMode::input);
+    pc::DosResult opened = pc::open_named_for_reading(named.bytes);
+    if (opened.error != 0) raise_error(input_open_error(opened.error));
+    channel.number = uint8_t(number);
+    channel.mode = ChannelMode::input;
+    channel.handle = opened.value;
+    channel.path = FullPath{};  // never the path of an Append channel
+    reset_buffer(channel);
+    channel.open = true;
+}
+
 void read_item(int16_t number, ByteString& target) {
     SERVICE_STATEMENT();
     Channel& channel = named_channel(number);
     if (channel.mode == ChannelMode::append) raise_error(RunTimeError::input_past_end_of_file);
     set_statement_target(channel.number);
     read_item_from(channel, target);
+}
+
+void read_line(int16_t number, ByteString& target) {
+    SERVICE_STATEMENT();
+    Channel& channel = named_channel(number);
+    if (channel.mode == ChannelMode::append) raise_error(RunTimeError::input_past_end_of_file);
+    set_statement_target(channel.number);
+    read_line_from(channel, target);
 }
 
 void select_output(int16_t number) {

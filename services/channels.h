@@ -8,7 +8,14 @@
 enum class ChannelMode : uint8_t { input = 1, append = 8 };
 
 void open_channel(const ByteString& path, int16_t channel, ChannelMode mode);
+// An Input channel on a file named as the program's caller handed it over (named_files.h),
+// which may lie outside the drives; it fails as open_channel's Input does.
+void open_named_channel(const ByteString& name, int16_t channel);
 void read_item(int16_t channel, ByteString& target);
+// The rest of the current line as it stands, commas and quotes included, its line end
+// (CR, CR LF, or what the host's text ends lines with) left out: 62 at the end of data,
+// 5 for a line longer than a string holds.
+void read_line(int16_t channel, ByteString& target);
 void select_output(int16_t channel);
 void print_text(const ByteString& text);
 void print_line(const ByteString& text);

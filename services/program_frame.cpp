@@ -130,6 +130,11 @@ void take_break_checking() {
 
 void give_back_break_checking() { pc::set_break_checking(frame.break_checking_at_start); }
 
+void reject_argument(const char* before, const char* argument, const char* after) {
+    report_wrong_argument(before, argument, after);
+    end_sequence(wrong_arguments_exit_code);
+}
+
 RunTimeError current_error() { return frame.error; }
 
 uint8_t exit_code_of(RunTimeError error) {
@@ -138,13 +143,14 @@ uint8_t exit_code_of(RunTimeError error) {
     return code <= 0xFF ? static_cast<uint8_t>(code) : exit_code_beyond_byte;
 }
 
-void start_program(const char (&module_name)[9], const char* const* usage_lines) {
+void start_program(const char (&module_name)[9], const char* const* usage_lines,
+                   SwitchReader read_switches) {
     frame = Frame{};
     frame.module_name = module_name;
     start_statements(__builtin_return_address(0));
     uint16_t version = pc::dos_version();
     if (version < version_2_00) pc::exit_program(0);
-    CommandLineAnswer answer = answer_command_line(module_name, usage_lines);
+    CommandLineAnswer answer = answer_command_line(module_name, usage_lines, read_switches);
     if (!answer.run) end_sequence(answer.exit_code);
     announce_no87();
     if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);

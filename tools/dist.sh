@@ -106,7 +106,7 @@ Maintainer: TOLVA developers
 Section: comm
 Priority: optional
 Installed-Size: $installed_size
-${depends}Description: last-caller door for a single-node BBS
+${depends}Description: last-caller door for a DOS BBS, one node or many
  tolva writes the last caller of a BBS node into the node display files
  QDNOD1.CLR and QDNOD1.BBS; tolvacfg stores the sysop's caller name;
  doscmd stands in for the DOS command interpreter. DOS drives are host

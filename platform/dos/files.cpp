@@ -93,6 +93,11 @@ DosResult file_attributes(const char* path) {
     return result;
 }
 
+// A name handed over is a DOS path.
+DosResult named_attributes(const char* name) { return file_attributes(name); }
+DosResult open_named_for_reading(const char* name) { return open_file(name, Access::read); }
+char name_separator(const char*) { return '\\'; }
+
 uint8_t current_drive() {
     dos::Registers r{};
     r.ax = 0x1900;

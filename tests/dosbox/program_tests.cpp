@@ -380,8 +380,8 @@ struct StartCase {
 void PrintTo(const StartCase& row, std::ostream* os) { *os << row.name; }
 
 const StartCase start_cases[] = {
-    // COMSPEC comes after 12 KB of other entries.
-    {"comspec_last_in_a_12k_environment", -1, "env=3000", StartOutcome::record_added},
+    // COMSPEC comes after 7 KB of other entries.
+    {"comspec_last_in_a_7k_environment", -1, "env=1C00", StartOutcome::record_added},
     {"environment_leaves_too_little_string_space", -1, "env=7F00", StartOutcome::out_of_memory},
     // The sysop calls: no command interpreter, which would find no memory left.
     {"block_under_64k_with_room", 16384, "", StartOutcome::sysop_called},
@@ -706,6 +706,43 @@ TEST_F(ProgramTest, AnLfOnlyDropFileGives62) {
     EXPECT_EQ(drive.read(clr), "old\r\n");
 }
 
+// -N 2 -D C:\NODE2: the node's DORINFO2.DEF found in the directory (before DORINFO1.DEF),
+// then a DOOR32.SYS named by -D; C:SYSOP.dat stays in the current directory.
+TEST_F(ProgramTest, TheDropFileOfNode2FromItsDirectory) {
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory(display_directory);
+    drive.make_directory("NODE2");
+    drive.make_directory("NODE3");
+    drive.write("NODE2/DORINFO1.DEF", "not node 2's\r\n");
+    drive.write("NODE2/DORINFO2.DEF",
+                toolkit::crlf_lines({"TOLVA BBS", "SYSOP", "NAME", "COM1", "38400 BAUD,N,8,1", "0",
+                                     "KARI", "NORDMANN", "BERGEN", "1", "30", "60"}));
+    drive.write("NODE3/DOOR32.SYS",
+                toolkit::crlf_lines({"2", "-1", "115200", "BBS", "3", "Ola Nordmann", "ola", "10",
+                                     "60", "1", "3"}));
+    const struct {
+        const char* node;
+        const char* command;
+        std::string shown;
+    } runs[] = {{"2", "TOLVA -N 2 -D C:\\NODE2", "KARI NORDMANN   From:BERGEN   COM1:38400"},
+                {"3", "TOLVA /n3 /dC:\\NODE3\\DOOR32.SYS", "Ola Nordmann   From:   TELNET:115200"}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.command);
+        std::string node = r.node;
+        std::vector<std::string> batch = {"@echo off"};
+        dosbox::add_command_with_exit_code(batch, r.command + std::string(" > O.TXT"), "E.TXT");
+        run(batch);
+        EXPECT_EQ(dosbox::exit_code(drive, "E.TXT"), 0);
+        // The report names the display files the record went to.
+        std::smatch named;
+        std::string report = drive.read("O.TXT");
+        ASSERT_TRUE(std::regex_search(report, named, std::regex("Added to (QDNOD[0-9]+) Files")))
+            << report;
+        std::string record = drive.read(display_directory + "/" + named[1].str() + ".BBS");
+        EXPECT_NE(record.find(":" + r.shown + "\r\n"), std::string::npos) << record;
+    }
+}
+
 // A tail of "/?" shows the usage and touches nothing; any other tail is ignored.
 TEST_F(ProgramTest, SlashQuestionMarkShowsTheUsageAndTouchesNothing) {
     const std::vector<std::pair<std::string, std::string>> files = {
@@ -748,19 +785,101 @@ TEST(ProgramFiles, CarryNoLinuxHelpText) {
         ASSERT_FALSE(bytes.empty()) << program;
         EXPECT_NE(bytes.find("Usage: @ [/?]"), std::string::npos) << program << ": DOS usage";
         for (const char* linux_text : {"DOS_DRIVE_", "doscmd", "--help", "--version", "See @(1)",
-                                       "unknown option", "Files are named by DOS paths"})
+                                       "Try '@", "Files are named by DOS paths"})
             EXPECT_EQ(bytes.find(linux_text), std::string::npos) << program << ": " << linux_text;
     }
 }
 
-TEST_F(ProgramTest, AnyOtherTailIsIgnored) {
+// The node in the tail, as a DOS BBS's batch file passes it: each run writes its display
+// node's files with its caller's node in the data line and leaves the other nodes' files.
+TEST_F(ProgramTest, TheNodeInTheTailNamesTheFilesAndTheDataLine) {
+    drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
+    drive.write("SYSOP.dat", "Sysop Name\r\n");
+    drive.make_directory(display_directory);
+    for (const char* name : {"QDNOD1", "QDNOD2", "QDNOD3", "QDNOD12"})
+        for (const char* extension : {".CLR", ".BBS"})
+            drive.write(display_directory + "/" + name + extension, "old\r\n");
+    struct Case {
+        const char* tail;
+        const char* files;  // the display files written
+        const char* node;   // in the data line
+    };
+    const Case cases[] = {
+        {"-N 2", "QDNOD2", "2"},
+        {"/n12", "QDNOD12", "12"},
+        {"/N\t3 -f 1", "QDNOD1", "3"},
+    };
+    std::vector<std::string> batch = {"@echo off"};
+    int number = 0;
+    for (const Case& c : cases) {
+        std::string n = std::to_string(++number);
+        dosbox::add_command_with_exit_code(
+            batch, std::string("TOLVA ") + c.tail + " > O" + n + ".TXT", "E" + n + ".TXT");
+    }
+    run(batch);
+    number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        std::string n = std::to_string(++number);
+        EXPECT_EQ(dosbox::exit_code(drive, "E" + n + ".TXT"), 0);
+        EXPECT_EQ(drive.read("O" + n + ".TXT"),
+                  std::string("\xFE Last Caller Added to ") + c.files + " Files.\r\n");
+        for (const char* extension : {".CLR", ".BBS"}) {
+            std::string file = drive.read(display_directory + "/" + c.files + extension);
+            EXPECT_NE(file.find(std::string("  NODE ") + c.node + ":John Doe   From:Home"),
+                      std::string::npos)
+                << file;
+        }
+    }
+    EXPECT_EQ(drive.read(display_directory + "/QDNOD3.CLR"), "old\r\n");
+    EXPECT_EQ(drive.read(display_directory + "/QDNOD3.BBS"), "old\r\n");
+}
+
+// A wrong tail: the door names the first wrong switch or value on the console (standard
+// error) and ends with 2, and no file is read or written; the report stays unwritten.
+TEST_F(ProgramTest, AWrongTailIsNamedAndTouchesNothing) {
     drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
     drive.write("SYSOP.dat", "Sysop Name\r\n");
     drive.make_directory(display_directory);
     drive.write(clr, "old\r\n");
     drive.write(bbs, "old\r\n");
-    run(dosbox::command_with_exit_code("TOLVA --help > OUT.TXT", "EL.TXT"));
-    EXPECT_EQ(drive.read("OUT.TXT"), "\xFE" + added + "\r\n");
-    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
-    EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos) << drive.read(clr);
+    struct Case {
+        const char* tail;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"--help", "TOLVA: unknown option '--help'"},
+        {"-N 0", "TOLVA: invalid node '0' (a number from 1 to 999)"},
+        {"/n1000", "TOLVA: invalid node '1000' (a number from 1 to 999)"},
+        {"/N x", "TOLVA: invalid node 'x' (a number from 1 to 999)"},
+        {"-N 2 -D", "TOLVA: option '-D' needs a value"},
+        {"/K 100", "TOLVA: invalid number of callers to keep '100' (a number from 1 to 99)"},
+        {"/F0", "TOLVA: invalid display node '0' (a number from 1 to 999)"},
+        {"/X", "TOLVA: unknown option '/X'"},
+        {"NODE2", "TOLVA: unexpected argument 'NODE2'"},
+    };
+    std::vector<std::string> batch = {"@echo off"};
+    int number = 0;
+    for (const Case& c : cases) {
+        std::string n = std::to_string(++number);
+        batch.push_back("cls");
+        dosbox::add_command_with_exit_code(
+            batch, std::string("TOLVA ") + c.tail + " > O" + n + ".TXT", "E" + n + ".TXT");
+        batch.push_back("SCRDUMP");
+        batch.push_back("ren SCREEN.DAT S" + n + ".DAT");
+    }
+    run(batch);
+    number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        std::string n = std::to_string(++number);
+        EXPECT_EQ(dosbox::exit_code(drive, "E" + n + ".TXT"), 2);
+        EXPECT_EQ(drive.read("O" + n + ".TXT"), "") << "no report";
+        std::string screen = drive.read("S" + n + ".DAT");
+        ASSERT_EQ(screen.size(), 4000u);
+        EXPECT_EQ(screen_row(screen, 0), padded(c.line));
+        EXPECT_EQ(screen_row(screen, 1), padded(""));
+    }
+    EXPECT_EQ(drive.read(clr), "old\r\n");
+    EXPECT_EQ(drive.read(bbs), "old\r\n");
 }

@@ -33,9 +33,10 @@ std::string drop_file_of(const PackageDropFile& file) {
 
 TEST(BbsDropFileTest, EachPackagesDropFileGivesItsRecord) {
     const PackageDropFile files[] = {
-        // WWIV 5 on Linux: LF only, COM1 without a colon, "city, state".
+        // WWIV 5 on Linux: LF only, COM1 without a colon (the record gives it one),
+        // "city, state".
         {"WWIV 5", lf, "COM1", "38400", "Kari Nordmann", "Oslo, NO", "Sysop Sam",
-         "NODE 1:Kari Nordmann   From:Oslo   COM138400"},
+         "NODE 1:Kari Nordmann   From:Oslo   COM1:38400"},
         // ENiGMA½: always COM1: and 57600.
         {"ENiGMA½", cr_lf, "COM1:", "57600", "Kari Nordmann", "Bergen, Norway", "Sysop Sam",
          "NODE 1:Kari Nordmann   From:Bergen   COM1:57600"},

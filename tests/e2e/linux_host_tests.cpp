@@ -327,7 +327,7 @@ TEST_F(CommandLine, TheUsageSaysWhatTheProgramDoesAndWhatItReads) {
     };
     const Case cases[] = {
         {"tolva",
-         {"C:DOOR.SYS", "C:SYSOP.DAT", "QDNOD1.CLR", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM",
+         {"C:DOOR.SYS", "C:SYSOP.DAT", "QDNODn.CLR", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM",
           "doscmd", "--version", "\nSee tolva(1).\n"}},
         {"tolvacfg",
          {"sysop.dat", "QDINIT.BAT", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM", "doscmd",

@@ -333,6 +333,11 @@ DosResult file_attributes(const char* path) {
     return {0, attributes};
 }
 
+// The scripted machine names files as DOS does.
+DosResult named_attributes(const char* name) { return file_attributes(name); }
+DosResult open_named_for_reading(const char* name) { return open_file(name, Access::read); }
+char name_separator(const char*) { return '\\'; }
+
 DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
     if (fake::is_standard(handle)) return fake::standard_read(handle, buffer, count);
     fake::Transfer transfer = fake::start_transfer(Call::read, handle, count, Access::write);
