@@ -229,7 +229,9 @@ TEST(NodeSwitch, AHintsFileThatIsALinkIsRefused) {
         EXPECT_EQ(run.errors, "tolva: cannot append host hints to '" + link +
                                   "'\nTry 'tolva --help' for more information.\n");
         EXPECT_EQ(drive.exists("TARGET.LOG"), !dangling);
-        if (!dangling) EXPECT_EQ(drive.read("TARGET.LOG"), "kept\n");
+        if (!dangling) {
+            EXPECT_EQ(drive.read("TARGET.LOG"), "kept\n");
+        }
         EXPECT_TRUE(drive.list(display).empty()) << "the door did not run";
     }
 }
