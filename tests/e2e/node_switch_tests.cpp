@@ -68,6 +68,15 @@ std::map<std::string, std::string> snapshot(const e2e::Drive& drive) {
     return files;
 }
 
+// The door run to its end in a directory of the drive, killed after a minute.
+toolkit::ProgramRun run_door(const e2e::Drive& drive, const std::string& directory,
+                             const std::vector<std::string>& arguments) {
+    toolkit::ProgramStart start = drive.start_of("tolva", directory);
+    start.arguments = arguments;
+    start.time_limit_seconds = 60;
+    return toolkit::run_program(start);
+}
+
 std::string host_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -98,7 +107,7 @@ TEST(NodeSwitch, EachFormOfTheNodeNamesItsFilesAndDataLine) {
         lay_out_node(drive, 1);
         drive.write(display_file(c.files, ".CLR"), "old\r\n");
         drive.write(display_file(c.files, ".BBS"), "old\r\n");
-        toolkit::ProgramRun run = drive.run("tolva", node_directory(1), "", {}, c.arguments);
+        toolkit::ProgramRun run = run_door(drive, node_directory(1), c.arguments);
         EXPECT_EQ(run.exit_code, 0) << run.errors;
         EXPECT_EQ(run.output, added(c.files));
         EXPECT_EQ(run.errors, "");
@@ -176,7 +185,7 @@ TEST(NodeSwitch, EveryWrongSwitchIsNamedAndTouchesNothing) {
         e2e::Drive drive;
         lay_out_node(drive, 1);
         std::map<std::string, std::string> before = snapshot(drive);
-        toolkit::ProgramRun run = drive.run("tolva", node_directory(1), "", {}, c.arguments);
+        toolkit::ProgramRun run = run_door(drive, node_directory(1), c.arguments);
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(run.errors, "tolva: " + c.line + "\nTry 'tolva --help' for more information.\n");
@@ -190,16 +199,15 @@ TEST(NodeSwitch, TheHintsFileIsMadeForItsOwnerAndAppendedTo) {
     e2e::Drive drive;
     lay_out_node(drive, 2);
     fs::remove(drive.host(node_directory(2) + "/DOOR.SYS"));
-    std::string hints = drive.root() + "/../" + fs::path(drive.root()).filename().string() +
-                        "-hints.log";  // beside the drive: a host path outside it
-    fs::remove(hints);
-    toolkit::ProgramRun plain = drive.run("tolva", node_directory(2), "", {}, {"-N", "2"});
+    drive.make_directory("LOGS");
+    std::string hints = drive.host("LOGS") + "/tolva-hints.log";  // a host path
+    toolkit::ProgramRun plain = run_door(drive, node_directory(2), {"-N", "2"});
     ASSERT_EQ(plain.exit_code, 53);
     ASSERT_NE(plain.errors, "") << "a hint on standard error without --hints";
     for (int run_number = 1; run_number <= 2; ++run_number) {
         SCOPED_TRACE(run_number);
         toolkit::ProgramRun run =
-            drive.run("tolva", node_directory(2), "", {}, {"-N", "2", "--hints=" + hints});
+            run_door(drive, node_directory(2), {"-N", "2", "--hints=" + hints});
         EXPECT_EQ(run.exit_code, 53);
         EXPECT_EQ(run.errors, "") << "the hint went to the file, not to standard error";
         std::string lines;
@@ -209,7 +217,6 @@ TEST(NodeSwitch, TheHintsFileIsMadeForItsOwnerAndAppendedTo) {
         ASSERT_EQ(stat(hints.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0600u);
     }
-    fs::remove(hints);
 }
 
 // A symbolic link in the hints file's last name is refused, whether it leads to a file
@@ -223,7 +230,7 @@ TEST(NodeSwitch, AHintsFileThatIsALinkIsRefused) {
         if (!dangling) drive.write("TARGET.LOG", "kept\n");
         std::string link = drive.root() + "/HINTS.LOG";
         fs::create_symlink(target, link);
-        toolkit::ProgramRun run = drive.run("tolva", node_directory(1), "", {}, {"--hints", link});
+        toolkit::ProgramRun run = run_door(drive, node_directory(1), {"--hints", link});
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(run.errors, "tolva: cannot append host hints to '" + link +
