@@ -200,6 +200,30 @@ pc::DosResult pc::create_file(const char* path) {
     return handle_of(fd);
 }
 
+// The exclusive create never follows a link at the name and never empties a file: any
+// name there, a link or a file that appeared since the lookup included, is refused.
+pc::DosResult pc::create_new_file(const char* path) {
+    posix::HostPath entry = posix::resolve_dos_path(path);
+    posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
+    if (entry.is_root) return posix::failure(dos_access_denied);
+    int fd;
+    int error = entry.exists ? EEXIST
+                             : open_entry(entry, O_RDWR, &fd, posix::WriteTarget::new_file);
+    if (error == EEXIST) {
+        posix::note_name_appeared(path, entry);
+        return posix::failure(dos_file_exists);
+    }
+    note_refusal(path, entry, error);
+    if (error != 0 && error != EXDEV)
+        posix::note_open_failure(path, entry, posix::Opening::create, error);
+    if (error == ENOSPC || error == EDQUOT) return posix::failure(dos_access_denied, cannot_make);
+    if (error != 0) return posix::failure_from_errno(error);
+    posix::listing_gains(entry.parent, entry.name);
+    posix::note_written(entry);
+    return handle_of(fd);
+}
+
 // A link whose target is missing names no file. A file found gets a hint that says why the
 // interpreter left it, should the run end for it.
 pc::DosResult pc::file_attributes(const char* path) {
@@ -210,6 +234,22 @@ pc::DosResult pc::file_attributes(const char* path) {
     if (posix::is_read_only(entry.status)) attributes |= attribute_read_only;
     posix::note_left_file(path, entry);
     return posix::success(attributes);
+}
+
+// The name is taken away in the directory its lookup walked to: a link goes, never what
+// it leads to.
+pc::DosResult pc::delete_file(const char* path) {
+    posix::HostPath entry = posix::resolve_dos_path(path);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
+    if (!entry.exists) return posix::failure(dos_file_not_found);
+    if (entry.is_root || (entry.has_status && S_ISDIR(entry.status.st_mode)))
+        return posix::failure(dos_access_denied);
+    int error;
+    do error = unlinkat(entry.directory.fd(), entry.name, 0) == 0 ? 0 : errno;
+    while (error == EINTR);
+    if (error != 0) return posix::failure_from_errno(error);
+    posix::forget_listings();
+    return posix::success(0);
 }
 
 pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {

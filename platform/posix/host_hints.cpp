@@ -439,6 +439,21 @@ void note_refused_link(const char* dos_path, const HostPath& entry, bool appeare
         "drive");
 }
 
+void note_name_appeared(const char* dos_path, const HostPath& entry) {
+    char target[2];
+    if (readlinkat(entry.directory.fd(), name_of(entry), target, sizeof target) > 0) {
+        note_refused_link(dos_path, entry, true);
+        return;
+    }
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add(hint,
+        "a file appeared here after the erase (another user put it there); nothing was "
+        "written through it: look at who may write ");
+    add(hint, parent_of(entry));
+    add(hint, ", remove the name and run again");
+}
+
 namespace {
 
 const char* signal_name(int signal_number) {

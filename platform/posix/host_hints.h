@@ -44,6 +44,10 @@ void note_written(const HostPath& entry);
 // mapped drives, or (appeared) one found where a new file was to be made.
 void note_refused_link(const char* dos_path, const HostPath& entry, bool appeared);
 
+// A name found where a file was to be made anew after its erase: another user's race (a
+// link there is named as note_refused_link names one that appeared).
+void note_name_appeared(const char* dos_path, const HostPath& entry);
+
 // The interpreter ended by a signal (signal_number) or with a nonzero exit code.
 void note_interpreter_end(int signal_number, int exit_code);
 // A file found after the interpreter ran: why it was not erased, as far as it can be told.

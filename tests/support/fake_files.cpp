@@ -301,6 +301,40 @@ DosResult create_file(const char* path) {
     return fake::finish(call, 0, call.handle);
 }
 
+DosResult create_new_file(const char* path) {
+    DosCall call = fake::new_call(Call::create_new);
+    call.path = path;
+    call.access = Access::read_write;
+    DosResult failed;
+    if (fake::take_failure(call, failed)) return failed;
+    fake::FileSystem& fs = fake::files();
+    std::string normalised = fake::normalise(path);
+    if (uint16_t error = fake::check_way(normalised)) return fake::finish(call, error);
+    if (fs.nodes.count(normalised) != 0) return fake::finish(call, dos_file_exists);
+    if (int(fs.handles.size()) >= fs.handle_limit) {
+        return fake::finish(call, dos_too_many_open_files);
+    }
+    fs.nodes[normalised] = fake::Node{};
+    call.handle = fake::new_handle(normalised, Access::read_write);
+    return fake::finish(call, 0, call.handle);
+}
+
+DosResult delete_file(const char* path) {
+    DosCall call = fake::new_call(Call::erase);
+    call.path = path;
+    DosResult failed;
+    if (fake::take_failure(call, failed)) return failed;
+    fake::FileSystem& fs = fake::files();
+    std::string normalised = fake::normalise(path);
+    if (uint16_t error = fake::check_way(normalised)) return fake::finish(call, error);
+    auto found = fs.nodes.find(normalised);
+    if (found == fs.nodes.end()) return fake::finish(call, dos_file_not_found);
+    if (found->second.directory || found->second.read_only)
+        return fake::finish(call, dos_access_denied);
+    fs.nodes.erase(found);
+    return fake::finish(call, 0);
+}
+
 DosResult file_attributes(const char* path) {
     fake::FileSystem& fs = fake::files();
     std::string normalised = fake::normalise(path);
