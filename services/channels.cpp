@@ -42,13 +42,13 @@ struct Channel {
     uint16_t handle;
     FullPath path;  // as formed at open, for the second-Append test
     uint8_t buffer[buffer_size];
-    uint16_t count;      // Input: valid bytes in buffer; Append: bytes waiting
-    uint16_t next;       // Input: index of the next byte to hand out
-    bool end_of_data;    // Input: no more bytes, never cleared again
-    LineEnds line_ends;  // Input: the host's line ends
-    bool created;        // Append: the open made the file
-    bool stored;         // Append: bytes were given to it
-    uint32_t bytes_read; // Input: bytes handed out, held to input_byte_limit
+    uint16_t count;       // Input: valid bytes in buffer; Append: bytes waiting
+    uint16_t next;        // Input: index of the next byte to hand out
+    bool end_of_data;     // Input: no more bytes, never cleared again
+    LineEnds line_ends;   // Input: the host's line ends
+    bool created;         // Append: the open made the file
+    bool stored;          // Append: bytes were given to it
+    uint32_t bytes_read;  // Input: bytes handed out, held to input_byte_limit
 };
 
 Channel channels[channel_pool_size] = {};  // all zero, with no code run at start

@@ -208,8 +208,8 @@ pc::DosResult pc::create_new_file(const char* path) {
     if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
     if (entry.is_root) return posix::failure(dos_access_denied);
     int fd;
-    int error = entry.exists ? EEXIST
-                             : open_entry(entry, O_RDWR, &fd, posix::WriteTarget::new_file);
+    int error =
+        entry.exists ? EEXIST : open_entry(entry, O_RDWR, &fd, posix::WriteTarget::new_file);
     if (error == EEXIST) {
         posix::note_name_appeared(path, entry);
         return posix::failure(dos_file_exists);
@@ -331,11 +331,19 @@ pc::DosResult pc::current_directory(uint8_t drive, char* buffer) {
     for (size_t i = 0; i < components.count(); ++i) {
         size_t name_length = components.length(i);
         // Cutting it short would put relative names in another directory.
-        if (length + (i > 0 ? 1 : 0) + name_length >= current_directory_size)
+        if (length + (i > 0 ? 1 : 0) + name_length >= current_directory_size) {
+            posix::note_unspellable_directory(index, true);
             return posix::failure(dos_invalid_drive);
+        }
         if (i > 0) buffer[length++] = '\\';
-        for (size_t at = 0; at < name_length; ++at)
+        for (size_t at = 0; at < name_length; ++at) {
+            // A name with a backslash would read as two: no DOS path names this directory.
+            if (components[i][at] == '\\') {
+                posix::note_unspellable_directory(index, false);
+                return posix::failure(dos_invalid_drive);
+            }
             buffer[length++] = posix::upper_ascii(components[i][at]);
+        }
     }
     buffer[length] = '\0';
     return posix::success(0);

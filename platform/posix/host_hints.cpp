@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,6 +325,19 @@ void note_unmapped_drive(uint8_t drive) {
     add_not_mapped(hint, drive);
 }
 
+void note_unspellable_directory(uint8_t drive, bool too_long) {
+    char here[PATH_MAX];
+    start(hint, "the current directory of drive ", "");
+    add_drive_letter(hint, drive);
+    if (getcwd(here, sizeof here) != nullptr) add_host(hint, here);
+    if (hint.back() != ' ') add(hint, ": ");
+    add(hint, too_long ? "it is longer than a DOS path may be"
+                       : "a name in it holds a '\\', which DOS reads as a separator");
+    add(hint,
+        ", so it has no DOS path and nothing was done in it; run in a directory that DOS can "
+        "name (short names, no '\\')");
+}
+
 void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
     hint.clear();
     if (error == 0) return;
@@ -492,6 +506,17 @@ void note_interpreter_end(int signal_number, int exit_code) {
     }
 }
 
+namespace {
+
+// Below the handles DOS gives a program (FILES=20): the interpreter, which inherits the
+// limit and the open handles, may have found no free descriptor.
+bool open_file_limit_low() {
+    struct rlimit limit;
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 20;
+}
+
+}  // namespace
+
 void note_left_file(const char* dos_path, const HostPath& entry) {
     start(hint, "", dos_path);
     add_host(hint, host_of(entry));
@@ -505,6 +530,11 @@ void note_left_file(const char* dos_path, const HostPath& entry) {
         add_user(hint, geteuid());
         add(hint, ", may not write ");
         add(hint, parent_of(entry));
+    } else if (open_file_limit_low()) {
+        add(hint,
+            "the command interpreter did not erase it under this low limit of open "
+            "files: too many open files (EMFILE); raise the limit of open files "
+            "(ulimit -n)");
     } else {
         add(hint, "the command interpreter did not erase it");
     }

@@ -26,6 +26,9 @@ enum class Lookup : uint8_t { must_exist, may_be_missing };
 void note_lookup(const char* dos_path, const HostPath& entry, Lookup lookup);
 // A drive asked for (its current directory) that has no mapping (0 = A).
 void note_unmapped_drive(uint8_t drive);
+// A current directory of drive (0 = A) that DOS cannot spell: a name in it holds a '\',
+// or (too_long) it is longer than a DOS path.
+void note_unspellable_directory(uint8_t drive, bool too_long);
 // After checking the interpreter file for execute: error (an errno) 0 clears the hint.
 void note_interpreter(const char* dos_path, const HostPath& entry, int error);
 

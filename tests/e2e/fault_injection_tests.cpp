@@ -140,9 +140,15 @@ struct Row {
 };
 
 const Row rows[] = {
-    // An exclusive create (the door's of a display file) that finds a file there looks
-    // the name up again, without what a listing told before: the normal outcome.
-    {"door_exclusive_create_finds_a_file", "openat", "EEXIST", 0, "O_EXCL", "tolva", {}},
+    // An exclusive create (the door's of a display file after its erase) that finds a
+    // name there is another user's race: 75, nothing written through it.
+    {"door_exclusive_create_finds_a_file",
+     "openat",
+     "EEXIST",
+     0,
+     "O_EXCL",
+     "tolva",
+     {"Path/File access error"}},
     // A directory that cannot be read is a device error, never a missing name.
     {"setup_directory_read_fails", "getdents64", "EIO", 0, "", "tolvacfg", {"Device I/O error"}},
     {"door_directory_read_fails", "getdents64", "EIO", 0, "", "tolva", {"Device I/O error"}},

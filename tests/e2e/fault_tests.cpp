@@ -169,8 +169,8 @@ TEST_F(DoorFault, DiskFullWhileTheRecordsAreWritten) {
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_TRUE(matches(disk_drive.read(clr), record_pattern(c.caller, "Oslo")))
             << "the first file holds its whole record: " << disk_drive.read(clr).size();
-        EXPECT_TRUE(disk_drive.exists(bbs));
-        EXPECT_EQ(disk_drive.read(bbs), "") << "what fitted of the second file: nothing";
+        EXPECT_FALSE(disk_drive.exists(bbs))
+            << "the cut second file is gone: " << disk_drive.read(bbs).size();
     }
 }
 
@@ -281,8 +281,7 @@ TEST(SetupFault, DiskFullWhileTheEndSequenceWritesTheNameLine) {
         "File not found\r\n" + std::regex_replace(prompt, std::regex("[\\[\\]]"), "\\$&") + "\r\n" +
             report("Path/File access error", "TOLVACFG") + report("Disk full", "TOLVACFG")))
         << result.output;
-    EXPECT_TRUE(drive.exists("BBS/SYSOP.DAT"));
-    EXPECT_EQ(drive.read("BBS/SYSOP.DAT"), "") << "what fitted: nothing";
+    EXPECT_FALSE(drive.exists("BBS/SYSOP.DAT")) << "nothing fitted: the file made is gone";
     EXPECT_EQ(drive.read("BBS/QDINIT.BAT"), batch);
 }
 

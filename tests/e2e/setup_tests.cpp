@@ -89,15 +89,14 @@ TEST_F(SetupRun, AnOldSysopFileInLowerCaseIsReplaced) {
     EXPECT_EQ(drive.read(sysop_file), "New\r\n");
 }
 
-TEST_F(SetupRun, InputEndingBeforeACrGives62AnEmptySysopFileAndAnUnchangedBatchFile) {
+TEST_F(SetupRun, InputEndingBeforeACrGives62NoSysopFileAndAnUnchangedBatchFile) {
     drive.write(batch_file, "@echo off\r\n");
     toolkit::ProgramRun run = set_up("Sysop");
     EXPECT_EQ(run.exit_code, 62);
     EXPECT_NE(run.output.find(prompt + "\r\nInput past end of file in module TOLVACFG at address "),
               std::string::npos)
         << run.output;
-    EXPECT_TRUE(drive.exists(sysop_file));
-    EXPECT_EQ(drive.read(sysop_file), "");
+    EXPECT_FALSE(drive.exists(sysop_file)) << "the empty file it made is removed";
     EXPECT_EQ(drive.read(batch_file), "@echo off\r\n");
 }
 
