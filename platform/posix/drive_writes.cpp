@@ -109,6 +109,8 @@ int open_flags(int access, posix::WriteTarget target, bool create) {
 
 namespace posix {
 
+int directory_inside_drives(int directory) { return inside_drives(directory); }
+
 int open_inside_drives(int directory, const char* name, int access, WriteTarget target, int* fd) {
     char leaf[PATH_MAX];
     if (strlen(name) >= sizeof leaf) return ENAMETOOLONG;

@@ -16,6 +16,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
+#include "platform/posix/drive_writes.h"
 #include "platform/posix/fixed_text.h"
 #include "platform/posix/host_causes.h"
 #include "platform/posix/write_all.h"
@@ -525,6 +526,10 @@ void note_left_file(const char* dos_path, const HostPath& entry) {
         add(hint, interpreter_end.c_str());
     } else if (is_read_only(entry.status)) {
         add(hint, "it is read-only (its owner write bit is clear)");
+    } else if (directory_inside_drives(entry.directory.fd()) == EXDEV) {
+        add(hint,
+            "its directory lies outside every mapped drive (a link on the way leads "
+            "out), where the interpreter erases nothing");
     } else if (faccessat(entry.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
         add(hint, "this user, ");
         add_user(hint, geteuid());

@@ -15,6 +15,7 @@
 #include "platform/posix/doscmd/commands.h"
 #include "platform/posix/doscmd/messages.h"
 #include "platform/posix/doscmd/pattern.h"
+#include "platform/posix/drive_writes.h"
 #include "platform/posix/fixed_text.h"
 #include "platform/posix/host_directory.h"
 #include "platform/posix/name_listing.h"
@@ -111,6 +112,15 @@ void erase_files(const char* pattern) {
     if (found) place = posix::resolve_dos_path(directory.c_str());
     found = found && place.error == 0 && place.exists &&
             posix::open_named_directory(place, &listing) == 0;
+    if (found && posix::directory_inside_drives(listing.fd()) != 0) {
+        // Deletes stay inside the drives as writes do: a directory reached through a link
+        // that leads out is not erased in.
+        say(Message::path_not_found);
+        tell(directory.c_str(), " (", place.host,
+             "): the directory lies outside every mapped drive (a link on the way leads out); "
+             "nothing was erased");
+        return;
+    }
     bool matched = false;
     batch.wanted = pattern_of(wanted.c_str());
     batch.after = nullptr;
