@@ -16,6 +16,7 @@
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
 #include "platform/posix/name_listing.h"
+#include "platform/posix/run_lock.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
@@ -114,6 +115,7 @@ bool wait_for_child(pid_t child) {
 }  // namespace
 
 pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail) {
+    posix::confirm_run_lock();  // the command erases: under the lock the other runs see
     posix::note_interpreter_end(0, 0);
     posix::HostPath entry = posix::resolve_dos_path(program_path);
     if (entry.error != 0) {

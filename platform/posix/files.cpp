@@ -138,6 +138,7 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
 pc::DosResult pc::open_file(const char* path, Access access) {
     // A file that the lookup saw but the open did not find is looked up once more: its
     // "file not found" would make a caller create it anew over the file that is there.
+    if (access != Access::read) posix::confirm_run_lock();
     bool seen_missing;
     pc::DosResult opened = open_once(path, flags_of(access), &seen_missing);
     if (seen_missing) opened = open_once(path, flags_of(access), &seen_missing);
@@ -188,6 +189,7 @@ int create_once(const char* path, int* fd, uint16_t* dos_error) {
 // what a listing told before); an existing file is emptied through its descriptor as
 // DOS does; a link whose target is missing creates the target, inside the drives.
 pc::DosResult pc::create_file(const char* path) {
+    posix::confirm_run_lock();
     int fd;
     uint16_t dos_error;
     int error = create_once(path, &fd, &dos_error);
@@ -203,6 +205,7 @@ pc::DosResult pc::create_file(const char* path) {
 // The exclusive create never follows a link at the name and never empties a file: any
 // name there, a link or a file that appeared since the lookup included, is refused.
 pc::DosResult pc::create_new_file(const char* path) {
+    posix::confirm_run_lock();
     posix::HostPath entry = posix::resolve_dos_path(path);
     posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
     if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
@@ -239,6 +242,7 @@ pc::DosResult pc::file_attributes(const char* path) {
 // The name is taken away in the directory its lookup walked to: a link goes, never what
 // it leads to.
 pc::DosResult pc::delete_file(const char* path) {
+    posix::confirm_run_lock();
     posix::HostPath entry = posix::resolve_dos_path(path);
     if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
     if (!entry.exists) return posix::failure(dos_file_not_found);

@@ -92,6 +92,10 @@ TEST(EraseCheck, ADisplayDirectoryTheDoorsUserMayNotWriteGives75) {
     e2e::Drive drive;
     lay_out_door(drive);
     chmod(drive.root().c_str(), 0755);
+    // The root is not the door's to write: its lock file is made ahead, the door's user's.
+    drive.write(".tolva.lock", "");
+    ASSERT_EQ(chown(drive.host(".tolva.lock").c_str(), 65534, 65534), 0);
+    chmod(drive.host(".tolva.lock").c_str(), 0600);
     chmod(drive.host(clr).c_str(), 0666);
     chmod(drive.host(bbs).c_str(), 0666);
     toolkit::ProgramRun run = drive.run(
