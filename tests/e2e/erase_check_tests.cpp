@@ -12,6 +12,7 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "support/temp_drive.h"
 
 namespace {
 
@@ -83,6 +84,27 @@ const LeftCase left_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EraseCheck, LeftByTheErase, ::testing::ValuesIn(left_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The display directory a link out of the drive: the stand-in interpreter erases nothing
+// there, so the door ends with 75 for the file left, and nothing out there changes.
+TEST(EraseCheck, ADisplayDirectoryOutsideTheDriveIsNotErasedIn) {
+    e2e::Drive drive;
+    toolkit::TempDrive outside(toolkit::DriveNames::exact, "tolva-outside");
+    outside.write("QDNOD1.CLR", old_clr);
+    outside.write("QDNOD1.BBS", old_bbs);
+    outside.write("OTHER.TXT", "kept");
+    e2e::lay_out_door_node(drive);
+    std::filesystem::remove_all(drive.host("QD/DISPLAY"));
+    ASSERT_EQ(symlink(outside.root().c_str(), drive.host("QD/DISPLAY").c_str()), 0);
+    toolkit::ProgramRun run = drive.run("tolva", node);
+    EXPECT_EQ(run.exit_code, 75) << run.output << run.errors;
+    EXPECT_NE(run.output.find("Path not found"), std::string::npos) << run.output;
+    EXPECT_EQ(outside.read("QDNOD1.CLR"), old_clr);
+    EXPECT_EQ(outside.read("QDNOD1.BBS"), old_bbs);
+    EXPECT_EQ(outside.read("OTHER.TXT"), "kept");
+    EXPECT_NE(run.errors.find("its directory lies outside every mapped drive"), std::string::npos)
+        << run.errors;
+}
 
 // The door as another user that may write the display files but not their directory:
 // the stand-in interpreter cannot erase them.
