@@ -5,6 +5,7 @@
 // The matching names are taken in byte order, a batch at a time: the listing is read
 // again for the names after the last batch when more matched than a batch holds.
 #include <ctype.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <string.h>
@@ -112,13 +113,15 @@ void erase_files(const char* pattern) {
     if (found) place = posix::resolve_dos_path(directory.c_str());
     found = found && place.error == 0 && place.exists &&
             posix::open_named_directory(place, &listing) == 0;
-    if (found && posix::directory_inside_drives(listing.fd()) != 0) {
+    int inside = found ? posix::directory_inside_drives(listing.fd()) : 0;
+    if (inside != 0) {
         // Deletes stay inside the drives as writes do: a directory reached through a link
-        // that leads out is not erased in.
+        // that leads out, or one whose place cannot be told, is not erased in.
         say(Message::path_not_found);
-        tell(directory.c_str(), " (", place.host,
-             "): the directory lies outside every mapped drive (a link on the way leads out); "
-             "nothing was erased");
+        if (inside == EXDEV)
+            tell(directory.c_str(), " (", place.host,
+                 "): the directory lies outside every mapped drive (a link on the way leads "
+                 "out); nothing was erased");
         return;
     }
     bool matched = false;
