@@ -171,6 +171,7 @@ int open_lock_file(int root_fd, const struct stat& root, LockTrouble& trouble) {
             struct stat status;
             if (errno == ELOOP && fstatat(root_fd, lock_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
                 trouble.not_a_file = status.st_mode & S_IFMT;
+            if (errno == EISDIR) trouble.not_a_file = S_IFDIR;
             return -1;
         }
         struct stat status;
