@@ -50,16 +50,23 @@ std::string record_pattern() {
            "From:Oslo   COM1:38400\r\n" + side + "\r\n" + bottom + "\r\n";
 }
 
+// A run stopped at its start because its lock file could not be held: 255, nothing done.
+const std::string lock_refused = "the lock refused";
+
 // The error text of the report on standard output, "" when there is none.
 std::string reported_error(const toolkit::ProgramRun& run, const std::string& module) {
     std::smatch m;
+    if (run.exit_code == 255 && run.output.empty() &&
+        run.errors.find(": cannot hold the lock file ") != std::string::npos)
+        return lock_refused;
     if (!std::regex_search(run.output, m, std::regex(e2e::report_pattern(".*?", module))))
         return "";
     return m[1];
 }
 
+// A failing call may also be the lock file's open, which every row allows.
 bool allowed(const std::string& error, const std::vector<std::string>& texts) {
-    return std::find(texts.begin(), texts.end(), error) != texts.end();
+    return error == lock_refused || std::find(texts.begin(), texts.end(), error) != texts.end();
 }
 
 // ---- the set-up, with a lower-case qdinit.bat ---------------------------------------
@@ -103,8 +110,8 @@ void lay_out_door(const Drive& drive) {
 }
 
 // What a door run may leave: its input files as they were; each display file as it
-// was, erased, empty, or holding the record (never after the old text: a display file
-// that the erase left is not appended to); no report: both records written.
+// was, erased, or holding the record (never after the old text: a display file that the
+// erase left is not appended to; never empty or cut); no report: both records written.
 std::string check_door(const Drive& drive, const toolkit::ProgramRun& run,
                        const std::vector<std::string>& errors) {
     std::string error = reported_error(run, "TOLVA   ");
@@ -118,7 +125,9 @@ std::string check_door(const Drive& drive, const toolkit::ProgramRun& run,
         std::string text = drive.read(display);
         bool whole = std::regex_match(text, record);
         if (error.empty() && !whole) return display + " lacks the record without a report";
-        if (!whole && text != old_display && text != "") return display + " holds " + text;
+        // After a failure: a whole record, the old one, or no file; never an empty or cut one.
+        if (!whole && text != old_display && drive.exists(display))
+            return display + " holds " + (text.empty() ? std::string("nothing") : text);
     }
     if (error.empty() && run.output.find(e2e::added) == std::string::npos)
         return "no report and no status line";
