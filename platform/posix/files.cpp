@@ -350,5 +350,8 @@ pc::DosResult pc::current_directory(uint8_t drive, char* buffer) {
         }
     }
     buffer[length] = '\0';
+    // "C:\", the directory, "\" and an 8.3 name no longer fit a DOS path: the hint stands
+    // ready should the path of a file here be refused.
+    if (length + 3 + 1 + 12 > 127) posix::note_unspellable_directory(index, true);
     return posix::success(0);
 }

@@ -332,7 +332,7 @@ void note_unspellable_directory(uint8_t drive, bool too_long) {
     add_drive_letter(hint, drive);
     if (getcwd(here, sizeof here) != nullptr) add_host(hint, here);
     if (hint.back() != ' ') add(hint, ": ");
-    add(hint, too_long ? "it is longer than a DOS path may be"
+    add(hint, too_long ? "it is too long for the DOS paths of the files in it"
                        : "a name in it holds a '\\', which DOS reads as a separator");
     add(hint,
         ", so it has no DOS path and nothing was done in it; run in a directory that DOS can "
