@@ -530,6 +530,10 @@ void note_left_file(const char* dos_path, const HostPath& entry) {
         add(hint,
             "its directory lies outside every mapped drive (a link on the way leads "
             "out), where the interpreter erases nothing");
+    } else if (faccessat(entry.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+               errno == EROFS) {
+        add(hint, parent_of(entry));
+        add(hint, " lies on a read-only file system (EROFS); mount it for writing");
     } else if (faccessat(entry.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
         add(hint, "this user, ");
         add_user(hint, geteuid());

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -104,6 +105,33 @@ TEST(EraseCheck, ADisplayDirectoryOutsideTheDriveIsNotErasedIn) {
     EXPECT_EQ(outside.read("OTHER.TXT"), "kept");
     EXPECT_NE(run.errors.find("its directory lies outside every mapped drive"), std::string::npos)
         << run.errors;
+}
+
+// The display directory on a read-only mount: the files stay, and the hint names the
+// read-only file system, not the user's permission.
+TEST(EraseCheck, AReadOnlyMountIsNamedAsTheCause) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    e2e::Drive drive;
+    lay_out_door(drive);
+    std::string display = drive.host("QD/DISPLAY");
+    std::string quoted = "'" + display + "'";
+    if (std::system(("mount --bind " + quoted + " " + quoted +
+                     " 2>/dev/null && mount -o "
+                     "remount,bind,ro " +
+                     quoted + " " + quoted + " 2>/dev/null")
+                        .c_str()) != 0) {
+        std::system(("umount -l " + quoted + " 2>/dev/null").c_str());
+        GTEST_SKIP() << "cannot make a read-only bind mount here";
+    }
+    toolkit::ProgramRun run = drive.run("tolva", node);
+    std::system(("umount -l " + quoted + " 2>/dev/null").c_str());
+    EXPECT_EQ(run.exit_code, 75) << run.output << run.errors;
+    EXPECT_EQ(drive.read(clr), old_clr);
+    EXPECT_EQ(drive.read(bbs), old_bbs);
+    EXPECT_NE(run.errors.find(display + " lies on a read-only file system (EROFS)"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("may not write"), std::string::npos) << run.errors;
 }
 
 // The door as another user that may write the display files but not their directory:
