@@ -336,8 +336,8 @@ int Walk::take_entry(int parent, const char* name, Try attempt) {
     int error = 0;
     if (attempt == Try::listed) {
         error = entry_status(parent, name, &status_, &dangling_link);
-    } else if (fstatat(parent, name, &status_, 0) != 0) {
-        error = errno;  // a link whose target is missing is found by the listing
+    } else {
+        error = status_at(parent, name, &status_);  // a dangling link: found by the listing
     }
     if (error == ENOENT && !dangling_link && attempt == Try::own) return ENOENT;
     if (error == ENOENT && !dangling_link && attempt == Try::spelled) {

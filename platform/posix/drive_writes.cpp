@@ -26,7 +26,9 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 // The status of an open directory (AT_FDCWD included).
 bool status_of(int directory, struct stat* status) {
-    return fstatat(directory, "", status, AT_EMPTY_PATH) == 0;
+    int error = posix::status_of_descriptor(directory, status);
+    errno = error;
+    return error == 0;
 }
 
 // The status of every mapped drive's root that is there: their count, or -errno when one

@@ -17,6 +17,7 @@
 #include "platform/posix/display.h"
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/drive_writes.h"
+#include "platform/posix/host_directory.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
 #include "platform/posix/name_listing.h"
@@ -55,7 +56,8 @@ int open_entry(const posix::HostPath& entry, int flags, int* fd,
     int error = posix::open_inside_drives(entry.directory.fd(), entry.name, flags, target, fd);
     if (error != 0 || target == posix::WriteTarget::new_file) return error;
     struct stat status;
-    error = fstat(*fd, &status) != 0 ? errno : refused(status, flags) ? EACCES : 0;
+    error = posix::status_of_descriptor(*fd, &status);
+    if (error == 0 && refused(status, flags)) error = EACCES;
     if (error != 0) close(*fd);
     return error;
 }
@@ -123,7 +125,8 @@ pc::DosResult open_once(const char* path, int flags, bool* seen_missing) {
     struct stat status;
     if (!entry.has_status) {
         uint16_t refused = pc::dos_access_denied;
-        if (fstat(fd, &status) == 0) refused = refusal(path, entry, status, flags);
+        if (posix::status_of_descriptor(fd, &status) == 0)
+            refused = refusal(path, entry, status, flags);
         if (refused != 0) {
             close(fd);
             return posix::failure(refused);
@@ -279,7 +282,8 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
     if (count == 0) {
         // As DOS does: a write of no bytes sets a disk file's size to the file pointer.
         struct stat info;
-        if (fstat(handle, &info) != 0) return posix::failure_from_errno(errno);
+        if (int error = posix::status_of_descriptor(handle, &info))
+            return posix::failure_from_errno(error);
         off_t position = lseek(handle, 0, SEEK_CUR);
         if (S_ISREG(info.st_mode) && position >= 0 && ftruncate(handle, position) != 0)
             return posix::failure_from_errno(errno);

@@ -161,6 +161,9 @@ const Row rows[] = {
     // A directory that cannot be read is a device error, never a missing name.
     {"setup_directory_read_fails", "getdents64", "EIO", 0, "", "tolvacfg", {"Device I/O error"}},
     {"door_directory_read_fails", "getdents64", "EIO", 0, "", "tolva", {"Device I/O error"}},
+    // An interrupted status is asked again: the normal outcome.
+    {"setup_status_interrupted", "newfstatat", "EINTR", 0, drive_calls, "tolvacfg", {}},
+    {"door_status_interrupted", "newfstatat", "EINTR", 0, drive_calls, "tolva", {}},
     // An interrupted directory read is read again: the normal outcome.
     {"setup_directory_read_interrupted", "getdents64", "EINTR", 0, "", "tolvacfg", {}},
     {"door_directory_read_interrupted", "getdents64", "EINTR", 0, "", "tolva", {}},
