@@ -343,7 +343,20 @@ void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
     hint.clear();
     if (error == 0) return;
     const char what[] = "command interpreter ";
-    if (noted_walk_failure(what, dos_path, entry)) return;
+    char target[PATH_MAX];
+    // After a failed walk the directory is not open: the link is read by its host path.
+    Line named;
+    add(named, parent_of(entry));
+    if (named.back() != '/') named.append('/');
+    add(named, name_of(entry));
+    ssize_t link_length = entry.error == 0 ? readlinkat(entry.directory.fd(), name_of(entry),
+                                                        target, sizeof target - 1)
+                                           : readlink(named.c_str(), target, sizeof target - 1);
+    if (link_length > 0) target[link_length] = '\0';
+    bool unreachable = entry.error == EACCES || error == EACCES || error == EPERM;
+    if (link_length <= 0 || !unreachable) {
+        if (noted_walk_failure(what, dos_path, entry)) return;
+    }
     bool from_comspec = getenv("COMSPEC") != nullptr;
     start(hint, what, dos_path);
     add(hint, " (");
@@ -361,7 +374,26 @@ void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
         add(hint, set_comspec);
         return;
     }
-    add(hint, entry.exists ? "not an executable file; " : "no such file; ");
+    if (link_length > 0 && !entry.has_status) {
+        add(hint, "a symbolic link to ");
+        add(hint, target);
+        add(hint, ", which is missing; ");
+    } else if (link_length > 0 && unreachable) {
+        add(hint, "a symbolic link to ");
+        add(hint, target);
+        add(hint, ", which this user may not reach: permission denied (EACCES); ");
+    } else {
+        add(hint, entry.exists ? "not an executable file; " : "no such file; ");
+    }
+    // With no mapping at all drive C is the host's "/": the mapping is what is missing.
+    if (getenv("DOS_DRIVE_C") == nullptr && drive_root(2) != nullptr &&
+        strcmp(drive_root(2), "/") == 0) {
+        add(hint,
+            "set DOS_DRIVE_C to the directory that holds QD/DISPLAY and COMMAND.COM, "
+            "or ");
+        add(hint, set_comspec);
+        return;
+    }
     if (from_comspec) {
         add(hint, set_comspec);
         add(hint, ", or ");
