@@ -115,7 +115,8 @@ bool logical_working_directory(char* path) {
     const char* pwd = getenv("PWD");
     struct stat logical, real;
     if (pwd == nullptr || pwd[0] != '/') return false;
-    if (stat(pwd, &logical) != 0 || stat(".", &real) != 0) return false;
+    if (status_at(AT_FDCWD, pwd, &logical) != 0 || status_at(AT_FDCWD, ".", &real) != 0)
+        return false;
     if (logical.st_dev != real.st_dev || logical.st_ino != real.st_ino) return false;
     if (!copy_text(path, PATH_MAX, pwd, strlen(pwd))) return false;
     drop_trailing_slashes(path);

@@ -38,10 +38,11 @@ int drive_roots(struct stat (&roots)[drive_count]) {
     for (uint8_t drive = 0; drive < drive_count; ++drive) {
         const char* root = posix::drive_root(drive);
         if (root == nullptr) continue;
-        if (stat(root, &roots[count]) == 0)
+        int error = posix::status_at(AT_FDCWD, root, &roots[count]);
+        if (error == 0)
             ++count;
-        else if (errno != ENOENT && errno != ENOTDIR)
-            return -errno;
+        else if (error != ENOENT && error != ENOTDIR)
+            return -error;
     }
     return count;
 }

@@ -19,6 +19,7 @@
 #include "platform/posix/drive_writes.h"
 #include "platform/posix/fixed_text.h"
 #include "platform/posix/host_causes.h"
+#include "platform/posix/host_directory.h"
 #include "platform/posix/write_all.h"
 
 namespace posix {
@@ -158,7 +159,7 @@ void note_unmapped(const char* what, const char* dos_path, uint8_t drive) {
 // The errno that keeps a drive's root from being a directory to walk, or 0.
 int root_problem(uint8_t drive) {
     struct stat status;
-    if (stat(drive_root(drive), &status) != 0) return errno;
+    if (int error = status_at(AT_FDCWD, drive_root(drive), &status)) return error;
     return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
@@ -268,7 +269,7 @@ void note_permission(const char* dos_path, const HostPath& entry, Opening openin
     bool known = of_file;
     if (of_file) status = entry.status;
     if (!of_file && opening == Opening::create)
-        known = fstatat(entry.directory.fd(), "", &status, AT_EMPTY_PATH) == 0;
+        known = status_of_descriptor(entry.directory.fd(), &status) == 0;
     start(hint, "", dos_path);
     add_host(hint, host_of(entry));
     add_cause(hint, error);

@@ -20,6 +20,7 @@
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/fixed_text.h"
 #include "platform/posix/host_causes.h"
+#include "platform/posix/host_directory.h"
 #include "platform/posix/name_listing.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/write_all.h"
@@ -169,13 +170,14 @@ int open_lock_file(int root_fd, const struct stat& root, LockTrouble& trouble) {
             trouble.error = errno;
             // A link at the name is never followed: its kind is told as such.
             struct stat status;
-            if (errno == ELOOP && fstatat(root_fd, lock_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            if (errno == ELOOP &&
+                posix::status_at(root_fd, lock_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
                 trouble.not_a_file = status.st_mode & S_IFMT;
             if (errno == EISDIR) trouble.not_a_file = S_IFDIR;
             return -1;
         }
         struct stat status;
-        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (posix::status_of_descriptor(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
             trouble.error = EINVAL;
             trouble.not_a_file = status.st_mode & S_IFMT;
             close(fd);
@@ -242,7 +244,7 @@ bool already_listed(const struct stat& info) {
 
 bool is_host_root(const struct stat& info) {
     struct stat host_root;
-    return stat("/", &host_root) == 0 && host_root.st_dev == info.st_dev &&
+    return posix::status_at(AT_FDCWD, "/", &host_root) == 0 && host_root.st_dev == info.st_dev &&
            host_root.st_ino == info.st_ino;
 }
 
@@ -253,7 +255,8 @@ void list_root(const char* host_root, char letter) {
     int root_fd = open(host_root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0) return;
     struct stat info;
-    if (fstat(root_fd, &info) != 0 || already_listed(info) || is_host_root(info)) {
+    if (posix::status_of_descriptor(root_fd, &info) != 0 || already_listed(info) ||
+        is_host_root(info)) {
         close(root_fd);
         return;
     }
@@ -270,15 +273,18 @@ void list_root(const char* host_root, char letter) {
 // True when the lock file's name in the root still names the file that fd locks.
 bool still_named(const LockedRoot& root) {
     struct stat named, held;
-    return fstatat(root.root_fd, lock_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           fstat(root.fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    return posix::status_at(root.root_fd, lock_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           posix::status_of_descriptor(root.fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
 }
 
 // The lock file that the name now names, in place of the one renamed or removed.
 void reopen(LockedRoot& root) {
     struct stat info;
     LockTrouble trouble{EBADF, false, 0};
-    int fd = fstat(root.root_fd, &info) == 0 ? open_lock_file(root.root_fd, info, trouble) : -1;
+    int fd = posix::status_of_descriptor(root.root_fd, &info) == 0
+                 ? open_lock_file(root.root_fd, info, trouble)
+                 : -1;
     const char* host_root = posix::drive_root(static_cast<uint8_t>(root.letter - 'A'));
     if (fd < 0) end_without_lock(host_root != nullptr ? host_root : "", root.letter, trouble);
     close(root.fd);  // its lock goes with it
@@ -366,7 +372,7 @@ void wait_for_standard_input() {
     if (!taken) return;
     if (input_may_wait < 0) {
         struct stat info;
-        input_may_wait = fstat(0, &info) == 0 && !S_ISREG(info.st_mode) ? 1 : 0;
+        input_may_wait = status_of_descriptor(0, &info) == 0 && !S_ISREG(info.st_mode) ? 1 : 0;
     }
     if (input_may_wait == 0) return;
     pollfd watched{0, POLLIN, 0};
