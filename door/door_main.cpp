@@ -84,8 +84,8 @@ void door_main() {
 
     NodeFiles files = node_files(options);
     run_command(text_view(files.erase_command));
-    check_erased(files.clr);  // never a second record after the old
-    check_erased(files.bbs);
+    check_erased(text_view(files.clr));  // never a second record after the old
+    check_erased(text_view(files.bbs));
     open_channel(text_view(files.clr), clr_file_channel, ChannelMode::append);
     open_channel(text_view(files.bbs), bbs_file_channel, ChannelMode::append);
     write_display_record(clr_file_channel, caller);

@@ -30,6 +30,7 @@ enum DosError : uint16_t {
     dos_invalid_drive = 15,
     dos_sharing_violation = 32,
     dos_lock_violation = 33,
+    dos_file_exists = 80,
     dos_cannot_make = 82,
 };
 
@@ -73,6 +74,10 @@ enum class SeekFrom : uint8_t { start = 0, current = 1, end = 2 };
 // Paths are full DOS paths, NUL-terminated, as "C:\DIR\FILE.EXT".
 DosResult open_file(const char* path, Access access);  // 3Dh, compatibility sharing mode
 DosResult create_file(const char* path);               // 3Ch, no attribute bits
+// 5Bh: a new file only, never over a name that is there (dos_file_exists); a link at the
+// name counts as there.
+DosResult create_new_file(const char* path);
+DosResult delete_file(const char* path);  // 41h: a file, never a directory
 DosResult read_file(uint16_t handle, void* buffer, uint16_t count);          // 3Fh
 DosResult write_file(uint16_t handle, const void* buffer, uint16_t count);   // 40h
 Result<uint32_t> seek_file(uint16_t handle, int32_t offset, SeekFrom from);  // 42h: position

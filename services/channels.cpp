@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int channel_pool_size = 16;
+constexpr int erased_name_count = 4;          // names a run checks after its erases
+constexpr uint32_t input_byte_limit = 65536;  // past what any drop file or sysop file holds
 constexpr uint16_t buffer_size = 512;
 constexpr uint32_t append_search_bytes = 128;  // Append looks for a Ctrl-Z this far back
 constexpr int16_t raw_piece_size = 255;        // the raw item is gathered in such pieces
@@ -41,13 +43,31 @@ struct Channel {
     uint16_t handle;
     FullPath path;  // as formed at open, for the second-Append test
     uint8_t buffer[buffer_size];
-    uint16_t count;      // Input: valid bytes in buffer; Append: bytes waiting
-    uint16_t next;       // Input: index of the next byte to hand out
-    bool end_of_data;    // Input: no more bytes, never cleared again
-    LineEnds line_ends;  // Input: the host's line ends
+    uint16_t count;       // Input: valid bytes in buffer; Append: bytes waiting
+    uint16_t next;        // Input: index of the next byte to hand out
+    bool end_of_data;     // Input: no more bytes, never cleared again
+    LineEnds line_ends;   // Input: the host's line ends
+    bool created;         // Append: the open made the file
+    bool stored;          // Append: bytes were given to it
+    uint32_t bytes_read;  // Input: bytes handed out, held to input_byte_limit
 };
 
 Channel channels[channel_pool_size] = {};  // all zero, with no code run at start
+
+// Names that check_erased found gone: their Append open makes a new file only.
+FullPath erased_names[erased_name_count] = {};
+int erased_names_held = 0;
+
+bool was_erased(const FullPath& path) {
+    for (int i = 0; i < erased_names_held; ++i)
+        if (erased_names[i] == path) return true;
+    return false;
+}
+
+void remember_erased(const FullPath& path) {
+    if (was_erased(path) || erased_names_held == erased_name_count) return;
+    erased_names[erased_names_held++] = path;
+}
 
 // ---- records --------------------------------------------------------------------------
 
@@ -124,6 +144,8 @@ ByteResult read_byte(Channel& channel) {
     if (channel.mode == ChannelMode::input && channel.line_ends.carriage_return_before(next)) {
         return byte_read(carriage_return);
     }
+    if (channel.mode == ChannelMode::input && ++channel.bytes_read > input_byte_limit)
+        raise_error(RunTimeError::bad_record_length);
     ++channel.next;
     return byte_read(next);
 }
@@ -149,7 +171,18 @@ uint16_t open_for_input(const FullPath& path) {
     return opened.value;
 }
 
-uint16_t open_for_append(const FullPath& path) {
+// After its erase the name is made anew, never opened: a name there now is another
+// user's, planted since the check.
+uint16_t create_new(const FullPath& path) {
+    pc::DosResult created = pc::create_new_file(path.bytes);
+    if (created.error == pc::dos_path_not_found) raise_error(append_open_error(created.error));
+    if (created.error != 0) raise_error(append_create_error(created.error));
+    return created.value;
+}
+
+uint16_t open_for_append(const FullPath& path, bool& made) {
+    made = true;
+    if (was_erased(path)) return create_new(path);
     pc::DosResult opened = pc::open_file(path.bytes, pc::Access::read_write);
     if (opened.error == pc::dos_file_not_found) {
         // The create's handle reads and writes: the file is never opened again by name.
@@ -157,6 +190,7 @@ uint16_t open_for_append(const FullPath& path) {
         if (created.error != 0) raise_error(append_create_error(created.error));
         return created.value;
     }
+    made = false;
     if (opened.error == pc::dos_access_denied) {
         // Write-only access would open, but an Append channel must also read.
         pc::DosResult write_only = pc::open_file(path.bytes, pc::Access::write);
@@ -201,17 +235,26 @@ PositionResult position_for_append(Channel& channel) {
 
 // ---- writing --------------------------------------------------------------------------
 
-// The channel is closed at once; its bytes not yet written are lost.
-[[noreturn]] void disk_full(Channel& channel) {
+// Out of the open set and closed; a file the open made goes again, so that no cut or
+// empty file is left of it. Returns the close's DOS error.
+uint16_t close_or_remove(Channel& channel, bool remove) {
     take_out_of_open_set(channel);
-    close_and_raise(channel.handle, RunTimeError::disk_full);
+    uint16_t error = pc::close_file(channel.handle).error;
+    if (remove && channel.created) pc::delete_file(channel.path.bytes);
+    return error;
+}
+
+// A write that failed: the channel is closed at once, its bytes not yet written lost.
+[[noreturn]] void write_failed(Channel& channel, RunTimeError error) {
+    close_or_remove(channel, true);
+    raise_error(error);
 }
 
 void write_full_buffer(Channel& channel) {
     pc::DosResult written = pc::write_file(channel.handle, channel.buffer, buffer_size);
     channel.count = 0;  // written or lost
-    if (written.error != 0) raise_error(file_io_error(written.error));
-    if (written.value < buffer_size) disk_full(channel);
+    if (written.error != 0) write_failed(channel, file_io_error(written.error));
+    if (written.value < buffer_size) write_failed(channel, RunTimeError::disk_full);
 }
 
 // A block goes to the file only when a byte arrives for a full buffer.
@@ -221,6 +264,7 @@ void store(Channel& channel, const uint8_t* bytes, int16_t length) {
         uint16_t room = buffer_size - channel.count;
         uint16_t part = uint16_t(length) < room ? uint16_t(length) : room;
         __builtin_memcpy(channel.buffer + channel.count, bytes, part);
+        channel.stored = true;
         channel.count += part;
         bytes += part;
         length -= int16_t(part);
@@ -235,11 +279,11 @@ void close_channel(Channel& channel) {
         uint16_t waiting = channel.count;
         channel.count = 0;
         pc::DosResult written = pc::write_file(channel.handle, channel.buffer, waiting);
-        if (written.error != 0) close_and_raise(channel.handle, file_io_error(written.error));
-        if (written.value < waiting) close_and_raise(channel.handle, RunTimeError::disk_full);
+        if (written.error != 0) write_failed(channel, file_io_error(written.error));
+        if (written.value < waiting) write_failed(channel, RunTimeError::disk_full);
     }
-    pc::DosResult closed = pc::close_file(channel.handle);
-    if (closed.error != 0) raise_error(file_io_error(closed.error));
+    uint16_t error = close_or_remove(channel, false);
+    if (error != 0) raise_error(file_io_error(error));
 }
 
 // ---- items ----------------------------------------------------------------------------
@@ -438,15 +482,20 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
     }
     Channel* channel = &record_for_open(mode);
 
-    uint16_t handle = mode == ChannelMode::input ? open_for_input(full) : open_for_append(full);
+    bool made = false;
+    uint16_t handle =
+        mode == ChannelMode::input ? open_for_input(full) : open_for_append(full, made);
     channel->number = uint8_t(number);
     channel->mode = mode;
     channel->handle = handle;
     channel->path = full;
+    channel->created = made;
+    channel->stored = false;
+    channel->bytes_read = 0;
     reset_buffer(*channel);
     if (mode == ChannelMode::append) {
         PositionResult positioned = position_for_append(*channel);
-        if (positioned.error != 0) close_and_raise(handle, file_io_error(positioned.error));
+        if (positioned.error != 0) write_failed(*channel, file_io_error(positioned.error));
     }
     channel->open = true;
 }
@@ -518,4 +567,24 @@ void close_all() {
     for (Channel& channel : channels) {
         if (channel.open) close_channel(channel);
     }
+}
+
+void remove_unwritten_files() {
+    for (Channel& channel : channels) {
+        if (channel.open && channel.created && !channel.stored) close_or_remove(channel, true);
+    }
+}
+
+void prepare_erase(const ByteString& path) {
+    SERVICE_STATEMENT();
+    form_full_path(path);
+}
+
+void check_erased(const ByteString& path) {
+    SERVICE_STATEMENT();
+    const FullPath full = form_full_path(path).full;
+    // Any failure to find it (a missing directory included) leaves it to the open.
+    if (pc::file_attributes(full.bytes).error == 0)
+        raise_error(RunTimeError::path_file_access_error);
+    remember_erased(full);
 }

@@ -20,3 +20,15 @@ void select_output(int16_t channel);
 void print_text(const ByteString& text);
 void print_line(const ByteString& text);
 void close_all();
+// After a failure: the files that Append opens made and that got no bytes are closed and
+// removed, so that a failed run leaves no empty file it made.
+void remove_unwritten_files();
+
+// Before a command that erases path: its full DOS path is formed (raising as an open
+// would when it has none, a working directory DOS cannot name included), so that nothing
+// is erased that the open after it could not name again.
+void prepare_erase(const ByteString& path);
+// After a command that erases path: 75 Path/File access error when the file is still
+// there (a record added to it would follow the old one). The Append open of path then
+// makes a new file only: a name found there (another user's file or link) gives 75.
+void check_erased(const ByteString& path);

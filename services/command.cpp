@@ -83,10 +83,3 @@ void run_command(const ByteString& command_text) {
     take_machine_back();
     if (started.error != 0) raise_error(execute_error(started.error));
 }
-
-void check_erased(const char* full_path) {
-    SERVICE_STATEMENT();
-    // Any failure to find it (a missing directory included) leaves it to the open.
-    if (pc::file_attributes(full_path).error == 0)
-        raise_error(RunTimeError::path_file_access_error);
-}

@@ -4,6 +4,7 @@
 
 #include "platform/pc.h"
 #include "services/console.h"
+#include "services/dos_errors.h"
 #include "services/line_editor.h"
 #include "services/line_ends.h"
 #include "services/program_frame.h"
@@ -181,6 +182,8 @@ void read_from_input(LineEditor& editor, LineView& view) {
     while (!editor.done) {
         uint8_t byte = 0;
         pc::DosResult read = pc::read_file(0, &byte, 1);
+        // A device error is that error, as for any other read; the end is no error of it.
+        if (is_device_error(read.error)) raise_error(device_error(read.error));
         if (read.error != pc::dos_ok || read.value == 0)
             raise_error(RunTimeError::input_past_end_of_file);
         byte = input_line_ends.read_once(byte);  // a line end is Enter, a carriage return

@@ -22,6 +22,7 @@ constexpr MessageRow rows[] = {
     {message_id(RunTimeError::bad_file_mode), "Bad file mode"},
     {message_id(RunTimeError::file_already_open), "File already open"},
     {message_id(RunTimeError::device_io_error), "Device I/O error"},
+    {message_id(RunTimeError::bad_record_length), "Bad record length"},
     {message_id(RunTimeError::disk_full), "Disk full"},
     {message_id(RunTimeError::input_past_end_of_file), "Input past end of file"},
     {message_id(RunTimeError::bad_file_name), "Bad file name"},

@@ -96,6 +96,8 @@ void show_end_prompt() {
 }
 
 [[noreturn]] void end_sequence(uint8_t exit_code) {
+    if (frame.error != RunTimeError::none && frame.error != RunTimeError::break_stop)
+        remove_unwritten_files();
     close_all();
     uint16_t code = code_of(frame.error);
     bool prompt_due = code != 0 && code < start_up_failures && !standard_handles_redirected();

@@ -11,7 +11,7 @@
 //   setup:          program_frame channels command console keyboard
 //   program_frame:  channels console string_space messages environment dos_errors statement usage
 //   command:        console environment dos_errors statement string_space
-//   keyboard:       console line_editor line_ends statement
+//   keyboard:       console dos_errors line_editor line_ends statement
 //   channels:       console channel_path named_files dos_errors line_ends statement
 //   console:        statement
 //   usage:          version

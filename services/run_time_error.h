@@ -15,6 +15,7 @@ enum class RunTimeError : uint16_t {
     bad_file_mode = 54,
     file_already_open = 55,
     device_io_error = 57,
+    bad_record_length = 59,
     disk_full = 61,
     input_past_end_of_file = 62,
     bad_file_name = 64,

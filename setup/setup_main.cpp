@@ -30,7 +30,9 @@ constexpr int16_t batch_channel = 2;
 void setup_main() {
     ByteString name;
     clear_screen();
+    prepare_erase(sysop_file);  // erased and made by the one DOS name
     run_command(erase_command);
+    check_erased(sysop_file);
     open_channel(sysop_file, sysop_channel, ChannelMode::append);
     print_text(name_prompt);
     read_keyboard_line("", name);

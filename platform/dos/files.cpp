@@ -48,6 +48,26 @@ DosResult create_file(const char* path) {
     return opening_call(r);
 }
 
+// DOS 2 has no 5Bh: there, with one program at a time, a name that has no attributes is
+// free for 3Ch.
+DosResult create_new_file(const char* path) {
+    dos::Registers r{};
+    r.ax = 0x5B00;
+    r.cx = 0;
+    r.dx = dos::near_offset(path);
+    DosResult created = opening_call(r);
+    if (created.error != dos_invalid_function) return created;
+    if (file_attributes(path).error == 0) return {dos_file_exists, 0};
+    return create_file(path);
+}
+
+DosResult delete_file(const char* path) {
+    dos::Registers r{};
+    r.ax = 0x4100;
+    r.dx = dos::near_offset(path);
+    return file_call(r);
+}
+
 DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
     dos::Registers r{};
     r.ax = 0x3F00;

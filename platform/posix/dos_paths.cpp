@@ -122,7 +122,8 @@ bool logical_working_directory(char* path) {
     const char* pwd = getenv("PWD");
     struct stat logical, real;
     if (pwd == nullptr || pwd[0] != '/') return false;
-    if (stat(pwd, &logical) != 0 || stat(".", &real) != 0) return false;
+    if (status_at(AT_FDCWD, pwd, &logical) != 0 || status_at(AT_FDCWD, ".", &real) != 0)
+        return false;
     if (logical.st_dev != real.st_dev || logical.st_ino != real.st_ino) return false;
     if (!copy_text(path, PATH_MAX, pwd, strlen(pwd))) return false;
     drop_trailing_slashes(path);
@@ -343,8 +344,8 @@ int Walk::take_entry(int parent, const char* name, Try attempt) {
     int error = 0;
     if (attempt == Try::listed) {
         error = entry_status(parent, name, &status_, &dangling_link);
-    } else if (fstatat(parent, name, &status_, 0) != 0) {
-        error = errno;  // a link whose target is missing is found by the listing
+    } else {
+        error = status_at(parent, name, &status_);  // a dangling link: found by the listing
     }
     if (error == ENOENT && !dangling_link && attempt == Try::own) return ENOENT;
     if (error == ENOENT && !dangling_link && attempt == Try::spelled) {

@@ -26,7 +26,9 @@ bool same_file(const struct stat& a, const struct stat& b) {
 
 // The status of an open directory (AT_FDCWD included).
 bool status_of(int directory, struct stat* status) {
-    return fstatat(directory, "", status, AT_EMPTY_PATH) == 0;
+    int error = posix::status_of_descriptor(directory, status);
+    errno = error;
+    return error == 0;
 }
 
 // The status of every mapped drive's root that is there: their count, or -errno when one
@@ -36,10 +38,11 @@ int drive_roots(struct stat (&roots)[drive_count]) {
     for (uint8_t drive = 0; drive < drive_count; ++drive) {
         const char* root = posix::drive_root(drive);
         if (root == nullptr) continue;
-        if (stat(root, &roots[count]) == 0)
+        int error = posix::status_at(AT_FDCWD, root, &roots[count]);
+        if (error == 0)
             ++count;
-        else if (errno != ENOENT && errno != ENOTDIR)
-            return -errno;
+        else if (error != ENOENT && error != ENOTDIR)
+            return -error;
     }
     return count;
 }
@@ -108,6 +111,8 @@ int open_flags(int access, posix::WriteTarget target, bool create) {
 }  // namespace
 
 namespace posix {
+
+int directory_inside_drives(int directory) { return inside_drives(directory); }
 
 int open_inside_drives(int directory, const char* name, int access, WriteTarget target, int* fd) {
     char leaf[PATH_MAX];

@@ -19,4 +19,8 @@ enum class WriteTarget : uint8_t {
 // ELOOP for too many links in a row.
 int open_inside_drives(int directory, const char* name, int access, WriteTarget target, int* fd);
 
+// Whether an open directory lies inside a drive's root, told as the writes tell it: 0
+// inside, EXDEV outside, else the errno that kept it from being told.
+int directory_inside_drives(int directory);
+
 }  // namespace posix

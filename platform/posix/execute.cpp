@@ -13,9 +13,11 @@
 
 #include "platform/pc.h"
 #include "platform/posix/dos_paths.h"
+#include "platform/posix/host_directory.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
 #include "platform/posix/name_listing.h"
+#include "platform/posix/run_lock.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
@@ -54,7 +56,9 @@ void take_arguments(const uint8_t* tail, TailArguments* arguments) {
 int check_program(const posix::HostPath& entry) {
     if (!entry.exists) return ENOENT;
     struct stat info = entry.status;
-    if (!entry.has_status && stat(entry.host, &info) != 0) return errno;
+    if (!entry.has_status) {
+        if (int error = posix::status_at(AT_FDCWD, entry.host, &info)) return error;
+    }
     if (!S_ISREG(info.st_mode)) return EACCES;
     if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return EACCES;
     return 0;
@@ -114,6 +118,7 @@ bool wait_for_child(pid_t child) {
 }  // namespace
 
 pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail) {
+    posix::confirm_run_lock();  // the command erases: under the lock the other runs see
     posix::note_interpreter_end(0, 0);
     posix::HostPath entry = posix::resolve_dos_path(program_path);
     if (entry.error != 0) {

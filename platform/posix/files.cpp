@@ -17,6 +17,7 @@
 #include "platform/posix/display.h"
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/drive_writes.h"
+#include "platform/posix/host_directory.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/host_hints.h"
 #include "platform/posix/name_listing.h"
@@ -55,7 +56,8 @@ int open_entry(const posix::HostPath& entry, int flags, int* fd,
     int error = posix::open_inside_drives(entry.directory.fd(), entry.name, flags, target, fd);
     if (error != 0 || target == posix::WriteTarget::new_file) return error;
     struct stat status;
-    error = fstat(*fd, &status) != 0 ? errno : refused(status, flags) ? EACCES : 0;
+    error = posix::status_of_descriptor(*fd, &status);
+    if (error == 0 && refused(status, flags)) error = EACCES;
     if (error != 0) close(*fd);
     return error;
 }
@@ -149,7 +151,7 @@ Opened not_opened(const OpenCause& cause) { return Opened{-1, cause}; }
 Opened looked_at(int fd, int flags) {
     struct stat status;
     OpenCause refused = cause_of_lookup(pc::dos_access_denied);
-    if (fstat(fd, &status) == 0) refused = refusal_of(status, flags);
+    if (posix::status_of_descriptor(fd, &status) == 0) refused = refusal_of(status, flags);
     if (refused.dos_error == 0) return Opened{fd, cause_of_host(0, flags)};
     close(fd);
     return not_opened(refused);
@@ -194,6 +196,7 @@ OpenAttempt open_once(const char* path, int flags) {
 pc::DosResult pc::open_file(const char* path, Access access) {
     // A file that the lookup saw but the open did not find is looked up once more: its
     // "file not found" would make a caller create it anew over the file that is there.
+    if (access != Access::read) posix::confirm_run_lock();
     OpenAttempt attempt = open_once(path, flags_of(access));
     if (attempt.seen_missing) attempt = open_once(path, flags_of(access));
     if (attempt.seen_missing) return posix::failure(dos_access_denied);
@@ -242,6 +245,7 @@ int create_once(const char* path, int* fd, uint16_t* dos_error) {
 // what a listing told before); an existing file is emptied through its descriptor as
 // DOS does; a link whose target is missing creates the target, inside the drives.
 pc::DosResult pc::create_file(const char* path) {
+    posix::confirm_run_lock();
     int fd;
     uint16_t dos_error;
     int error = create_once(path, &fd, &dos_error);
@@ -251,6 +255,28 @@ pc::DosResult pc::create_file(const char* path) {
     }
     if (error == ENOSPC || error == EDQUOT) return posix::failure(dos_access_denied, cannot_make);
     if (error != 0) return posix::failure(dos_error);
+    return handle_of(fd);
+}
+
+// The exclusive create never follows a link at the name and never empties a file: any
+// name there, a link or a file that appeared since the lookup included, is refused.
+pc::DosResult pc::create_new_file(const char* path) {
+    posix::confirm_run_lock();
+    posix::HostPath entry = posix::resolve_dos_path(path);
+    posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
+    if (entry.is_root) return posix::failure(dos_access_denied);
+    int fd;
+    int error =
+        entry.exists ? EEXIST : open_entry(entry, O_RDWR, &fd, posix::WriteTarget::new_file);
+    if (error == EEXIST) {
+        posix::note_name_appeared(path, entry);
+        return posix::failure(dos_file_exists);
+    }
+    note_cause(path, entry, posix::Opening::create, cause_of_host(error, O_RDWR));
+    if (error == ENOSPC || error == EDQUOT) return posix::failure(dos_access_denied, cannot_make);
+    if (error != 0) return posix::failure_from_errno(error);
+    posix::listing_gains(entry.parent, entry.name);
     return handle_of(fd);
 }
 
@@ -264,6 +290,23 @@ pc::DosResult pc::file_attributes(const char* path) {
     if (posix::is_read_only(entry.status)) attributes |= attribute_read_only;
     posix::note_left_file(path, entry);
     return posix::success(attributes);
+}
+
+// The name is taken away in the directory its lookup walked to: a link goes, never what
+// it leads to.
+pc::DosResult pc::delete_file(const char* path) {
+    posix::confirm_run_lock();
+    posix::HostPath entry = posix::resolve_dos_path(path);
+    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
+    if (!entry.exists) return posix::failure(dos_file_not_found);
+    if (entry.is_root || (entry.has_status && S_ISDIR(entry.status.st_mode)))
+        return posix::failure(dos_access_denied);
+    int error;
+    do error = unlinkat(entry.directory.fd(), entry.name, 0) == 0 ? 0 : errno;
+    while (error == EINTR);
+    if (error != 0) return posix::failure_from_errno(error);
+    posix::forget_listings();
+    return posix::success(0);
 }
 
 pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {
@@ -289,7 +332,8 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
     if (count == 0) {
         // As DOS does: a write of no bytes sets a disk file's size to the file pointer.
         struct stat info;
-        if (fstat(handle, &info) != 0) return posix::failure_from_errno(errno);
+        if (int error = posix::status_of_descriptor(handle, &info))
+            return posix::failure_from_errno(error);
         off_t position = lseek(handle, 0, SEEK_CUR);
         if (S_ISREG(info.st_mode) && position >= 0 && ftruncate(handle, position) != 0)
             return posix::failure_from_errno(errno);
@@ -344,12 +388,23 @@ pc::DosResult pc::current_directory(uint8_t drive, char* buffer) {
     for (size_t i = 0; i < components.count(); ++i) {
         size_t name_length = components.length(i);
         // Cutting it short would put relative names in another directory.
-        if (length + (i > 0 ? 1 : 0) + name_length >= current_directory_size)
+        if (length + (i > 0 ? 1 : 0) + name_length >= current_directory_size) {
+            posix::note_unspellable_directory(index, true);
             return posix::failure(dos_invalid_drive);
+        }
         if (i > 0) buffer[length++] = '\\';
-        for (size_t at = 0; at < name_length; ++at)
+        for (size_t at = 0; at < name_length; ++at) {
+            // A name with a backslash would read as two: no DOS path names this directory.
+            if (components[i][at] == '\\') {
+                posix::note_unspellable_directory(index, false);
+                return posix::failure(dos_invalid_drive);
+            }
             buffer[length++] = posix::upper_ascii(components[i][at]);
+        }
     }
     buffer[length] = '\0';
+    // "C:\", the directory, "\" and an 8.3 name no longer fit a DOS path: the hint stands
+    // ready should the path of a file here be refused.
+    if (length + 3 + 1 + 12 > 127) posix::note_unspellable_directory(index, true);
     return posix::success(0);
 }

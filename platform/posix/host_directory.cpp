@@ -46,12 +46,19 @@ int open_directory_at(int directory, const char* name, DirectoryHandle* handle) 
     return error;
 }
 
+int status_at(int directory, const char* name, struct stat* status, int flags) {
+    int error;
+    do error = fstatat(directory, name, status, flags) == 0 ? 0 : errno;
+    while (error == EINTR);
+    return error;
+}
+
 int entry_status(int directory, const char* name, struct stat* status, bool* dangling_link) {
     *dangling_link = false;
-    if (fstatat(directory, name, status, 0) == 0) return 0;
-    int error = errno;
+    int error = status_at(directory, name, status);
+    if (error == 0) return 0;
     struct stat link;
-    if (error == ENOENT && fstatat(directory, name, &link, AT_SYMLINK_NOFOLLOW) == 0)
+    if (error == ENOENT && status_at(directory, name, &link, AT_SYMLINK_NOFOLLOW) == 0)
         *dangling_link = S_ISLNK(link.st_mode);
     return error;
 }

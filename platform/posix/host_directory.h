@@ -3,6 +3,7 @@
 // their listings are read in name_listing.
 // As everywhere below pc::, a call that fails returns the errno (0 for success).
 #pragma once
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace posix {
@@ -42,6 +43,12 @@ int open_directory_at(int directory, const char* name, DirectoryHandle* handle);
 // The status of name in directory, links followed. Returns 0 or the errno; a link whose
 // target is missing answers ENOENT with *dangling_link set.
 int entry_status(int directory, const char* name, struct stat* status, bool* dangling_link);
+// fstatat with an interrupted call made again: 0 or the errno. An empty name with
+// AT_EMPTY_PATH gives the status of the descriptor itself.
+int status_at(int directory, const char* name, struct stat* status, int flags = 0);
+inline int status_of_descriptor(int fd, struct stat* status) {
+    return status_at(fd, "", status, AT_EMPTY_PATH);
+}
 
 // A file whose owner write bit is clear is read-only, also for root.
 inline bool is_read_only(const struct stat& status) { return (status.st_mode & S_IWUSR) == 0; }

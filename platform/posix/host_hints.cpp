@@ -10,13 +10,16 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/pc.h"
 #include "platform/posix/command_line.h"
+#include "platform/posix/drive_writes.h"
 #include "platform/posix/fixed_text.h"
 #include "platform/posix/host_causes.h"
+#include "platform/posix/host_directory.h"
 #include "platform/posix/host_errors.h"
 #include "platform/posix/write_all.h"
 
@@ -159,7 +162,7 @@ void note_unmapped(const char* what, const char* dos_path, uint8_t drive) {
 // The errno that keeps a drive's root from being a directory to walk, or 0.
 int root_problem(uint8_t drive) {
     struct stat status;
-    if (stat(drive_root(drive), &status) != 0) return errno;
+    if (int error = status_at(AT_FDCWD, drive_root(drive), &status)) return error;
     return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
@@ -269,7 +272,7 @@ void note_permission(const char* dos_path, const HostPath& entry, Opening openin
     bool known = of_file;
     if (of_file) status = entry.status;
     if (!of_file && opening == Opening::create)
-        known = fstatat(entry.directory.fd(), "", &status, AT_EMPTY_PATH) == 0;
+        known = status_of_descriptor(entry.directory.fd(), &status) == 0;
     start(hint, "", dos_path);
     add_host(hint, host_of(entry));
     add_cause(hint, error);
@@ -327,11 +330,37 @@ void note_unmapped_drive(uint8_t drive) {
     add_not_mapped(hint, drive);
 }
 
+void note_unspellable_directory(uint8_t drive, bool too_long) {
+    char here[PATH_MAX];
+    start(hint, "the current directory of drive ", "");
+    add_drive_letter(hint, drive);
+    if (getcwd(here, sizeof here) != nullptr) add_host(hint, here);
+    if (hint.back() != ' ') add(hint, ": ");
+    add(hint, too_long ? "it is too long for the DOS paths of the files in it"
+                       : "a name in it holds a '\\', which DOS reads as a separator");
+    add(hint,
+        ", so it has no DOS path and nothing was done in it; run in a directory that DOS can "
+        "name (short names, no '\\')");
+}
+
 void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
     hint.clear();
     if (error == 0) return;
     const char what[] = "command interpreter ";
-    if (noted_walk_failure(what, dos_path, entry)) return;
+    char target[PATH_MAX];
+    // After a failed walk the directory is not open: the link is read by its host path.
+    Line named;
+    add(named, parent_of(entry));
+    if (named.back() != '/') named.append('/');
+    add(named, name_of(entry));
+    ssize_t link_length = entry.error == 0 ? readlinkat(entry.directory.fd(), name_of(entry),
+                                                        target, sizeof target - 1)
+                                           : readlink(named.c_str(), target, sizeof target - 1);
+    if (link_length > 0) target[link_length] = '\0';
+    bool unreachable = entry.error == EACCES || error == EACCES || error == EPERM;
+    if (link_length <= 0 || !unreachable) {
+        if (noted_walk_failure(what, dos_path, entry)) return;
+    }
     bool from_comspec = getenv("COMSPEC") != nullptr;
     start(hint, what, dos_path);
     add(hint, " (");
@@ -349,7 +378,26 @@ void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
         add(hint, set_comspec);
         return;
     }
-    add(hint, entry.exists ? "not an executable file; " : "no such file; ");
+    if (link_length > 0 && !entry.has_status) {
+        add(hint, "a symbolic link to ");
+        add(hint, target);
+        add(hint, ", which is missing; ");
+    } else if (link_length > 0 && unreachable) {
+        add(hint, "a symbolic link to ");
+        add(hint, target);
+        add(hint, ", which this user may not reach: permission denied (EACCES); ");
+    } else {
+        add(hint, entry.exists ? "not an executable file; " : "no such file; ");
+    }
+    // With no mapping at all drive C is the host's "/": the mapping is what is missing.
+    if (getenv("DOS_DRIVE_C") == nullptr && drive_root(2) != nullptr &&
+        strcmp(drive_root(2), "/") == 0) {
+        add(hint,
+            "set DOS_DRIVE_C to the directory that holds QD/DISPLAY and COMMAND.COM, "
+            "or ");
+        add(hint, set_comspec);
+        return;
+    }
     if (from_comspec) {
         add(hint, set_comspec);
         add(hint, ", or ");
@@ -456,6 +504,21 @@ void note_refused_link(const char* dos_path, const HostPath& entry, bool appeare
         "drive");
 }
 
+void note_name_appeared(const char* dos_path, const HostPath& entry) {
+    char target[2];
+    if (readlinkat(entry.directory.fd(), name_of(entry), target, sizeof target) > 0) {
+        note_refused_link(dos_path, entry, true);
+        return;
+    }
+    start(hint, "", dos_path);
+    add_host(hint, host_of(entry));
+    add(hint,
+        "a file appeared here after the erase (another user put it there); nothing was "
+        "written through it: look at who may write ");
+    add(hint, parent_of(entry));
+    add(hint, ", remove the name and run again");
+}
+
 namespace {
 
 const char* signal_name(int signal_number) {
@@ -494,6 +557,17 @@ void note_interpreter_end(int signal_number, int exit_code) {
     }
 }
 
+namespace {
+
+// Below the handles DOS gives a program (FILES=20): the interpreter, which inherits the
+// limit and the open handles, may have found no free descriptor.
+bool open_file_limit_low() {
+    struct rlimit limit;
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 20;
+}
+
+}  // namespace
+
 void note_left_file(const char* dos_path, const HostPath& entry) {
     start(hint, "", dos_path);
     add_host(hint, host_of(entry));
@@ -502,11 +576,24 @@ void note_left_file(const char* dos_path, const HostPath& entry) {
         add(hint, interpreter_end.c_str());
     } else if (is_read_only(entry.status)) {
         add(hint, "it is read-only (its owner write bit is clear)");
+    } else if (directory_inside_drives(entry.directory.fd()) == EXDEV) {
+        add(hint,
+            "its directory lies outside every mapped drive (a link on the way leads "
+            "out), where the interpreter erases nothing");
+    } else if (faccessat(entry.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0 &&
+               errno == EROFS) {
+        add(hint, parent_of(entry));
+        add(hint, " lies on a read-only file system (EROFS); mount it for writing");
     } else if (faccessat(entry.directory.fd(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
         add(hint, "this user, ");
         add_user(hint, geteuid());
         add(hint, ", may not write ");
         add(hint, parent_of(entry));
+    } else if (open_file_limit_low()) {
+        add(hint,
+            "the command interpreter did not erase it under this low limit of open "
+            "files: too many open files (EMFILE); raise the limit of open files "
+            "(ulimit -n)");
     } else {
         add(hint, "the command interpreter did not erase it");
     }

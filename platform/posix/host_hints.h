@@ -26,6 +26,9 @@ enum class Lookup : uint8_t { must_exist, may_be_missing };
 void note_lookup(const char* dos_path, const HostPath& entry, Lookup lookup);
 // A drive asked for (its current directory) that has no mapping (0 = A).
 void note_unmapped_drive(uint8_t drive);
+// A current directory of drive (0 = A) that DOS cannot spell: a name in it holds a '\',
+// or (too_long) it is longer than a DOS path.
+void note_unspellable_directory(uint8_t drive, bool too_long);
 // After checking the interpreter file for execute: error (an errno) 0 clears the hint.
 void note_interpreter(const char* dos_path, const HostPath& entry, int error);
 
@@ -43,6 +46,10 @@ void note_written(const HostPath& entry);
 // A writing open of dos_path refused for a symbolic link: one that leads outside the
 // mapped drives, or (appeared) one found where a new file was to be made.
 void note_refused_link(const char* dos_path, const HostPath& entry, bool appeared);
+
+// A name found where a file was to be made anew after its erase: another user's race (a
+// link there is named as note_refused_link names one that appeared).
+void note_name_appeared(const char* dos_path, const HostPath& entry);
 
 // The interpreter ended by a signal (signal_number) or with a nonzero exit code.
 void note_interpreter_end(int signal_number, int exit_code);

@@ -19,6 +19,8 @@
 #include "platform/posix/command_line.h"
 #include "platform/posix/dos_paths.h"
 #include "platform/posix/fixed_text.h"
+#include "platform/posix/host_causes.h"
+#include "platform/posix/host_directory.h"
 #include "platform/posix/name_listing.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/write_all.h"
@@ -34,6 +36,7 @@ constexpr uint8_t lock_timeout_exit_code = 255;
 struct LockedRoot {
     dev_t device;
     ino_t inode;
+    int root_fd;  // the root directory, where the lock file's name is looked at again
     int fd;       // the lock file
     char letter;  // the first drive letter that names the root
 };
@@ -141,11 +144,20 @@ mode_t lock_mode(const struct stat& root) {
     return mode;
 }
 
-// The root's lock file, made when missing: its descriptor, or -1 (no lock for it).
-int open_lock_file(int root_fd, const struct stat& root) {
+// Why a lock file cannot be held: an errno of its open, or (not_a_file) its kind.
+struct LockTrouble {
+    int error;          // 0 when opened
+    bool made;          // the failing call was the create (the name was missing)
+    mode_t not_a_file;  // the file type of an entry that is no regular file, else 0
+};
+
+// The root's lock file, made when missing: its descriptor, or -1 with the trouble.
+int open_lock_file(int root_fd, const struct stat& root, LockTrouble& trouble) {
     constexpr int flags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    trouble = LockTrouble{EAGAIN, false, 0};
     for (int attempt = 0; attempt < 3; ++attempt) {
         int fd = openat(root_fd, lock_name, flags | O_CREAT | O_EXCL, 0);
+        trouble.made = fd >= 0 || errno != EEXIST;
         if (fd >= 0) {
             // Made here: the drive's own permissions, whatever the umask.
             if (fchown(fd, static_cast<uid_t>(-1), root.st_gid) != 0) {}
@@ -154,15 +166,74 @@ int open_lock_file(int root_fd, const struct stat& root) {
             fd = openat(root_fd, lock_name, flags);
             if (fd < 0 && errno == ENOENT) continue;  // gone since: made again
         }
-        if (fd < 0) return -1;
+        if (fd < 0) {
+            trouble.error = errno;
+            // A link at the name is never followed: its kind is told as such.
+            struct stat status;
+            if (errno == ELOOP &&
+                posix::status_at(root_fd, lock_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+                trouble.not_a_file = status.st_mode & S_IFMT;
+            if (errno == EISDIR) trouble.not_a_file = S_IFDIR;
+            return -1;
+        }
         struct stat status;
-        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (posix::status_of_descriptor(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            trouble.error = EINVAL;
+            trouble.not_a_file = status.st_mode & S_IFMT;
             close(fd);
             return -1;
         }
+        trouble.error = 0;
         return fd;
     }
     return -1;
+}
+
+const char* kind_name(mode_t type) {
+    switch (type) {
+    case S_IFDIR: return "a directory";
+    case S_IFIFO: return "a FIFO";
+    case S_IFLNK: return "a symbolic link";
+    case S_IFSOCK: return "a socket";
+    default: return "a device";
+    }
+}
+
+// The cause and its fix, after the lock file's description.
+void add_trouble(LockText& line, const LockTrouble& trouble) {
+    if (trouble.not_a_file != 0) {
+        line.append(": it is ").append(kind_name(trouble.not_a_file));
+        line.append(", not a file; remove it (the next run makes the file anew)");
+        return;
+    }
+    const posix::HostCause* cause = posix::host_cause(trouble.error);
+    line.append(trouble.made ? ": cannot make it: " : ": cannot open it: ");
+    if (cause != nullptr) {
+        line.append(cause->text).append(" (").append(cause->name).append(')');
+    } else {
+        posix::append_decimal(line.append("error "), trouble.error);
+    }
+    if (trouble.error == EACCES || trouble.error == EPERM) {
+        posix::append_decimal(line.append("; make it ahead for the user the runs have (uid "),
+                              static_cast<long>(geteuid()));
+        line.append(
+            "): create it there, give it to that user and let only that user read "
+            "and write it (chmod 600; 660 for a group of such users)");
+    } else if (cause != nullptr && cause->fix != nullptr) {
+        line.append("; ").append(cause->fix);
+    }
+}
+
+// No run goes on without the lock of a drive that it may write on.
+[[noreturn]] void end_without_lock(const char* host_root, char letter, const LockTrouble& trouble) {
+    LockText line;
+    line.append(posix::program_name()).append(": cannot hold the lock file ").append(host_root);
+    if (line.back() != '/') line.append('/');
+    line.append(lock_name).append(" of drive ").append(letter);
+    add_trouble(line, trouble);
+    line.append("; nothing was done\n");
+    write_line(line);
+    pc::exit_program(lock_timeout_exit_code);
 }
 
 bool already_listed(const struct stat& info) {
@@ -173,19 +244,51 @@ bool already_listed(const struct stat& info) {
 
 bool is_host_root(const struct stat& info) {
     struct stat host_root;
-    return stat("/", &host_root) == 0 && host_root.st_dev == info.st_dev &&
+    return posix::status_at(AT_FDCWD, "/", &host_root) == 0 && host_root.st_dev == info.st_dev &&
            host_root.st_ino == info.st_ino;
 }
 
+// A root that cannot be opened has nothing a run could write; nor has a drive on a
+// read-only file system: neither needs a lock. Any other root whose lock file cannot be
+// held ends the run before it does anything.
 void list_root(const char* host_root, char letter) {
     int root_fd = open(host_root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0) return;
     struct stat info;
-    if (fstat(root_fd, &info) == 0 && !already_listed(info) && !is_host_root(info)) {
-        int fd = open_lock_file(root_fd, info);
-        if (fd >= 0) roots[root_count++] = LockedRoot{info.st_dev, info.st_ino, fd, letter};
+    if (posix::status_of_descriptor(root_fd, &info) != 0 || already_listed(info) ||
+        is_host_root(info)) {
+        close(root_fd);
+        return;
     }
-    close(root_fd);
+    LockTrouble trouble;
+    int fd = open_lock_file(root_fd, info, trouble);
+    if (fd < 0 && trouble.error == EROFS && trouble.not_a_file == 0) {
+        close(root_fd);
+        return;
+    }
+    if (fd < 0) end_without_lock(host_root, letter, trouble);
+    roots[root_count++] = LockedRoot{info.st_dev, info.st_ino, root_fd, fd, letter};
+}
+
+// True when the lock file's name in the root still names the file that fd locks.
+bool still_named(const LockedRoot& root) {
+    struct stat named, held;
+    return posix::status_at(root.root_fd, lock_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           posix::status_of_descriptor(root.fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+// The lock file that the name now names, in place of the one renamed or removed.
+void reopen(LockedRoot& root) {
+    struct stat info;
+    LockTrouble trouble{EBADF, false, 0};
+    int fd = posix::status_of_descriptor(root.root_fd, &info) == 0
+                 ? open_lock_file(root.root_fd, info, trouble)
+                 : -1;
+    const char* host_root = posix::drive_root(static_cast<uint8_t>(root.letter - 'A'));
+    if (fd < 0) end_without_lock(host_root != nullptr ? host_root : "", root.letter, trouble);
+    close(root.fd);  // its lock goes with it
+    root.fd = fd;
 }
 
 bool comes_before(const LockedRoot& a, const LockedRoot& b) {
@@ -203,11 +306,25 @@ void sort_by_identity() {
     }
 }
 
-// Every root's lock in order. A termination signal during the wait ends the program as
-// that signal does, with nothing more written.
+// Every root's lock in order, each on the file its name names once locked (a lock file
+// renamed away or replaced is taken anew). A termination signal during the wait ends the
+// program as that signal does, with nothing more written.
+constexpr int name_checks = 8;
+
 void lock_all() {
-    for (int i = 0; i < root_count; ++i)
-        if (!lock(roots[i])) pc::exit_program(lock_timeout_exit_code);
+    for (int i = 0; i < root_count; ++i) {
+        for (int check = 0;; ++check) {
+            if (!lock(roots[i])) pc::exit_program(lock_timeout_exit_code);
+            if (still_named(roots[i])) break;
+            if (check == name_checks) {
+                LockTrouble trouble{EAGAIN, false, 0};
+                const char* host_root =
+                    posix::drive_root(static_cast<uint8_t>(roots[i].letter - 'A'));
+                end_without_lock(host_root != nullptr ? host_root : "", roots[i].letter, trouble);
+            }
+            reopen(roots[i]);
+        }
+    }
 }
 
 }  // namespace
@@ -238,11 +355,24 @@ void resume_run_lock() {
     lock_all();
 }
 
+void confirm_run_lock() {
+    if (!taken || paused) return;
+    for (int i = 0; i < root_count; ++i) {
+        if (still_named(roots[i])) continue;
+        // Renamed or replaced while held: the runs that come now lock the new name, so this
+        // run takes that one too (the roots after it let go first, to keep the order).
+        for (int after = root_count - 1; after > i; --after) unlock(roots[after].fd);
+        reopen(roots[i]);
+        lock_all();
+        return;
+    }
+}
+
 void wait_for_standard_input() {
     if (!taken) return;
     if (input_may_wait < 0) {
         struct stat info;
-        input_may_wait = fstat(0, &info) == 0 && !S_ISREG(info.st_mode) ? 1 : 0;
+        input_may_wait = status_of_descriptor(0, &info) == 0 && !S_ISREG(info.st_mode) ? 1 : 0;
     }
     if (input_may_wait == 0) return;
     pollfd watched{0, POLLIN, 0};

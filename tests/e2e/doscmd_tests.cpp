@@ -30,6 +30,7 @@ struct Entry {
 struct DoscmdRun {
     std::string output;
     int exit_code;  // -1 when it did not exit normally
+    std::string errors;
 };
 
 // Runs doscmd with the arguments in the working directory, drive C mapped to root.
@@ -41,7 +42,7 @@ DoscmdRun run_doscmd(const std::vector<std::string>& arguments, const std::strin
     start.drive_c = root;
     start.working_directory = working_directory;
     toolkit::ProgramRun run = toolkit::run_program(start);
-    return {run.output, run.exit_code};
+    return {run.output, run.exit_code, run.errors};
 }
 
 class Doscmd : public ::testing::Test {
@@ -325,6 +326,52 @@ TEST_P(DoscmdErase, DeletesWhatThePatternNames) {
 
 INSTANTIATE_TEST_SUITE_P(Doscmd, DoscmdErase, ::testing::ValuesIn(erase_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A directory reached through a link that leads out of the drive is never erased in, as
+// it is never written in: "Path not found" on standard output, why on standard error.
+// A link that stays inside the drive is followed.
+TEST_F(Doscmd, EraseDeletesNothingInADirectoryOutsideTheDrive) {
+    struct Case {
+        const char* name;
+        std::string link_target;  // what C:\QD\DISPLAY links to
+        std::string pattern;
+        bool erased;
+    };
+    fs::create_directories(base_ + "/outside");
+    fs::create_directories(root_ + "/INSIDE");
+    const Case cases[] = {
+        {"every file, link out", base_ + "/outside", "C:\\QD\\DISPLAY\\*.*", false},
+        {"the display files, link out", base_ + "/outside", "C:\\QD\\DISPLAY\\QDNOD1.*", false},
+        {"relative link out", "../../outside", "C:\\QD\\DISPLAY\\*.*", false},
+        {"a link inside the drive", "../INSIDE", "C:\\QD\\DISPLAY\\*.*", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shown = c.erased ? root_ + "/INSIDE" : base_ + "/outside";
+        std::ofstream(shown + "/QDNOD1.CLR") << "record";
+        std::ofstream(shown + "/OTHER.TXT") << "other";
+        fs::create_directories(root_ + "/QD");
+        fs::remove(root_ + "/QD/DISPLAY");
+        fs::create_symlink(c.link_target, root_ + "/QD/DISPLAY");
+
+        DoscmdRun run = run_doscmd({"/C", "ERASE " + c.pattern}, root_, root_);
+
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(fs::exists(shown + "/QDNOD1.CLR"), !c.erased);
+        if (c.erased) {
+            EXPECT_EQ(run.output, "");
+            EXPECT_EQ(run.errors, "");
+            continue;
+        }
+        EXPECT_TRUE(fs::exists(shown + "/OTHER.TXT"));
+        EXPECT_EQ(run.output, "Path not found\r\n");
+        EXPECT_NE(run.errors.find("doscmd: C:\\QD\\DISPLAY\\ (" + root_ +
+                                  "/QD/DISPLAY): the directory lies outside every mapped drive"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.find("nothing was erased\n"), std::string::npos) << run.errors;
+    }
+}
 
 struct InvocationCase {
     const char* name;

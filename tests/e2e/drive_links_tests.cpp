@@ -58,23 +58,29 @@ TEST_P(DoorLinks, WriteOnlyInsideTheDrive) {
         EXPECT_NE(run.errors.find(GetParam().hint), std::string::npos) << run.errors;
     } else {
         EXPECT_EQ(run.exit_code, 0) << run.output << run.errors;
-        EXPECT_NE(drive.read(node + "/MIRROR").find("NODE 1:John Doe"), std::string::npos);
+        EXPECT_NE(drive.read(node + "/SHOWN/QDNOD1.CLR").find("NODE 1:John Doe"),
+                  std::string::npos);
     }
 }
 
-// A link to a file that is there is a display file the erase left; one to a missing
-// file, or a directory on the way, is refused when the file is made.
+// A link to a file that is there is a display file the erase left; a link to a missing
+// file is a name that appeared after the erase, refused wherever it leads, as the new file
+// is made at the name itself; a directory on the way that leads out is refused.
 const char* const outside = "outside the mapped drives";
 const char* const left = "still there after the erase";
+const char* const appeared = "appeared where a new file was made";
 const DoorCase door_cases[] = {
     {"link_at_the_name_to_a_file_outside", "ln -s $OUT/VICTIM QD/DISPLAY/QDNOD1.CLR", true, left},
     {"link_at_the_name_to_a_missing_file_outside", "ln -s $OUT/NEW QD/DISPLAY/QDNOD1.CLR", true,
-     outside},
+     appeared},
     {"relative_link_climbing_out", "ln -s ../../../$(basename $OUT)/NEW QD/DISPLAY/QDNOD1.CLR",
-     true, outside},
+     true, appeared},
     {"display_directory_a_link_outside", "rm -r QD/DISPLAY && ln -s $OUT QD/DISPLAY", true,
      outside},
-    {"link_inside_the_drive", "ln -s ../../NODE1/MIRROR QD/DISPLAY/QDNOD1.CLR", false, ""},
+    {"link_inside_the_drive_to_a_missing_file", "ln -s ../../NODE1/MIRROR QD/DISPLAY/QDNOD1.CLR",
+     true, appeared},
+    {"display_directory_a_link_inside_the_drive",
+     "mkdir NODE1/SHOWN && rm -r QD/DISPLAY && ln -s ../NODE1/SHOWN QD/DISPLAY", false, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(DriveLinks, DoorLinks, ::testing::ValuesIn(door_cases),

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "support/temp_drive.h"
 
 namespace {
 
@@ -86,6 +88,54 @@ const LeftCase left_cases[] = {
 INSTANTIATE_TEST_SUITE_P(EraseCheck, LeftByTheErase, ::testing::ValuesIn(left_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The display directory a link out of the drive: the stand-in interpreter erases nothing
+// there, so the door ends with 75 for the file left, and nothing out there changes.
+TEST(EraseCheck, ADisplayDirectoryOutsideTheDriveIsNotErasedIn) {
+    e2e::Drive drive;
+    toolkit::TempDrive outside(toolkit::DriveNames::exact, "tolva-outside");
+    outside.write("QDNOD1.CLR", old_clr);
+    outside.write("QDNOD1.BBS", old_bbs);
+    outside.write("OTHER.TXT", "kept");
+    e2e::lay_out_door_node(drive);
+    std::filesystem::remove_all(drive.host("QD/DISPLAY"));
+    ASSERT_EQ(symlink(outside.root().c_str(), drive.host("QD/DISPLAY").c_str()), 0);
+    toolkit::ProgramRun run = drive.run("tolva", node);
+    EXPECT_EQ(run.exit_code, 75) << run.output << run.errors;
+    EXPECT_NE(run.output.find("Path not found"), std::string::npos) << run.output;
+    EXPECT_EQ(outside.read("QDNOD1.CLR"), old_clr);
+    EXPECT_EQ(outside.read("QDNOD1.BBS"), old_bbs);
+    EXPECT_EQ(outside.read("OTHER.TXT"), "kept");
+    EXPECT_NE(run.errors.find("its directory lies outside every mapped drive"), std::string::npos)
+        << run.errors;
+}
+
+// The display directory on a read-only mount: the files stay, and the hint names the
+// read-only file system, not the user's permission.
+TEST(EraseCheck, AReadOnlyMountIsNamedAsTheCause) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    e2e::Drive drive;
+    lay_out_door(drive);
+    std::string display = drive.host("QD/DISPLAY");
+    std::string quoted = "'" + display + "'";
+    if (std::system(("mount --bind " + quoted + " " + quoted +
+                     " 2>/dev/null && mount -o "
+                     "remount,bind,ro " +
+                     quoted + " " + quoted + " 2>/dev/null")
+                        .c_str()) != 0) {
+        std::system(("umount -l " + quoted + " 2>/dev/null").c_str());
+        GTEST_SKIP() << "cannot make a read-only bind mount here";
+    }
+    toolkit::ProgramRun run = drive.run("tolva", node);
+    std::system(("umount -l " + quoted + " 2>/dev/null").c_str());
+    EXPECT_EQ(run.exit_code, 75) << run.output << run.errors;
+    EXPECT_EQ(drive.read(clr), old_clr);
+    EXPECT_EQ(drive.read(bbs), old_bbs);
+    EXPECT_NE(run.errors.find(display + " lies on a read-only file system (EROFS)"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("may not write"), std::string::npos) << run.errors;
+}
+
 // The door as another user that may write the display files but not their directory:
 // the stand-in interpreter cannot erase them.
 TEST(EraseCheck, ADisplayDirectoryTheDoorsUserMayNotWriteGives75) {
@@ -94,6 +144,10 @@ TEST(EraseCheck, ADisplayDirectoryTheDoorsUserMayNotWriteGives75) {
     e2e::Drive drive;
     lay_out_door(drive);
     chmod(drive.root().c_str(), 0755);
+    // The root is not the door's to write: its lock file is made ahead, the door's user's.
+    drive.write(".tolva.lock", "");
+    ASSERT_EQ(chown(drive.host(".tolva.lock").c_str(), 65534, 65534), 0);
+    chmod(drive.host(".tolva.lock").c_str(), 0600);
     chmod(drive.host(clr).c_str(), 0666);
     chmod(drive.host(bbs).c_str(), 0666);
     toolkit::ProgramRun run = drive.run(

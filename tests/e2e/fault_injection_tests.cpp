@@ -50,16 +50,23 @@ std::string record_pattern() {
            "From:Oslo   COM1:38400\r\n" + side + "\r\n" + bottom + "\r\n";
 }
 
+// A run stopped at its start because its lock file could not be held: 255, nothing done.
+const std::string lock_refused = "the lock refused";
+
 // The error text of the report on standard output, "" when there is none.
 std::string reported_error(const toolkit::ProgramRun& run, const std::string& module) {
     std::smatch m;
+    if (run.exit_code == 255 && run.output.empty() &&
+        run.errors.find(": cannot hold the lock file ") != std::string::npos)
+        return lock_refused;
     if (!std::regex_search(run.output, m, std::regex(e2e::report_pattern(".*?", module))))
         return "";
     return m[1];
 }
 
+// A failing call may also be the lock file's open, which every row allows.
 bool allowed(const std::string& error, const std::vector<std::string>& texts) {
-    return std::find(texts.begin(), texts.end(), error) != texts.end();
+    return error == lock_refused || std::find(texts.begin(), texts.end(), error) != texts.end();
 }
 
 // ---- the set-up, with a lower-case qdinit.bat ---------------------------------------
@@ -103,8 +110,8 @@ void lay_out_door(const Drive& drive) {
 }
 
 // What a door run may leave: its input files as they were; each display file as it
-// was, erased, empty, or holding the record (never after the old text: a display file
-// that the erase left is not appended to); no report: both records written.
+// was, erased, or holding the record (never after the old text: a display file that the
+// erase left is not appended to; never empty or cut); no report: both records written.
 std::string check_door(const Drive& drive, const toolkit::ProgramRun& run,
                        const std::vector<std::string>& errors) {
     std::string error = reported_error(run, "TOLVA   ");
@@ -118,7 +125,9 @@ std::string check_door(const Drive& drive, const toolkit::ProgramRun& run,
         std::string text = drive.read(display);
         bool whole = std::regex_match(text, record);
         if (error.empty() && !whole) return display + " lacks the record without a report";
-        if (!whole && text != old_display && text != "") return display + " holds " + text;
+        // After a failure: a whole record, the old one, or no file; never an empty or cut one.
+        if (!whole && text != old_display && drive.exists(display))
+            return display + " holds " + (text.empty() ? std::string("nothing") : text);
     }
     if (error.empty() && run.output.find(e2e::added) == std::string::npos)
         return "no report and no status line";
@@ -140,12 +149,21 @@ struct Row {
 };
 
 const Row rows[] = {
-    // An exclusive create (the door's of a display file) that finds a file there looks
-    // the name up again, without what a listing told before: the normal outcome.
-    {"door_exclusive_create_finds_a_file", "openat", "EEXIST", 0, "O_EXCL", "tolva", {}},
+    // An exclusive create (the door's of a display file after its erase) that finds a
+    // name there is another user's race: 75, nothing written through it.
+    {"door_exclusive_create_finds_a_file",
+     "openat",
+     "EEXIST",
+     0,
+     "O_EXCL",
+     "tolva",
+     {"Path/File access error"}},
     // A directory that cannot be read is a device error, never a missing name.
     {"setup_directory_read_fails", "getdents64", "EIO", 0, "", "tolvacfg", {"Device I/O error"}},
     {"door_directory_read_fails", "getdents64", "EIO", 0, "", "tolva", {"Device I/O error"}},
+    // An interrupted status is asked again: the normal outcome.
+    {"setup_status_interrupted", "newfstatat", "EINTR", 0, drive_calls, "tolvacfg", {}},
+    {"door_status_interrupted", "newfstatat", "EINTR", 0, drive_calls, "tolva", {}},
     // An interrupted directory read is read again: the normal outcome.
     {"setup_directory_read_interrupted", "getdents64", "EINTR", 0, "", "tolvacfg", {}},
     {"door_directory_read_interrupted", "getdents64", "EINTR", 0, "", "tolva", {}},
@@ -213,6 +231,14 @@ const Row rows[] = {
      "tolva",
      {"Device I/O error", "Illegal function call", "Path/File access error"}},
     {"setup_read_device_error", "read", "EIO", 0, drive_calls, "tolvacfg", {"Device I/O error"}},
+    // The name read at the prompt from a redirected input: a device error, never its end.
+    {"setup_prompt_read_device_error",
+     "read",
+     "EIO",
+     0,
+     "read\\(0<",
+     "tolvacfg",
+     {"Device I/O error"}},
     {"door_read_device_error", "read", "EIO", 0, drive_calls, "tolva", {"Device I/O error"}},
     {"setup_write_device_error", "write", "EIO", 0, drive_calls, "tolvacfg", {"Device I/O error"}},
     {"door_write_device_error", "write", "EIO", 0, drive_calls, "tolva", {"Device I/O error"}},

@@ -163,8 +163,50 @@ TEST_F(DoorFault, DiskFullWhileTheRecordsAreWritten) {
         EXPECT_TRUE(matches(result.output, c.output)) << result.output;
         EXPECT_TRUE(matches(disk_drive.read(clr), record_pattern(c.caller, "Oslo")))
             << "the first file holds its whole record: " << disk_drive.read(clr).size();
-        EXPECT_TRUE(disk_drive.exists(bbs));
-        EXPECT_EQ(disk_drive.read(bbs), "") << "what fitted of the second file: nothing";
+        EXPECT_FALSE(disk_drive.exists(bbs))
+            << "the cut second file is gone: " << disk_drive.read(bbs).size();
+    }
+}
+
+// A small display disk filled to every level, by bytes and by inodes: whatever the run
+// ends with, each display file holds its whole record or is not there.
+TEST_F(DoorFault, AtEveryFillLevelTheDisplayFilesAreWholeOrAbsent) {
+    struct Disk {
+        const char* options;
+        int step;  // filler bytes from one level to the next
+    };
+    const Disk disks[] = {
+        {"size=8k", 512}, {"size=8k,nr_inodes=2", 4096}, {"size=8k,nr_inodes=3", 4096}};
+    std::string long_name = "John " + repeat(600, 'D');  // records beyond one buffer
+    for (const Disk& disk_kind : disks) {
+        for (const std::string& caller : {std::string("John Doe"), long_name}) {
+            for (int filled = 0; filled <= 8192; filled += disk_kind.step) {
+                SCOPED_TRACE(std::string(disk_kind.options) + ", " + std::to_string(filled) +
+                             " bytes filled, caller of " + std::to_string(caller.size()));
+                e2e::Drive disk_drive;
+                disk_drive.make_directory(node);
+                disk_drive.make_directory(toolkit::display_directory);
+                disk_drive.write(node + "/SYSOP.DAT", "Sysop Sam\r\n");
+                disk_drive.write(node + "/DOOR.SYS", drop_file(caller, "Oslo"));
+                SmallDisk disk(disk_drive.host(toolkit::display_directory), disk_kind.options);
+                if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+                if (filled > 0) {
+                    std::ofstream filler(disk_drive.host(toolkit::display_directory) + "/FILL");
+                    filler << repeat(filled, 'f');
+                }
+                toolkit::ProgramRun result = disk_drive.run("tolva", node);
+                std::regex record(record_pattern(caller, "Oslo"));
+                for (const std::string& file : {clr, bbs}) {
+                    if (!disk_drive.exists(file)) {
+                        EXPECT_NE(result.exit_code, 0) << file << " missing after a good run";
+                        continue;
+                    }
+                    EXPECT_TRUE(std::regex_match(disk_drive.read(file), record))
+                        << file << " holds " << disk_drive.read(file).size() << " bytes, exit "
+                        << result.exit_code;
+                }
+            }
+        }
     }
 }
 
@@ -272,8 +314,7 @@ TEST(SetupFault, DiskFullWhileTheEndSequenceWritesTheNameLine) {
         "File not found\r\n" + std::regex_replace(prompt, std::regex("[\\[\\]]"), "\\$&") + "\r\n" +
             report("Path/File access error", "TOLVACFG") + report("Disk full", "TOLVACFG")))
         << result.output;
-    EXPECT_TRUE(drive.exists("BBS/SYSOP.DAT"));
-    EXPECT_EQ(drive.read("BBS/SYSOP.DAT"), "") << "what fitted: nothing";
+    EXPECT_FALSE(drive.exists("BBS/SYSOP.DAT")) << "nothing fitted: the file made is gone";
     EXPECT_EQ(drive.read("BBS/QDINIT.BAT"), batch);
 }
 

@@ -169,6 +169,41 @@ TEST(TooManyOpenFiles, EveryLowLimitIsNamedAsTheCause) {
     }
 }
 
+// ---- the interpreter behind a link ------------------------------------------------------
+
+// A dangling COMMAND.COM link is named as a link to a missing file; with no drive mapping
+// at all the first advice is the mapping. Each run ends with 5 before any display file is
+// touched.
+TEST(InterpreterHints, NameTheLinkOrTheMissingMapping) {
+    struct Case {
+        const char* name;
+        bool mapped;
+        std::string hint;  // a part of the line on standard error
+    };
+    const Case cases[] = {
+        {"a dangling link", true, "a symbolic link to /nonexistent/doscmd, which is missing"},
+        {"no mapping at all", false,
+         "no such file; set DOS_DRIVE_C to the directory that holds QD/DISPLAY and COMMAND.COM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Drive drive;
+        lay_out_door(drive);
+        std::string command = drive.host("COMMAND.COM");
+        unlink(command.c_str());
+        ASSERT_EQ(symlink("/nonexistent/doscmd", command.c_str()), 0);
+        toolkit::ProgramStart start;
+        start.program = toolkit::build_path("tolva");
+        start.drive_c = c.mapped ? drive.root() : "";
+        start.working_directory = drive.host(node);
+        start.time_limit_seconds = time_limit_s;
+        ProgramRun run = toolkit::run_program(start);
+        EXPECT_EQ(run.exit_code, 5) << run.output << run.errors;
+        EXPECT_NE(run.errors.find(c.hint), std::string::npos) << run.errors;
+        EXPECT_EQ(hint_problem(run.errors), "") << run.errors;
+    }
+}
+
 // ---- one line ------------------------------------------------------------------------
 
 // A host name with a line end or an escape in it cannot make the hint two lines or move

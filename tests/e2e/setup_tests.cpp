@@ -89,15 +89,14 @@ TEST_F(SetupRun, AnOldSysopFileInLowerCaseIsReplaced) {
     EXPECT_EQ(drive.read(sysop_file), "New\r\n");
 }
 
-TEST_F(SetupRun, InputEndingBeforeACrGives62AnEmptySysopFileAndAnUnchangedBatchFile) {
+TEST_F(SetupRun, InputEndingBeforeACrGives62NoSysopFileAndAnUnchangedBatchFile) {
     drive.write(batch_file, "@echo off\r\n");
     toolkit::ProgramRun run = set_up("Sysop");
     EXPECT_EQ(run.exit_code, 62);
     EXPECT_NE(run.output.find(prompt + "\r\nInput past end of file in module TOLVACFG at address "),
               std::string::npos)
         << run.output;
-    EXPECT_TRUE(drive.exists(sysop_file));
-    EXPECT_EQ(drive.read(sysop_file), "");
+    EXPECT_FALSE(drive.exists(sysop_file)) << "the empty file it made is removed";
     EXPECT_EQ(drive.read(batch_file), "@echo off\r\n");
 }
 
@@ -155,6 +154,40 @@ TEST_F(SetupRun, TheDoorRecognisesTheSysopThatTheSetUpStored) {
     EXPECT_NE(caller.output.find("Last Caller Added to QDNOD1 Files."), std::string::npos)
         << caller.output;
     EXPECT_NE(drive.read(e2e::bbs).find("Other Caller"), std::string::npos);
+}
+
+// A working directory that DOS cannot name: the erase by the host's working directory and
+// the create by DOS path would name different files, so the set-up refuses before its
+// erase; the old sysop file keeps the sysop's name.
+TEST(SetupWorkingDirectory, WithNoDosNameIsRefusedBeforeTheErase) {
+    struct Case {
+        const char* name;
+        std::string directory;
+        int exit_code;
+        const char* why;  // in the line on standard error
+    };
+    const Case cases[] = {
+        {"a backslash in a name", "NO\\DE", 68, "a name in it holds a '\\'"},
+        {"longer than a DOS path", std::string(70, 'L') + "/" + std::string(70, 'M'), 68,
+         "too long for the DOS paths"},
+        {"within a DOS path, a file name too long to add",
+         std::string(60, 'L') + "/" + std::string(55, 'M'), 64, "too long for the DOS paths"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        e2e::Drive drive;
+        drive.make_directory(c.directory);
+        drive.write(c.directory + "/sysop.dat", "Old Name\r\n");
+        toolkit::ProgramRun run = drive.run("tolvacfg", c.directory, "New Name\r");
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.errors;
+        EXPECT_EQ(run.output.find(prompt), std::string::npos) << "asked for a name";
+        EXPECT_EQ(drive.read(c.directory + "/sysop.dat"), "Old Name\r\n");
+        EXPECT_EQ(drive.list(c.directory), std::vector<std::string>{"sysop.dat"});
+        if (c.why != nullptr) {
+            EXPECT_NE(run.errors.find(c.why), std::string::npos) << run.errors;
+            EXPECT_NE(run.errors.find("nothing was done in it"), std::string::npos) << run.errors;
+        }
+    }
 }
 
 }  // namespace

@@ -144,6 +144,80 @@ TEST_P(CreateFailure, AnswersAsDos) {
 INSTANTIATE_TEST_SUITE_P(Files, CreateFailure, ::testing::ValuesIn(create_failures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The exclusive create makes a new file at the name only: any name there (a file, a hard
+// link, a symbolic link wherever it leads, a dangling one included) is "file exists", and
+// what it names keeps its bytes.
+TEST_F(Files, CreateNewMakesNoFileOverANameThere) {
+    struct Case {
+        const char* name;
+        const char* planted;  // shell-free: "file", "hard", "link", "dangling", "outside"
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {"nothing there", "", 0},
+        {"a file", "file", pc::dos_file_exists},
+        {"a hard link to a file", "hard", pc::dos_file_exists},
+        {"a link to a file", "link", pc::dos_file_exists},
+        {"a link to a missing file", "dangling", pc::dos_file_exists},
+        {"a link out of the drive", "outside", pc::dos_file_exists},
+    };
+    make_file("outside.dat", "outside");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_file("c/VICTIM.DAT", "victim");
+        std::string name = host("c/QD/Display/QDNOD1.BBS");
+        unlink(name.c_str());
+        unlink(host("c/MISSING.DAT").c_str());
+        std::string planted = c.planted;
+        int made = 0;
+        if (planted == "file") make_file("c/QD/Display/QDNOD1.BBS", "planted");
+        if (planted == "hard") made = link(host("c/VICTIM.DAT").c_str(), name.c_str());
+        if (planted == "link") made = symlink(host("c/VICTIM.DAT").c_str(), name.c_str());
+        if (planted == "dangling") made = symlink(host("c/MISSING.DAT").c_str(), name.c_str());
+        if (planted == "outside") made = symlink(host("outside.dat").c_str(), name.c_str());
+        ASSERT_EQ(made, 0);
+
+        pc::DosResult created = pc::create_new_file("C:\\QD\\DISPLAY\\QDNOD1.BBS");
+        EXPECT_EQ(created.error, c.error);
+        if (created.error == 0) {
+            ASSERT_EQ(pc::write_file(created.value, "new", 3).value, 3);
+            pc::close_file(created.value);
+            EXPECT_EQ(contents("c/QD/Display/QDNOD1.BBS"), "new");
+            continue;
+        }
+        EXPECT_EQ(pc::extended_error(), pc::dos_file_exists);
+        EXPECT_EQ(contents("c/VICTIM.DAT"), "victim");
+        EXPECT_EQ(contents("outside.dat"), "outside");
+        EXPECT_FALSE(present("c/MISSING.DAT"));
+        if (planted == "file") {
+            EXPECT_EQ(contents("c/QD/Display/QDNOD1.BBS"), "planted");
+        }
+    }
+}
+
+// A delete takes the name away: a link goes, never what it leads to.
+TEST_F(Files, DeleteTakesTheNameAway) {
+    make_file("c/VICTIM.DAT", "victim");
+    make_file("c/QD/Display/QDNOD1.BBS", "record");
+    ASSERT_EQ(symlink(host("c/VICTIM.DAT").c_str(), host("c/QD/Display/LINK.CLR").c_str()), 0);
+    struct Case {
+        const char* path;
+        uint16_t error;
+    };
+    const Case cases[] = {
+        {"C:\\QD\\DISPLAY\\QDNOD1.BBS", 0},
+        {"C:\\QD\\DISPLAY\\LINK.CLR", 0},
+        {"C:\\QD\\DISPLAY\\QDNOD1.BBS", pc::dos_file_not_found},
+        {"C:\\QD\\NODIR\\X.DAT", pc::dos_path_not_found},
+        {"C:\\QD\\DISPLAY", pc::dos_access_denied},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::delete_file(c.path).error, c.error) << c.path;
+    EXPECT_FALSE(present("c/QD/Display/QDNOD1.BBS"));
+    EXPECT_FALSE(present("c/QD/Display/LINK.CLR"));
+    EXPECT_EQ(contents("c/VICTIM.DAT"), "victim");
+    EXPECT_TRUE(present("c/QD/Display"));
+}
+
 TEST_F(Files, ReadWriteAndSeekMoveOneFilePointer) {
     pc::DosResult opened = pc::open_file("C:\\QD\\DISPLAY\\QDNOD1.CLR", Access::read_write);
     ASSERT_EQ(opened.error, 0);

@@ -301,8 +301,11 @@ DosResult open_file(const char* path, Access access) {
     return fake::finish(call, 0, call.handle);
 }
 
-DosResult create_file(const char* path) {
-    DosCall call = fake::new_call(Call::create);
+namespace {
+
+// 3Ch empties a file that is there; 5Bh (new_only) refuses any name that is there.
+DosResult create_node(Call kind, const char* path, bool new_only) {
+    DosCall call = fake::new_call(kind);
     call.path = path;
     call.access = Access::read_write;
     DosResult failed;
@@ -311,6 +314,7 @@ DosResult create_file(const char* path) {
     std::string normalised = fake::normalise(path);
     if (uint16_t error = fake::check_way(normalised)) return fake::finish(call, error);
     auto found = fs.nodes.find(normalised);
+    if (found != fs.nodes.end() && new_only) return fake::finish(call, dos_file_exists);
     if (found != fs.nodes.end() && (found->second.directory || found->second.read_only)) {
         return fake::finish(call, dos_access_denied);
     }
@@ -320,6 +324,28 @@ DosResult create_file(const char* path) {
     fs.nodes[normalised] = fake::Node{};
     call.handle = fake::new_handle(normalised, Access::read_write);
     return fake::finish(call, 0, call.handle);
+}
+
+}  // namespace
+
+DosResult create_file(const char* path) { return create_node(Call::create, path, false); }
+
+DosResult create_new_file(const char* path) { return create_node(Call::create_new, path, true); }
+
+DosResult delete_file(const char* path) {
+    DosCall call = fake::new_call(Call::erase);
+    call.path = path;
+    DosResult failed;
+    if (fake::take_failure(call, failed)) return failed;
+    fake::FileSystem& fs = fake::files();
+    std::string normalised = fake::normalise(path);
+    if (uint16_t error = fake::check_way(normalised)) return fake::finish(call, error);
+    auto found = fs.nodes.find(normalised);
+    if (found == fs.nodes.end()) return fake::finish(call, dos_file_not_found);
+    if (found->second.directory || found->second.read_only)
+        return fake::finish(call, dos_access_denied);
+    fs.nodes.erase(found);
+    return fake::finish(call, 0);
 }
 
 DosResult file_attributes(const char* path) {

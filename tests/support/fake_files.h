@@ -43,6 +43,8 @@ int open_handles();                  // file handles now open
 enum class Call : uint8_t {
     open,
     create,
+    create_new,
+    erase,
     read,
     write,
     seek,
@@ -65,7 +67,7 @@ void set_extended_error(uint16_t extended);
 
 struct DosCall {
     Call kind;
-    std::string path;    // open, create: the path as given
+    std::string path;    // open, create, create_new, erase: the path as given
     pc::Access access;   // open
     uint16_t handle;     // read, write, seek, close: the handle; open, create: result
     uint16_t requested;  // read, write: bytes asked for

@@ -31,6 +31,8 @@ std::vector<std::string> open_sequence() {
             line = access[int(call.access)];
         } else if (call.kind == Call::create) {
             line = "create";
+        } else if (call.kind == Call::create_new) {
+            line = "create new";
         } else if (call.kind == Call::close) {
             seen.push_back("close");
             continue;
@@ -513,6 +515,90 @@ TEST_F(OpenTest, AppendPositioningFailures) {
         EXPECT_EQ(open_sequence(), std::vector<std::string>({"open rw", "close"})) << c.name;
         EXPECT_EQ(fake::open_handles(), 0) << c.name;
         EXPECT_EQ(fake::file_bytes(display), "OLD\r\n") << c.name;
+    }
+}
+
+// After check_erased the Append open makes a new file only: a name that appeared in
+// between (another user's file) gives 75 and keeps its bytes; nothing is opened by name.
+TEST_F(OpenTest, AfterItsEraseCheckAppendMakesANewFileOnly) {
+    struct Case {
+        const char* name;
+        bool directory;
+        const char* planted;  // bytes of a file that appears after the check; nullptr: none
+        bool read_only;
+        std::string error;  // "" when the record is written
+        std::vector<std::string> sequence;
+    };
+    const Case cases[] = {
+        {"nothing appeared", true, nullptr, false, "", {"create new", "close"}},
+        {"a file appeared",
+         true,
+         "planted\r\n",
+         false,
+         "Path/File access error",
+         {"create new -> 80"}},
+        {"a read-only file appeared",
+         true,
+         "planted\r\n",
+         true,
+         "Path/File access error",
+         {"create new -> 80"}},
+        {"no directory", false, nullptr, false, "Path not found", {"create new -> 3"}},
+    };
+    for (const Case& c : cases) {
+        fresh_machine();
+        if (c.directory) fake::add_directory("C:\\QD\\DISPLAY");
+        Outcome outcome = run_door([&] {
+            check_erased("C:\\QD\\DISPLAY\\QDNOD1.CLR");
+            if (c.planted != nullptr) fake::add_file(display, c.planted, c.read_only);
+            open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append);
+            select_output(2);
+            print_line("record");
+            close_all();
+        });
+        if (c.error.empty()) {
+            EXPECT_EQ(outcome.exit_code, 0) << c.name << outcome.output;
+            EXPECT_EQ(fake::file_bytes(display), "record\r\n") << c.name;
+        } else {
+            EXPECT_TRUE(ended_with(outcome, c.error)) << c.name;
+        }
+        if (c.planted != nullptr) {
+            EXPECT_EQ(fake::file_bytes(display), c.planted) << c.name;
+        }
+        EXPECT_EQ(open_sequence(), c.sequence) << c.name;
+        EXPECT_EQ(fake::open_handles(), 0) << c.name;
+    }
+}
+
+// A run that fails removes the files its Append opens made and gave no bytes; a file that
+// was there before keeps what it held.
+TEST_F(OpenTest, AFailedRunRemovesTheEmptyFilesItMade) {
+    const std::string second = "C:\\QD\\DISPLAY\\QDNOD1.BBS";
+    struct Case {
+        const char* name;
+        const char* first_held;  // the first file's bytes before the run; nullptr: none
+        bool first_kept;
+    };
+    const Case cases[] = {
+        {"made by the run", nullptr, false},
+        {"there before", "OLD\r\n", true},
+    };
+    for (const Case& c : cases) {
+        fresh_machine();
+        fake::add_directory("C:\\QD\\DISPLAY");
+        if (c.first_held != nullptr) fake::add_file(display, c.first_held);
+        fake::fail_call(Call::create, pc::dos_access_denied, pc::dos_cannot_make);
+        Outcome outcome = run_door([&] {
+            open_channel("C:\\QD\\DISPLAY\\QDNOD1.CLR", 2, ChannelMode::append);
+            open_channel("C:\\QD\\DISPLAY\\QDNOD1.BBS", 3, ChannelMode::append);
+        });
+        EXPECT_TRUE(ended_with(outcome, "Too many files")) << c.name;
+        EXPECT_EQ(fake::file_exists(display), c.first_kept) << c.name;
+        if (c.first_kept) {
+            EXPECT_EQ(fake::file_bytes(display), c.first_held) << c.name;
+        }
+        EXPECT_FALSE(fake::file_exists(second)) << c.name;
+        EXPECT_EQ(fake::open_handles(), 0) << c.name;
     }
 }
 

@@ -364,8 +364,8 @@ TEST_F(WriteTest, BufferedTextReachesTheDiskAtEveryEnd) {
     }
 }
 
-// A short block write: the channel is closed at once, its waiting bytes lost; the
-// other channel is still written out by the end.
+// A short block write: the channel is closed at once, its waiting bytes lost, and the
+// file its open made removed; the other channel is still written out by the end.
 TEST_F(WriteTest, DiskFullWhilePrinting) {
     fake::set_free_space('C', 100);
     const std::string block(600, 'b');
@@ -378,7 +378,7 @@ TEST_F(WriteTest, DiskFullWhilePrinting) {
         ADD_FAILURE() << "print_line returned";
     });
     EXPECT_TRUE(ended_with(outcome, "Disk full"));
-    EXPECT_EQ(fake::file_bytes(clr), std::string(100, 'b'));
+    EXPECT_FALSE(fake::file_exists(clr)) << "the cut file the open made is removed";
     EXPECT_EQ(fake::file_bytes(bbs), "D text\r\n");
     uint16_t handle = handle_of(clr);
     std::vector<fake::DosCall> file_calls;
@@ -395,8 +395,8 @@ TEST_F(WriteTest, DiskFullWhilePrinting) {
     EXPECT_EQ(fake::open_handles(), 0);
 }
 
-// Disk full while close_all writes out: that channel is closed, the end sequence that
-// follows the report closes the rest.
+// Disk full while close_all writes out: that channel is closed and its cut file removed,
+// the end sequence that follows the report closes the rest.
 TEST_F(WriteTest, DiskFullWhileClosing) {
     struct Case {
         const char* name;
@@ -415,7 +415,7 @@ TEST_F(WriteTest, DiskFullWhileClosing) {
         });
         EXPECT_TRUE(ended_with(outcome, "Disk full")) << c.name;
         EXPECT_EQ(outcome.output.find("Disk full"), outcome.output.rfind("Disk full")) << c.name;
-        EXPECT_EQ(fake::file_bytes(clr), "twenty byt") << c.name;
+        EXPECT_FALSE(fake::file_exists(clr)) << c.name << ": the cut file is removed";
         EXPECT_EQ(fake::file_bytes(bbs), "D text\r\n") << c.name;
         std::vector<uint16_t> closes = closed_handles();
         EXPECT_EQ(std::count(closes.begin(), closes.end(), handle_of(clr)), 1) << c.name;
@@ -448,7 +448,7 @@ TEST_F(WriteTest, ASecondErrorInTheEndSequenceOnTheConsole) {
                                    "\r\nHit any key to return to system\r\n")))
         << outcome.output;
     EXPECT_EQ(fake::keys_waited_at_end(), 1);
-    EXPECT_EQ(fake::file_bytes(clr), "twenty byt");
+    EXPECT_FALSE(fake::file_exists(clr)) << "the cut file is removed";
     EXPECT_EQ(fake::file_bytes(bbs), "D text\r\n");
     EXPECT_EQ(fake::open_handles(), 0);
 }

@@ -5,6 +5,7 @@
 // The matching names are taken in byte order, a batch at a time: the listing is read
 // again for the names after the last batch when more matched than a batch holds.
 #include <ctype.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <string.h>
@@ -15,6 +16,7 @@
 #include "platform/posix/doscmd/commands.h"
 #include "platform/posix/doscmd/messages.h"
 #include "platform/posix/doscmd/pattern.h"
+#include "platform/posix/drive_writes.h"
 #include "platform/posix/fixed_text.h"
 #include "platform/posix/host_directory.h"
 #include "platform/posix/name_listing.h"
@@ -104,18 +106,35 @@ bool erase_batch(int directory) {
 
 // The pattern's directory opened for its listing; false when it is not there. Apart,
 // so that the path is made in place and its frame is gone before the erasing.
-[[gnu::noinline]] bool open_pattern_directory(const char* directory,
-                                              posix::DirectoryHandle* listing) {
+enum class PatternDirectory : uint8_t { opened, missing, refused };
+
+// Opens the pattern's directory for its listing, with its host path in a frame of its
+// own. Deletes stay inside the drives as writes do: a directory reached through a link that
+// leads out, or one whose place cannot be told, is not erased in, and says so here.
+[[gnu::noinline]] PatternDirectory open_pattern_directory(const char* directory,
+                                                          posix::DirectoryHandle* listing) {
     posix::HostPath place = posix::resolve_dos_path(directory);
-    return place.error == 0 && place.exists && posix::open_named_directory(place, listing) == 0;
+    if (place.error != 0 || !place.exists || posix::open_named_directory(place, listing) != 0)
+        return PatternDirectory::missing;
+    int inside = posix::directory_inside_drives(listing->fd());
+    if (inside == 0) return PatternDirectory::opened;
+    say(Message::path_not_found);
+    if (inside == EXDEV)
+        tell(directory, " (", place.host,
+             "): the directory lies outside every mapped drive (a link on the way leads "
+             "out); nothing was erased");
+    return PatternDirectory::refused;
 }
 
 // Deletes the files in the pattern's directory that its last component matches.
 void erase_files(const char* pattern) {
     posix::FixedText<PATH_MAX> directory, wanted;
     posix::DirectoryHandle listing;
-    bool found = split_pattern(pattern, &directory, &wanted) &&
-                 open_pattern_directory(directory.c_str(), &listing);
+    PatternDirectory opened = split_pattern(pattern, &directory, &wanted)
+                                  ? open_pattern_directory(directory.c_str(), &listing)
+                                  : PatternDirectory::missing;
+    if (opened == PatternDirectory::refused) return;
+    bool found = opened == PatternDirectory::opened;
     bool matched = false;
     batch.wanted = pattern_of(wanted.c_str());
     batch.after = nullptr;

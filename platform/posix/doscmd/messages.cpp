@@ -55,4 +55,18 @@ void say(Message message, const char* detail) {
     posix::write_all(1, line.c_str(), line.size());
 }
 
+void tell(const char* first, const char* second, const char* third, const char* fourth) {
+    posix::FixedText<3 * 4096> line;
+    line.append("doscmd: ");
+    const char* const parts[] = {first, second, third, fourth};
+    for (const char* part : parts) {
+        for (; *part != '\0'; ++part) {
+            unsigned char byte = static_cast<unsigned char>(*part);
+            line.append(byte < 0x20 || byte == 0x7F ? '?' : *part);
+        }
+    }
+    line.append('\n');
+    if (line.fits()) posix::write_all(2, line.c_str(), line.size());
+}
+
 }  // namespace doscmd

@@ -18,6 +18,11 @@ enum class Message {
 // standard output.
 void say(Message message, const char* detail = nullptr);
 
+// One line to standard error (LF-ended, Linux text): "doscmd: " and the parts joined, with
+// control bytes as '?'.
+void tell(const char* first, const char* second = "", const char* third = "",
+          const char* fourth = "");
+
 // What doscmd is and how it is reached, for "doscmd --help" (LF line ends).
 void show_help();
 // "doscmd 1.03" with the copyright and licence lines, for "doscmd --version".
