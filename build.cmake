@@ -4,7 +4,14 @@
 file(GLOB SERVICE_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/services/*.cpp)
 file(GLOB DOOR_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/door/*.cpp)
 file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/setup/*.cpp)
-file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/platform/posix/*.cpp)
+# The Linux stand-in, by room: drives, names and files; the terminal, the display and the
+# keyboard; processes and signals; host errors and hints (doscmd, its own program, apart).
+set(POSIX_ROOMS drives terminal process hints)
+set(POSIX_GLOBS ${TOLVA_ROOT}/platform/posix/*.cpp)
+foreach(room ${POSIX_ROOMS})
+  list(APPEND POSIX_GLOBS ${TOLVA_ROOT}/platform/posix/${room}/*.cpp)
+endforeach()
+file(GLOB POSIX_SOURCES CONFIGURE_DEPENDS ${POSIX_GLOBS})
 file(GLOB DOSCMD_SOURCES CONFIGURE_DEPENDS ${TOLVA_ROOT}/platform/posix/doscmd/*.cpp)
 
 # The language and the warnings of every build; TOLVA_WERROR makes warnings errors.

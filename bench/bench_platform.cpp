@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/terminal/terminal.h"
 #include "support/drop_file.h"
 #include "support/program_run.h"
 #include "support/temp_drive.h"

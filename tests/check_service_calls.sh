@@ -5,8 +5,9 @@
 #   door/, setup/     their own headers, services/, <stdint.h> and <stddef.h>
 #   services/         services/ as the call rule says, platform/pc.h, <stdint.h>, <stddef.h>
 #   platform/pc.h     <stdint.h> and <stddef.h>
-#   platform/posix/   platform/pc.h, its own headers and system headers; doscmd, a program
-#                     of its own, also the version (services/version.h)
+#   platform/posix/   (and its rooms drives/ terminal/ process/ hints/) platform/pc.h, its
+#                     own headers and system headers; doscmd, a program of its own, also
+#                     the version (services/version.h)
 #   platform/dos/     platform/pc.h, its own headers, <stdint.h> and <stddef.h>
 # Usage: check_service_calls.sh SOURCE_DIR
 root=${1:-.}

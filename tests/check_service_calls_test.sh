@@ -25,21 +25,24 @@ sh "$check" "$work/as_it_is" 2>"$work/errors" || fail "the tree as it is: $(cat 
 # Each case in a copy of its own, all at once: the check ends with its status in
 # case<n>/status and its report in case<n>/errors.
 cases=$(cat <<'EOF_CASES'
-services/console.cpp|"platform/posix/terminal.h"
+services/console.cpp|"platform/posix/terminal/terminal.h"
 services/channels.h|"platform/dos/dos_calls.h"
 services/usage.cpp|"door/door.h"
 services/clock.cpp|"services/channels.h"
 services/console.cpp|<stdio.h>
 door/door_main.cpp|"platform/pc.h"
 door/door.h|"setup/setup_main.h"
-setup/setup_main.cpp|"platform/posix/system.h"
+setup/setup_main.cpp|"platform/posix/process/system.h"
 setup/tolvacfg.cpp|<string>
 platform/pc.h|"services/byte_string.h"
 platform/pc.h|<string.h>
-platform/posix/files.cpp|"platform/dos/dos_calls.h"
-platform/posix/terminal.h|"services/console.h"
-platform/posix/files.cpp|"services/version.h"
-platform/dos/files.cpp|"platform/posix/dos_paths.h"
+platform/posix/drives/files.cpp|"platform/dos/dos_calls.h"
+platform/posix/terminal/terminal.h|"services/console.h"
+platform/posix/hints/host_hints.cpp|"services/messages.h"
+platform/posix/process/execute.cpp|"door/door.h"
+platform/posix/write_all.cpp|"services/statement.h"
+platform/posix/drives/files.cpp|"services/version.h"
+platform/dos/files.cpp|"platform/posix/drives/dos_paths.h"
 platform/dos/video.cpp|"services/console.h"
 platform/dos/memory.cpp|<stdlib.h>
 EOF_CASES

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/drives/dos_paths.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stdint.h>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal/key_decoder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
-#include "platform/posix/signals.h"
+#include "platform/posix/process/signals.h"
 
 namespace {
 

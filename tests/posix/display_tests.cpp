@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/posix/cp437.h"
-#include "platform/posix/display.h"
-#include "platform/posix/keyboard.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/terminal/cp437.h"
+#include "platform/posix/terminal/display.h"
+#include "platform/posix/terminal/keyboard.h"
+#include "platform/posix/terminal/terminal.h"
 #include "posix/terminal_environment.h"
 
 namespace {

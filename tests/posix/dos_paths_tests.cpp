@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/drives/dos_paths.h"
 #include "tests/posix/drive_fixture.h"
 
 namespace {

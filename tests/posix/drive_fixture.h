@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/drives/dos_paths.h"
 #include "support/temp_drive.h"
 
 class DriveFixture : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/posix/signals.h"
+#include "platform/posix/process/signals.h"
 #include "tests/posix/drive_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/terminal/terminal.h"
 #include "tests/posix/child_output.h"
 #include "tests/posix/drive_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
-#include "platform/posix/host_errors.h"
+#include "platform/posix/hints/host_errors.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/keyboard.h"
-#include "platform/posix/signals.h"
+#include "platform/posix/process/signals.h"
+#include "platform/posix/terminal/key_decoder.h"
+#include "platform/posix/terminal/keyboard.h"
 
 namespace {
 

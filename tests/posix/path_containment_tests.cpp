@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/drives/dos_paths.h"
 #include "tests/posix/drive_fixture.h"
 
 namespace {

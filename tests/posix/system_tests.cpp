@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/posix/signals.h"
-#include "platform/posix/system.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/process/signals.h"
+#include "platform/posix/process/system.h"
+#include "platform/posix/terminal/terminal.h"
 #include "posix/terminal_environment.h"
 #include "tests/posix/child_output.h"
 

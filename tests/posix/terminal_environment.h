@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/terminal_kind.h"
+#include "platform/posix/terminal/terminal_kind.h"
 
 namespace posix_test {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/terminal_kind.h"
+#include "platform/posix/terminal/terminal_kind.h"
 #include "posix/terminal_environment.h"
 
 namespace {

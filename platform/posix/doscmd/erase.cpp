@@ -12,14 +12,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/dos_paths.h"
 #include "platform/posix/doscmd/commands.h"
 #include "platform/posix/doscmd/messages.h"
 #include "platform/posix/doscmd/pattern.h"
-#include "platform/posix/drive_writes.h"
+#include "platform/posix/drives/dos_paths.h"
+#include "platform/posix/drives/drive_writes.h"
+#include "platform/posix/drives/host_directory.h"
+#include "platform/posix/drives/name_listing.h"
 #include "platform/posix/fixed_text.h"
-#include "platform/posix/host_directory.h"
-#include "platform/posix/name_listing.h"
 
 namespace doscmd {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <string.h>
 
-#include "platform/posix/dos_paths.h"
 #include "platform/posix/doscmd/commands.h"
 #include "platform/posix/doscmd/messages.h"
+#include "platform/posix/drives/dos_paths.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <string.h>
 
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/drives/dos_paths.h"
 
 namespace doscmd {
 namespace {

@@ -1,10 +1,10 @@
 // Gathered standard output (see standard_output.h).
-#include "platform/posix/standard_output.h"
+#include "platform/posix/terminal/standard_output.h"
 
 #include <errno.h>
 #include <string.h>
 
-#include "platform/posix/terminal.h"
+#include "platform/posix/terminal/terminal.h"
 #include "platform/posix/write_all.h"
 
 namespace posix {

@@ -1,7 +1,7 @@
 // Host directory listings (see name_listing.h). A kept listing is a bit per hash of the
 // upper-cased names: a clear bit proves that no name matches in any letter case; a set
 // one sends the lookup to the listing again.
-#include "platform/posix/name_listing.h"
+#include "platform/posix/drives/name_listing.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/posix/dos_paths.h"
-#include "platform/posix/host_directory.h"
+#include "platform/posix/drives/dos_paths.h"
+#include "platform/posix/drives/host_directory.h"
 
 namespace posix {
 namespace {

@@ -12,7 +12,7 @@
 #include <stdint.h>
 #include <sys/types.h>
 
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/drives/dos_paths.h"
 
 namespace posix {
 

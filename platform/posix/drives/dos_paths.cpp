@@ -1,5 +1,5 @@
 // DOS drives and names on a Linux host (see dos_paths.h).
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/drives/dos_paths.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/drives/name_listing.h"
 #include "platform/posix/fixed_text.h"
-#include "platform/posix/name_listing.h"
 
 namespace posix {
 namespace {

@@ -13,7 +13,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "platform/posix/terminal_kind.h"
+#include "platform/posix/terminal/terminal_kind.h"
 
 namespace posix {
 

@@ -23,8 +23,8 @@
 #include <sys/stat.h>
 
 #include "platform/pc.h"
+#include "platform/posix/drives/host_directory.h"
 #include "platform/posix/fixed_text.h"
-#include "platform/posix/host_directory.h"
 
 namespace posix {
 

@@ -4,12 +4,12 @@
 // child) is only wanted at first: it is put in place when the program next waits (the
 // run lock let go, line input), so that one given back and taken again in between (around
 // the interpreter) is never set at all, nor one given back at the end.
-#include "platform/posix/signals.h"
+#include "platform/posix/process/signals.h"
 
 #include <errno.h>
 #include <unistd.h>
 
-#include "platform/posix/terminal.h"
+#include "platform/posix/terminal/terminal.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Host errors as DOS answers them.
-#include "platform/posix/host_errors.h"
+#include "platform/posix/hints/host_errors.h"
 
 #include <errno.h>
 

@@ -14,16 +14,16 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
-#include "platform/posix/display.h"
-#include "platform/posix/dos_paths.h"
-#include "platform/posix/drive_writes.h"
-#include "platform/posix/host_directory.h"
-#include "platform/posix/host_errors.h"
-#include "platform/posix/host_hints.h"
-#include "platform/posix/name_listing.h"
-#include "platform/posix/run_lock.h"
-#include "platform/posix/standard_output.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/drives/dos_paths.h"
+#include "platform/posix/drives/drive_writes.h"
+#include "platform/posix/drives/host_directory.h"
+#include "platform/posix/drives/name_listing.h"
+#include "platform/posix/drives/run_lock.h"
+#include "platform/posix/hints/host_errors.h"
+#include "platform/posix/hints/host_hints.h"
+#include "platform/posix/terminal/display.h"
+#include "platform/posix/terminal/standard_output.h"
+#include "platform/posix/terminal/terminal.h"
 #include "platform/posix/write_all.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Terminal key sequences to PC keyboard BIOS key words: the tables of the standard PC
 // keyboard's scan codes and of the sequences that xterm, tmux, rxvt and the Linux
 // console send.
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal/key_decoder.h"
 
-#include "platform/posix/cp437.h"
+#include "platform/posix/terminal/cp437.h"
 
 namespace posix {
 namespace {

@@ -45,11 +45,11 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
-#include "platform/posix/cp437.h"
-#include "platform/posix/display.h"
-#include "platform/posix/keyboard.h"
-#include "platform/posix/terminal.h"
-#include "platform/posix/terminal_kind.h"
+#include "platform/posix/terminal/cp437.h"
+#include "platform/posix/terminal/display.h"
+#include "platform/posix/terminal/keyboard.h"
+#include "platform/posix/terminal/terminal.h"
+#include "platform/posix/terminal/terminal_kind.h"
 
 namespace posix {
 namespace {

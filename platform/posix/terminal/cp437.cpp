@@ -1,5 +1,5 @@
 // Code page 437: the one table of the glyphs that a PC text screen shows for each byte.
-#include "platform/posix/cp437.h"
+#include "platform/posix/terminal/cp437.h"
 
 namespace posix {
 namespace {

@@ -14,13 +14,13 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
-#include "platform/posix/display.h"
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/keyboard.h"
-#include "platform/posix/run_lock.h"
-#include "platform/posix/signals.h"
-#include "platform/posix/terminal.h"
-#include "platform/posix/terminal_kind.h"
+#include "platform/posix/drives/run_lock.h"
+#include "platform/posix/process/signals.h"
+#include "platform/posix/terminal/display.h"
+#include "platform/posix/terminal/key_decoder.h"
+#include "platform/posix/terminal/keyboard.h"
+#include "platform/posix/terminal/terminal.h"
+#include "platform/posix/terminal/terminal_kind.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "platform/pc.h"
-#include "platform/posix/command_line.h"
+#include "platform/posix/process/command_line.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // when walking up its ".." entries meets a drive's root (device and inode numbers)
 // before the host's root; links on the way do not matter, as the walk goes through the
 // directories that really hold it.
-#include "platform/posix/drive_writes.h"
+#include "platform/posix/drives/drive_writes.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/dos_paths.h"
-#include "platform/posix/host_directory.h"
+#include "platform/posix/drives/dos_paths.h"
+#include "platform/posix/drives/host_directory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "platform/posix/terminal_kind.h"
+#include "platform/posix/terminal/terminal_kind.h"
 
 namespace posix {
 

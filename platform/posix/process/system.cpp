@@ -16,16 +16,16 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
-#include "platform/posix/cp437.h"
-#include "platform/posix/display.h"
-#include "platform/posix/host_hints.h"
-#include "platform/posix/keyboard.h"
-#include "platform/posix/run_lock.h"
-#include "platform/posix/signals.h"
-#include "platform/posix/standard_output.h"
-#include "platform/posix/system.h"
-#include "platform/posix/terminal.h"
-#include "platform/posix/terminal_kind.h"
+#include "platform/posix/drives/run_lock.h"
+#include "platform/posix/hints/host_hints.h"
+#include "platform/posix/process/signals.h"
+#include "platform/posix/process/system.h"
+#include "platform/posix/terminal/cp437.h"
+#include "platform/posix/terminal/display.h"
+#include "platform/posix/terminal/keyboard.h"
+#include "platform/posix/terminal/standard_output.h"
+#include "platform/posix/terminal/terminal.h"
+#include "platform/posix/terminal/terminal_kind.h"
 #include "platform/posix/write_all.h"
 
 extern "C" char** environ;

@@ -4,7 +4,7 @@
 // locale name, or none at all, as UTF-8. Everything else, C and POSIX included, is code
 // page 437, as a Unix BBS relays it. The locale is set back to C afterwards, so that
 // nothing else the program does changes with it.
-#include "platform/posix/terminal_kind.h"
+#include "platform/posix/terminal/terminal_kind.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,5 +1,5 @@
 // Host causes (see host_causes.h).
-#include "platform/posix/host_causes.h"
+#include "platform/posix/hints/host_causes.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Host directories by descriptor (see host_directory.h).
-#include "platform/posix/host_directory.h"
+#include "platform/posix/drives/host_directory.h"
 
 #include <errno.h>
 #include <fcntl.h>

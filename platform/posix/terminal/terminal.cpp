@@ -3,7 +3,7 @@
 // per flush. Its modes, changed for the cursor query, line input and the end prompt,
 // are kept here until they are given back; a call cut short by a signal is made again.
 // A stop while they are changed gives them back, and going on sets them again.
-#include "platform/posix/terminal.h"
+#include "platform/posix/terminal/terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/posix/display.h"
-#include "platform/posix/signals.h"
-#include "platform/posix/standard_output.h"
+#include "platform/posix/process/signals.h"
+#include "platform/posix/terminal/display.h"
+#include "platform/posix/terminal/standard_output.h"
 #include "platform/posix/write_all.h"
 
 namespace posix {

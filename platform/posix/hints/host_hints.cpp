@@ -2,7 +2,7 @@
 //   <program>: <DOS path> (<host path>): <cause>; <fix>
 // (the host path left out where the lookup could not tell it) and is written with an LF,
 // as Linux text is, to standard error, or appended to the file the program was told.
-#include "platform/posix/host_hints.h"
+#include "platform/posix/hints/host_hints.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -15,12 +15,12 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
-#include "platform/posix/command_line.h"
-#include "platform/posix/drive_writes.h"
+#include "platform/posix/drives/drive_writes.h"
+#include "platform/posix/drives/host_directory.h"
 #include "platform/posix/fixed_text.h"
-#include "platform/posix/host_causes.h"
-#include "platform/posix/host_directory.h"
-#include "platform/posix/host_errors.h"
+#include "platform/posix/hints/host_causes.h"
+#include "platform/posix/hints/host_errors.h"
+#include "platform/posix/process/command_line.h"
 #include "platform/posix/write_all.h"
 
 namespace posix {

@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
-#include "platform/posix/dos_paths.h"
-#include "platform/posix/host_directory.h"
-#include "platform/posix/host_errors.h"
-#include "platform/posix/host_hints.h"
-#include "platform/posix/name_listing.h"
+#include "platform/posix/drives/dos_paths.h"
+#include "platform/posix/drives/host_directory.h"
+#include "platform/posix/drives/name_listing.h"
+#include "platform/posix/hints/host_errors.h"
+#include "platform/posix/hints/host_hints.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // child started meanwhile holds nothing and waits for nothing, and F_GETLK names the
 // holder's process. A wait tries again every few milliseconds, so a termination signal
 // (which interrupts the sleep) ends it at once: the program ends killed by that signal.
-#include "platform/posix/run_lock.h"
+#include "platform/posix/drives/run_lock.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,13 +16,13 @@
 #include <unistd.h>
 
 #include "platform/pc.h"
-#include "platform/posix/command_line.h"
-#include "platform/posix/dos_paths.h"
+#include "platform/posix/drives/dos_paths.h"
+#include "platform/posix/drives/host_directory.h"
+#include "platform/posix/drives/name_listing.h"
 #include "platform/posix/fixed_text.h"
-#include "platform/posix/host_causes.h"
-#include "platform/posix/host_directory.h"
-#include "platform/posix/name_listing.h"
-#include "platform/posix/signals.h"
+#include "platform/posix/hints/host_causes.h"
+#include "platform/posix/process/command_line.h"
+#include "platform/posix/process/signals.h"
 #include "platform/posix/write_all.h"
 
 namespace {
