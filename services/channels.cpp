@@ -44,6 +44,7 @@ struct Channel {
     uint16_t next;       // Input: index of the next byte to hand out
     bool end_of_data;    // Input: no more bytes, never cleared again
     LineEnds line_ends;  // Input: the host's line ends
+    bool on_new_line;    // Append: the file is empty or ends with a line end
 };
 
 Channel channels[channel_pool_size] = {};  // all zero, with no code run at start
@@ -95,27 +96,28 @@ void reset_buffer(Channel& channel) {
     channel.line_ends = LineEnds();
 }
 
-// The next byte into byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
-// An Input channel reads a line end of the host's text as CR LF.
-// Returns the DOS error of a failed read, 0 otherwise.
-uint16_t read_byte(Channel& channel, int& byte) {
-    byte = end_of_data;
+// The next bytes into an empty buffer; marks the end of the data at the file's end or a
+// Ctrl-Z. Returns the DOS error of a failed read, 0 otherwise.
+uint16_t fill_buffer(Channel& channel) {
     if (channel.end_of_data) return 0;
     if (channel.next == channel.count) {
         pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
         if (result.error != 0) return result.error;
         channel.next = 0;
         channel.count = result.value < buffer_size ? result.value : buffer_size;
-        if (channel.count == 0) {
-            channel.end_of_data = true;
-            return 0;
-        }
     }
+    if (channel.count == 0 || channel.buffer[channel.next] == ctrl_z) channel.end_of_data = true;
+    return 0;
+}
+
+// The next byte into byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
+// An Input channel reads a line end of the host's text as CR LF.
+// Returns the DOS error of a failed read, 0 otherwise.
+uint16_t read_byte(Channel& channel, int& byte) {
+    byte = end_of_data;
+    uint16_t error = fill_buffer(channel);
+    if (error != 0 || channel.end_of_data) return error;
     uint8_t next = channel.buffer[channel.next];
-    if (next == ctrl_z) {
-        channel.end_of_data = true;
-        return 0;
-    }
     if (channel.mode == ChannelMode::input && channel.line_ends.carriage_return_before(next)) {
         byte = carriage_return;
         return 0;
@@ -172,9 +174,22 @@ uint16_t seek(uint16_t handle, uint32_t offset, pc::SeekFrom from, uint32_t& pos
     return result.error;
 }
 
+// Whether the byte before the append position ends a line. Returns a DOS error.
+uint16_t last_byte_ends_line(Channel& channel, uint32_t position) {
+    uint32_t reached = 0;
+    uint16_t error = seek(channel.handle, position - 1, pc::SeekFrom::start, reached);
+    if (error != 0) return error;
+    uint8_t last = 0;
+    pc::DosResult read = pc::read_file(channel.handle, &last, 1);
+    if (read.error != 0) return read.error;
+    channel.on_new_line = last == line_feed || last == carriage_return;
+    return 0;
+}
+
 // Over a closing Ctrl-Z in the last 128 bytes, else at the end. Returns a DOS error.
 uint16_t position_for_append(Channel& channel) {
     uint32_t size = 0;
+    channel.on_new_line = true;
     uint16_t error = seek(channel.handle, 0, pc::SeekFrom::end, size);
     if (error != 0 || size == 0) return error;
     uint32_t position = size > append_search_bytes ? size - append_search_bytes : 0;
@@ -189,6 +204,8 @@ uint16_t position_for_append(Channel& channel) {
         if (byte == end_of_data) break;
         ++position;
     }
+    error = position == 0 ? 0 : last_byte_ends_line(channel, position);
+    if (error != 0) return error;
     error = seek(channel.handle, position, pc::SeekFrom::start, reached);
     reset_buffer(channel);
     return error;
@@ -387,6 +404,30 @@ void read_item_from(Channel& channel, ByteString& target) {
     raw.finish();
 }
 
+// The bytes up to the next line end (CR, or CR LF), the first 255 of them kept.
+void read_line_from(Channel& channel, ByteString& target) {
+    int byte = next_byte(channel);
+    if (byte == end_of_data) raise_error(RunTimeError::input_past_end_of_file);
+    uint8_t kept[raw_piece_size];
+    int16_t length = 0;
+    for (; byte != end_of_data; byte = next_byte(channel)) {
+        if (byte == carriage_return) {
+            finish_line_end(channel);
+            break;
+        }
+        if (length < raw_piece_size) kept[length++] = uint8_t(byte);
+    }
+    target = ByteString();
+    target.append(kept, length);
+}
+
+// The Input channel a line read or end-of-file test names: 54 for an Append channel.
+Channel& input_channel(int16_t number) {
+    Channel& channel = named_channel(number);
+    if (channel.mode != ChannelMode::input) raise_error(RunTimeError::bad_file_mode);
+    return channel;
+}
+
 }  // namespace
 
 void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
@@ -428,6 +469,28 @@ void read_item(int16_t number, ByteString& target) {
     if (channel.mode == ChannelMode::append) raise_error(RunTimeError::input_past_end_of_file);
     set_statement_target(channel.number);
     read_item_from(channel, target);
+}
+
+void read_line(int16_t number, ByteString& target) {
+    SERVICE_STATEMENT();
+    Channel& channel = input_channel(number);
+    set_statement_target(channel.number);
+    read_line_from(channel, target);
+}
+
+bool end_of_file(int16_t number) {
+    SERVICE_STATEMENT();
+    Channel& channel = input_channel(number);
+    uint16_t error = fill_buffer(channel);
+    if (error != 0) raise_error(file_io_error(error));
+    return channel.end_of_data;
+}
+
+bool appends_on_new_line(int16_t number) {
+    SERVICE_STATEMENT();
+    Channel& channel = named_channel(number);
+    if (channel.mode != ChannelMode::append) raise_error(RunTimeError::bad_file_mode);
+    return channel.on_new_line;
 }
 
 void select_output(int16_t number) {

@@ -465,7 +465,14 @@ const SetupCase setup_cases[] = {
     {"empty_name", "\r", "@echo off\r\n", "\r\n", "@echo off\r\nTolva\r\n"},
     {"batch_ends_with_ctrl_z", "Doe, John\r", "@echo off\r\n\x1A", "Doe, John\r\n",
      "@echo off\r\nTolva\r\n"},
-    {"batch_without_last_line_end", "Sysop\r", "@echo off", "Sysop\r\n", "@echo offTolva\r\n"},
+    {"batch_without_last_line_end", "Sysop\r", "@echo off", "Sysop\r\n", "@echo off\r\nTolva\r\n"},
+    {"batch_with_a_start_line", "Sysop\r", "@echo off\r\nTolva\r\nqd\r\n", "Sysop\r\n",
+     "@echo off\r\nTolva\r\nqd\r\n"},
+    {"start_line_in_other_case_and_blanks", "Sysop\r", "\ttOLVA  \r\n", "Sysop\r\n",
+     "\ttOLVA  \r\n"},
+    {"start_line_last_without_line_end", "Sysop\r", "qd\r\nTOLVA", "Sysop\r\n", "qd\r\nTOLVA"},
+    {"a_longer_command_is_no_start_line", "Sysop\r", "Tolva2\r\nrem Tolva\r\n", "Sysop\r\n",
+     "Tolva2\r\nrem Tolva\r\nTolva\r\n"},
     {"backspace_in_redirected_input", "Sysopx\bX\r", nullptr, "SysopX\r\n", "Tolva\r\n"},
 };
 
@@ -682,7 +689,7 @@ TEST_F(ProgramTest, BothProgramsRunTwiceInOneSessionAlike) {
     // The second door run replaced the record with one of the same form.
     EXPECT_EQ(without_time(drive.read(clr)), without_time(drive.read("FIRST.CLR")));
     EXPECT_EQ(drive.read("sysop.dat"), "Other Name\r\n");
-    EXPECT_EQ(drive.read("QDINIT.BAT"), "Tolva\r\nTolva\r\n");
+    EXPECT_EQ(drive.read("QDINIT.BAT"), "Tolva\r\n") << "the second set-up added a start line";
 }
 
 }  // namespace

@@ -46,8 +46,24 @@ TEST_F(SetupRun, StoresTheNameAndAppendsTheStartLine) {
          "@echo off\r\nqd\r\nTolva\r\n"},
         {"written over a closing Ctrl-Z", "@echo off\r\n\x1a", "A\r", "A\r\n",
          "@echo off\r\nTolva\r\n"},
-        {"joined to a last line without CR LF", "@echo off\r\nqd", "A\r", "A\r\n",
-         "@echo off\r\nqdTolva\r\n"},
+        {"a line end first after a last line without one", "@echo off\r\nqd", "A\r", "A\r\n",
+         "@echo off\r\nqd\r\nTolva\r\n"},
+        {"a line end first after a last line ended by LF alone", "qd\n", "A\r", "A\r\n",
+         "qd\nTolva\r\n"},
+        {"a line end first before a closing Ctrl-Z", "qd\x1a", "A\r", "A\r\n", "qd\r\nTolva\r\n"},
+        {"a start line already there: none added", "@echo off\r\nTolva\r\nqd\r\n", "A\r", "A\r\n",
+         "@echo off\r\nTolva\r\nqd\r\n"},
+        {"letter case and blanks around it aside", "qd\r\n  tOLVA\t\r\n", "A\r", "A\r\n",
+         "qd\r\n  tOLVA\t\r\n"},
+        {"a start line last, without a line end", "qd\r\nTOLVA", "A\r", "A\r\n", "qd\r\nTOLVA"},
+        {"a start line in LF text", "qd\ntolva\n", "A\r", "A\r\n", "qd\ntolva\n"},
+        {"other commands naming the door start nothing", "Tolva2\r\nrem Tolva\r\nTol va\r\n", "A\r",
+         "A\r\n", "Tolva2\r\nrem Tolva\r\nTol va\r\nTolva\r\n"},
+        {"a start line after a line of 300 bytes", std::string(300, 'x') + "\r\nTolva\r\n", "A\r",
+         "A\r\n", std::string(300, 'x') + "\r\nTolva\r\n"},
+        // The text after a Ctrl-Z is never read; the new line is written over it.
+        {"a start line after a Ctrl-Z is not read", "qd\r\n\x1aTolva\r\n", "A\r", "A\r\n",
+         "qd\r\nTolva\r\n\n"},
         {"a 255-byte name; the bytes beyond are refused", "-", std::string(300, 'n') + "\r",
          std::string(255, 'n') + "\r\n", "Tolva\r\n"},
     };
@@ -69,12 +85,12 @@ TEST_F(SetupRun, RedirectedOutputGetsTheInterpretersMessageThePromptAndALineEnd)
     EXPECT_EQ(run.output, "File not found\r\n" + prompt + "\r\n");
 }
 
-TEST_F(SetupRun, ASecondRunKeepsOnlyTheSecondNameAndAddsASecondStartLine) {
+TEST_F(SetupRun, ASecondRunKeepsOnlyTheSecondNameAndOneStartLine) {
     ASSERT_EQ(set_up("First\r").exit_code, 0);
     toolkit::ProgramRun second = set_up("Second\r");
     EXPECT_EQ(second.exit_code, 0);
     EXPECT_EQ(drive.read(sysop_file), "Second\r\n");
-    EXPECT_EQ(drive.read(batch_file), "Tolva\r\nTolva\r\n");
+    EXPECT_EQ(drive.read(batch_file), "Tolva\r\n");
     EXPECT_EQ(second.output, prompt + "\r\n") << "the old sysop.dat was there to erase";
 }
 
