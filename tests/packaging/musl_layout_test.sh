@@ -16,7 +16,7 @@ real_root=$(cached MUSL_ROOT "$build")
 real_include=$(cached MUSL_INCLUDE "$build")
 if [ "$(cached TOLVA_MUSL "$build")" != ON ] || [ ! -f "$real_root/libc.a" ]; then
     echo "skipped: this build is not linked against musl"
-    exit 0
+    exit 77
 fi
 
 # A layout no distribution uses: lib/ and include/ under one directory.
