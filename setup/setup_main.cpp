@@ -27,16 +27,27 @@ bool is_blank(uint8_t byte) { return byte == ' ' || byte == '\t'; }
 
 uint8_t upper_case(uint8_t byte) { return byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte; }
 
-// The line starts the door: "Tolva" in any letter case, blanks around it aside.
-bool starts_the_door(const ByteString& line) {
-    int16_t first = 0, end = line.length();
-    while (first < end && is_blank(line[first])) ++first;
-    while (end > first && is_blank(line[end - 1])) --end;
-    if (end - first != int16_t(sizeof start_line - 1)) return false;
-    for (int16_t i = first; i < end; ++i) {
-        if (upper_case(line[i]) != upper_case(uint8_t(start_line[i - first]))) return false;
+// Whether the line at index holds word (upper case), in any letter case; index moves on.
+bool skip_word(const ByteString& line, int16_t& index, const char* word) {
+    int16_t at = index;
+    for (; *word != '\0'; ++word, ++at) {
+        if (at == line.length() || upper_case(line[at]) != uint8_t(*word)) return false;
     }
+    index = at;
     return true;
+}
+
+// The line starts the door: the command TOLVA (or TOLVA.COM) in any letter case, after
+// blanks, alone or before blanks, redirections or a pipe ("Tolva <NUL").
+bool starts_the_door(const ByteString& line) {
+    int16_t index = 0;
+    while (index < line.length() && is_blank(line[index])) ++index;
+    if (index < line.length() && line[index] == '@') ++index;
+    if (!skip_word(line, index, "TOLVA")) return false;
+    skip_word(line, index, ".COM");
+    if (index == line.length()) return true;
+    uint8_t next = line[index];
+    return is_blank(next) || next == '<' || next == '>' || next == '|';
 }
 
 // Some line of the batch file (open for Append, so it is there) already starts the door.

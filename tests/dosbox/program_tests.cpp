@@ -471,6 +471,8 @@ const SetupCase setup_cases[] = {
     {"start_line_in_other_case_and_blanks", "Sysop\r", "\ttOLVA  \r\n", "Sysop\r\n",
      "\ttOLVA  \r\n"},
     {"start_line_last_without_line_end", "Sysop\r", "qd\r\nTOLVA", "Sysop\r\n", "qd\r\nTOLVA"},
+    {"start_line_from_nul", "Sysop\r", "Tolva <NUL >>TOLVA.LOG\r\n", "Sysop\r\n",
+     "Tolva <NUL >>TOLVA.LOG\r\n"},
     {"a_longer_command_is_no_start_line", "Sysop\r", "Tolva2\r\nrem Tolva\r\n", "Sysop\r\n",
      "Tolva2\r\nrem Tolva\r\nTolva\r\n"},
     {"backspace_in_redirected_input", "Sysopx\bX\r", nullptr, "SysopX\r\n", "Tolva\r\n"},
