@@ -50,8 +50,9 @@ constexpr const char* fake_naming[] = {"naming", nullptr};
 constexpr const char* fake_environment[] = {"  entry", nullptr};
 constexpr const char* fake_options[] = {"  option", nullptr};
 constexpr const char* fake_closing[] = {"closing of @", nullptr};
-constexpr pc::HostHelp fake_help = {fake_synopsis, fake_naming, fake_environment, fake_options,
-                                    fake_closing};
+constexpr const char* fake_exit_codes[] = {"exit codes of @", nullptr};
+constexpr pc::HostHelp fake_help = {fake_synopsis, fake_naming,     fake_environment,
+                                    fake_options,  fake_exit_codes, fake_closing};
 std::jmp_buf* program_end = nullptr;
 
 }  // namespace
