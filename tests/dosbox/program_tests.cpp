@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dosbox.h"
+#include "e2e/start_line_cases.h"
 #include "support/display_files.h"
 #include "support/drop_file.h"
 
@@ -466,15 +467,6 @@ const SetupCase setup_cases[] = {
     {"batch_ends_with_ctrl_z", "Doe, John\r", "@echo off\r\n\x1A", "Doe, John\r\n",
      "@echo off\r\nTolva\r\n"},
     {"batch_without_last_line_end", "Sysop\r", "@echo off", "Sysop\r\n", "@echo off\r\nTolva\r\n"},
-    {"batch_with_a_start_line", "Sysop\r", "@echo off\r\nTolva\r\nqd\r\n", "Sysop\r\n",
-     "@echo off\r\nTolva\r\nqd\r\n"},
-    {"start_line_in_other_case_and_blanks", "Sysop\r", "\ttOLVA  \r\n", "Sysop\r\n",
-     "\ttOLVA  \r\n"},
-    {"start_line_last_without_line_end", "Sysop\r", "qd\r\nTOLVA", "Sysop\r\n", "qd\r\nTOLVA"},
-    {"start_line_from_nul", "Sysop\r", "Tolva <NUL >>TOLVA.LOG\r\n", "Sysop\r\n",
-     "Tolva <NUL >>TOLVA.LOG\r\n"},
-    {"a_longer_command_is_no_start_line", "Sysop\r", "Tolva2\r\nrem Tolva\r\n", "Sysop\r\n",
-     "Tolva2\r\nrem Tolva\r\nTolva\r\n"},
     {"backspace_in_redirected_input", "Sysopx\bX\r", nullptr, "SysopX\r\n", "Tolva\r\n"},
 };
 
@@ -500,6 +492,28 @@ TEST_P(SetupRedirected, WritesTheSameFilesAsTheNativeSetup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dosbox, SetupRedirected, ::testing::ValuesIn(setup_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SetupStartLine : public ProgramTest,
+                       public ::testing::WithParamInterface<e2e::StartLineCase> {};
+
+TEST_P(SetupStartLine, AddedOnALineOfItsOwnWhereNoLineStartsTheDoor) {
+    const e2e::StartLineCase& row = GetParam();
+    write_both("QDINIT.BAT", row.before);
+    write_both("NAME.TXT", "Sysop\r");
+    link_native_interpreter();
+
+    run(dosbox::command_with_exit_code("TOLVACFG < NAME.TXT > OUT.TXT", "EL.TXT"));
+    toolkit::ProgramRun native_run =
+        dosbox::run_native(native, native_program("tolvacfg"), "", "Sysop\r");
+
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(drive.read("QDINIT.BAT"), row.after);
+    EXPECT_EQ(native_run.exit_code, 0);
+    EXPECT_EQ(native.read("QDINIT.BAT"), row.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, SetupStartLine, ::testing::ValuesIn(e2e::start_line_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Keys as KEYS.COM takes them: scan code and character, four hexadecimal digits.

@@ -9,6 +9,7 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "e2e/start_line_cases.h"
 
 namespace {
 
@@ -46,28 +47,6 @@ TEST_F(SetupRun, StoresTheNameAndAppendsTheStartLine) {
          "@echo off\r\nqd\r\nTolva\r\n"},
         {"written over a closing Ctrl-Z", "@echo off\r\n\x1a", "A\r", "A\r\n",
          "@echo off\r\nTolva\r\n"},
-        {"a line end first after a last line without one", "@echo off\r\nqd", "A\r", "A\r\n",
-         "@echo off\r\nqd\r\nTolva\r\n"},
-        {"a line end first after a last line ended by LF alone", "qd\n", "A\r", "A\r\n",
-         "qd\nTolva\r\n"},
-        {"a line end first before a closing Ctrl-Z", "qd\x1a", "A\r", "A\r\n", "qd\r\nTolva\r\n"},
-        {"a start line already there: none added", "@echo off\r\nTolva\r\nqd\r\n", "A\r", "A\r\n",
-         "@echo off\r\nTolva\r\nqd\r\n"},
-        {"letter case and blanks around it aside", "qd\r\n  tOLVA\t\r\n", "A\r", "A\r\n",
-         "qd\r\n  tOLVA\t\r\n"},
-        {"a start line last, without a line end", "qd\r\nTOLVA", "A\r", "A\r\n", "qd\r\nTOLVA"},
-        {"a start line reading from NUL", "qd\r\nTolva <NUL >>TOLVA.LOG\r\n", "A\r", "A\r\n",
-         "qd\r\nTolva <NUL >>TOLVA.LOG\r\n"},
-        {"the program's full name, silenced", "@TOLVA.COM\r\n", "A\r", "A\r\n", "@TOLVA.COM\r\n"},
-        {"a start line in LF text", "qd\ntolva\n", "A\r", "A\r\n", "qd\ntolva\n"},
-        {"other commands naming the door start nothing",
-         "Tolva2\r\nrem Tolva\r\nTol va\r\nTOLVACFG\r\nTolva.bat\r\n", "A\r", "A\r\n",
-         "Tolva2\r\nrem Tolva\r\nTol va\r\nTOLVACFG\r\nTolva.bat\r\nTolva\r\n"},
-        {"a start line after a line of 300 bytes", std::string(300, 'x') + "\r\nTolva\r\n", "A\r",
-         "A\r\n", std::string(300, 'x') + "\r\nTolva\r\n"},
-        // The text after a Ctrl-Z is never read; the new line is written over it.
-        {"a start line after a Ctrl-Z is not read", "qd\r\n\x1aTolva\r\n", "A\r", "A\r\n",
-         "qd\r\nTolva\r\n\n"},
         {"a 255-byte name; the bytes beyond are refused", "-", std::string(300, 'n') + "\r",
          std::string(255, 'n') + "\r\n", "Tolva\r\n"},
     };
@@ -79,6 +58,23 @@ TEST_F(SetupRun, StoresTheNameAndAppendsTheStartLine) {
         EXPECT_EQ(run.exit_code, 0) << c.name;
         EXPECT_EQ(fresh.read(sysop_file), c.sysop_after) << c.name;
         EXPECT_EQ(fresh.read(batch_file), c.batch_after) << c.name;
+    }
+}
+
+// The start line on a line of its own, and only where no line starts the door; on Linux
+// a line end of LF alone ends a line too.
+TEST_F(SetupRun, AddsTheStartLineOnlyWhereNoLineStartsTheDoor) {
+    std::vector<e2e::StartLineCase> cases = e2e::start_line_cases();
+    cases.push_back({"a last line ended by LF alone", "qd\n", "qd\nTolva\r\n"});
+    cases.push_back({"a start line in LF text", "qd\ntolva\n", "qd\ntolva\n"});
+    for (const e2e::StartLineCase& c : cases) {
+        e2e::Drive fresh;
+        fresh.make_directory(directory);
+        fresh.write(batch_file, c.before);
+        toolkit::ProgramRun run = fresh.run("tolvacfg", directory, "A\r");
+        EXPECT_EQ(run.exit_code, 0) << c.name;
+        EXPECT_EQ(fresh.read(sysop_file), "A\r\n") << c.name;
+        EXPECT_EQ(fresh.read(batch_file), c.after) << c.name;
     }
 }
 
