@@ -196,16 +196,23 @@ uint16_t position_for_append(Channel& channel) {
     uint32_t reached = 0;
     error = seek(channel.handle, position, pc::SeekFrom::start, reached);
     if (error != 0) return error;
+    uint32_t window_start = position;
+    int last = end_of_data;
     reset_buffer(channel);
     for (;;) {
         int byte;
         error = read_byte(channel, byte);
         if (error != 0) return error;
         if (byte == end_of_data) break;
+        last = byte;
         ++position;
     }
-    error = position == 0 ? 0 : last_byte_ends_line(channel, position);
-    if (error != 0) return error;
+    if (position > window_start) {
+        channel.on_new_line = last == line_feed || last == carriage_return;
+    } else if (position > 0) {  // a Ctrl-Z first in the bytes looked at
+        error = last_byte_ends_line(channel, position);
+        if (error != 0) return error;
+    }
     error = seek(channel.handle, position, pc::SeekFrom::start, reached);
     reset_buffer(channel);
     return error;

@@ -12,8 +12,9 @@ foreach(part ${musl_parts})
   if(NOT EXISTS ${part})
     unset(MUSL_ROOT CACHE)
     unset(MUSL_INCLUDE CACHE)
-    message(FATAL_ERROR "musl not found: no ${part} (install musl's compiler wrapper "
-                        "musl-gcc: Debian musl-tools, Fedora musl-gcc); "
+    message(FATAL_ERROR "musl not found: no ${part} (musl-gcc, musl's compiler wrapper "
+                        "from Debian's musl-tools or Fedora's musl-gcc, names where musl is; "
+                        "CMAKE_FLAGS=-DMUSL_GCC=PATH names another wrapper); "
                         "make CMAKE_FLAGS=-DTOLVA_MUSL=OFF builds on the system's C library")
   endif()
 endforeach()
