@@ -85,8 +85,10 @@ mkdir -p "$work/missing"
 if configure "$work/missing"; then
     fail "no musl: configure succeeded"
 else
-    grep -q "musl not found" "$work/missing.log" || fail "no musl: $(cat "$work/missing.log")"
-    grep -q "make CMAKE_FLAGS=-DTOLVA_MUSL=OFF" "$work/missing.log" ||
+    # CMake folds a long message over lines.
+    tr -s ' \n' '  ' < "$work/missing.log" > "$work/missing.words"
+    grep -q "musl not found" "$work/missing.words" || fail "no musl: $(cat "$work/missing.log")"
+    grep -qF "make CMAKE_FLAGS=-DTOLVA_MUSL=OFF builds" "$work/missing.words" ||
         fail "no musl: the message names no make variable: $(cat "$work/missing.log")"
 fi
 echo "ok: no musl"
