@@ -167,6 +167,7 @@ struct HostHelp {
     const char* const* naming;       // how files are named, after the program's own lines
     const char* const* environment;  // the entries read, under "Environment:"
     const char* const* options;      // under "Options:"
+    const char* const* exit_codes;   // the host's own, after the programs' exit codes
     const char* const* closing;      // after the exit codes
     const char* const* retry;        // after a wrong argument is named: where the usage is
 };

@@ -50,6 +50,7 @@ struct Channel {
     bool created;         // Append: the open made the file
     bool stored;          // Append: bytes were given to it
     uint32_t bytes_read;  // Input: bytes handed out, held to input_byte_limit
+    bool on_new_line;     // Append: the file is empty or ends with a line end
 };
 
 Channel channels[channel_pool_size] = {};  // all zero, with no code run at start
@@ -122,25 +123,27 @@ using PositionResult = pc::Result<uint32_t>;
 
 ByteResult byte_read(int byte) { return ByteResult{0, byte}; }
 
+// The next bytes into an empty buffer; marks the end of the data at the file's end or a
+// Ctrl-Z. The DOS error of a failed read, or 0.
+uint16_t fill_buffer(Channel& channel) {
+    if (channel.end_of_data) return 0;
+    if (channel.next == channel.count) {
+        pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
+        if (result.error != 0) return result.error;
+        channel.next = 0;
+        channel.count = result.value < buffer_size ? result.value : buffer_size;
+    }
+    if (channel.count == 0 || channel.buffer[channel.next] == ctrl_z) channel.end_of_data = true;
+    return 0;
+}
+
 // The next byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
 // An Input channel reads a line end of the host's text as CR LF.
 ByteResult read_byte(Channel& channel) {
+    uint16_t error = fill_buffer(channel);
+    if (error != 0) return ByteResult{error, end_of_data};
     if (channel.end_of_data) return byte_read(end_of_data);
-    if (channel.next == channel.count) {
-        pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
-        if (result.error != 0) return ByteResult{result.error, end_of_data};
-        channel.next = 0;
-        channel.count = result.value < buffer_size ? result.value : buffer_size;
-        if (channel.count == 0) {
-            channel.end_of_data = true;
-            return byte_read(end_of_data);
-        }
-    }
     uint8_t next = channel.buffer[channel.next];
-    if (next == ctrl_z) {
-        channel.end_of_data = true;
-        return byte_read(end_of_data);
-    }
     if (channel.mode == ChannelMode::input && channel.line_ends.carriage_return_before(next)) {
         return byte_read(carriage_return);
     }
@@ -207,7 +210,10 @@ PositionResult seek_to(uint16_t handle, uint32_t position) {
     return pc::seek_file(handle, int32_t(position), pc::SeekFrom::start);
 }
 
-// The first position from start on that holds no byte of the data: a Ctrl-Z or the end.
+bool ends_line(int byte) { return byte == line_feed || byte == carriage_return; }
+
+// The first position from start on that holds no byte of the data (a Ctrl-Z or the end);
+// on_new_line tells whether the data's last byte there ends a line.
 PositionResult end_of_data_from(Channel& channel, uint32_t start) {
     PositionResult reached = seek_to(channel.handle, start);
     if (reached.error != 0) return reached;
@@ -217,17 +223,35 @@ PositionResult end_of_data_from(Channel& channel, uint32_t start) {
         ByteResult read = read_byte(channel);
         if (read.error != 0) return PositionResult{read.error, 0};
         if (read.value == end_of_data) return PositionResult{0, position};
+        channel.on_new_line = ends_line(read.value);
         ++position;
     }
 }
 
+// Whether the byte before position, the data's last, ends a line: for a Ctrl-Z first in
+// the bytes that the append position is looked for in.
+uint16_t look_at_last_byte(Channel& channel, uint32_t position) {
+    PositionResult reached = seek_to(channel.handle, position - 1);
+    if (reached.error != 0) return reached.error;
+    uint8_t last = 0;
+    pc::DosResult read = pc::read_file(channel.handle, &last, 1);
+    if (read.error != 0) return read.error;
+    channel.on_new_line = ends_line(last);
+    return 0;
+}
+
 // Over a closing Ctrl-Z in the last 128 bytes, else at the end: the position reached.
 PositionResult position_for_append(Channel& channel) {
+    channel.on_new_line = true;
     PositionResult size = pc::seek_file(channel.handle, 0, pc::SeekFrom::end);
     if (size.error != 0 || size.value == 0) return size;
     uint32_t search = size.value > append_search_bytes ? size.value - append_search_bytes : 0;
     PositionResult data_end = end_of_data_from(channel, search);
     if (data_end.error != 0) return data_end;
+    if (data_end.value == search && search > 0) {
+        uint16_t error = look_at_last_byte(channel, search);
+        if (error != 0) return PositionResult{error, 0};
+    }
     PositionResult reached = seek_to(channel.handle, data_end.value);
     reset_buffer(channel);
     return reached;
@@ -436,17 +460,26 @@ void read_item_from(Channel& channel, ByteString& target) {
     raw.finish();
 }
 
-// The line's bytes joined to target one by one: a value grows in place in the string
-// space, and beyond the ByteString maximum the join raises 5.
+// The bytes up to the next line end (CR, or CR LF), the first 255 of them kept: a line
+// takes no more string space than an item's piece.
 void read_line_from(Channel& channel, ByteString& target) {
     int byte = next_byte(channel);
     if (byte == end_of_data) raise_error(RunTimeError::input_past_end_of_file);
-    target = ByteString();
+    uint8_t kept[raw_piece_size];
+    int16_t length = 0;
     for (; byte != end_of_data && byte != carriage_return; byte = next_byte(channel)) {
-        uint8_t taken = uint8_t(byte);
-        target.append(&taken, 1);
+        if (length < raw_piece_size) kept[length++] = uint8_t(byte);
     }
     if (byte == carriage_return) finish_line_end(channel);
+    target = ByteString();
+    target.append(kept, length);
+}
+
+// The Input channel a line read or end-of-file test names: 54 for an Append channel.
+Channel& input_channel(int16_t number) {
+    Channel& channel = named_channel(number);
+    if (channel.mode != ChannelMode::input) raise_error(RunTimeError::bad_file_mode);
+    return channel;
 }
 
 // An open's channel number: 52 unless valid, 55 when already open.
@@ -526,10 +559,24 @@ void read_item(int16_t number, ByteString& target) {
 
 void read_line(int16_t number, ByteString& target) {
     SERVICE_STATEMENT();
-    Channel& channel = named_channel(number);
-    if (channel.mode == ChannelMode::append) raise_error(RunTimeError::input_past_end_of_file);
+    Channel& channel = input_channel(number);
     set_statement_target(channel.number);
     read_line_from(channel, target);
+}
+
+bool end_of_file(int16_t number) {
+    SERVICE_STATEMENT();
+    Channel& channel = input_channel(number);
+    uint16_t error = fill_buffer(channel);
+    if (error != 0) raise_error(file_io_error(error));
+    return channel.end_of_data;
+}
+
+bool appends_on_new_line(int16_t number) {
+    SERVICE_STATEMENT();
+    Channel& channel = named_channel(number);
+    if (channel.mode != ChannelMode::append) raise_error(RunTimeError::bad_file_mode);
+    return channel.on_new_line;
 }
 
 void select_output(int16_t number) {

@@ -12,10 +12,15 @@ void open_channel(const ByteString& path, int16_t channel, ChannelMode mode);
 // which may lie outside the drives; it fails as open_channel's Input does.
 void open_named_channel(const ByteString& name, int16_t channel);
 void read_item(int16_t channel, ByteString& target);
-// The rest of the current line as it stands, commas and quotes included, its line end
-// (CR, CR LF, or what the host's text ends lines with) left out: 62 at the end of data,
-// 5 for a line longer than a string holds.
+// The rest of the current line as it stands, commas and quotes included, without its line
+// end (CR, CR LF, or what the host's text ends lines with), its first 255 bytes kept; at
+// the end of the data raises 62, on an Append channel 54.
 void read_line(int16_t channel, ByteString& target);
+// True when an Input channel has no more data.
+bool end_of_file(int16_t channel);
+// True when an Append channel's file is empty or ends with a line end where the new
+// text goes.
+bool appends_on_new_line(int16_t channel);
 void select_output(int16_t channel);
 void print_text(const ByteString& text);
 void print_line(const ByteString& text);
