@@ -1,6 +1,7 @@
 // The display record: a double-line box with single-line sides around the data line,
 // which runs free of the box: time, node, caller, place, port and speed, the caller's
 // four values with the bytes a BBS acts on replaced.
+#include "door/caller_list.h"
 #include "door/door.h"
 #include "services/channels.h"
 #include "services/clock.h"
@@ -58,19 +59,30 @@ ByteString time_string() {
     return ByteString::copy_of(text, sizeof text);
 }
 
-void write_display_record(int16_t channel, const ByteString& comm_port,
-                          const ByteString& connect_speed, const ByteString& caller_name,
-                          const ByteString& caller_from) {
+namespace {
+
+// The node's number in decimal (1-999) and its colon.
+void print_node(uint16_t node) {
+    uint8_t text[4];
+    int16_t length = 0;
+    if (node >= 100) text[length++] = static_cast<uint8_t>('0' + node / 100);
+    if (node >= 10) text[length++] = static_cast<uint8_t>('0' + node / 10 % 10);
+    text[length++] = static_cast<uint8_t>('0' + node % 10);
+    text[length++] = ':';
+    print_text(ByteView(text, length));
+}
+
+// The caller's data line: time, node, caller, place, port and speed.
+void print_data_line(uint16_t node, const ByteString& comm_port, const ByteString& connect_speed,
+                     const ByteString& caller_name, const ByteString& caller_from) {
     const ByteString gap3("   ");
     const ByteString gap2("  ");
-    print_box_line(channel, box_top);
-    print_box_line(channel, box_side);
-    select_output(channel);
     print_text(gap3);
     print_text(gap3);
     print_text(time_string());
     print_text(gap2);
-    print_text("NODE " DOOR_NODE ":");
+    print_text("NODE ");
+    print_node(node);
     print_caller_text(caller_name);
     print_text(gap3);
     print_text("From:");
@@ -79,6 +91,30 @@ void write_display_record(int16_t channel, const ByteString& comm_port,
     print_caller_text(comm_port);
     print_caller_text(connect_speed);
     print_line("");
+}
+
+}  // namespace
+
+BoxLines box_lines() { return {box_top.bytes, box_side.bytes, box_bottom.bytes, box_width}; }
+
+void write_display_record(int16_t channel, const ByteString& comm_port,
+                          const ByteString& connect_speed, const ByteString& caller_name,
+                          const ByteString& caller_from) {
+    print_box_line(channel, box_top);
+    print_box_line(channel, box_side);
+    select_output(channel);
+    print_data_line(1, comm_port, connect_speed, caller_name, caller_from);
+    print_box_line(channel, box_side);
+    print_box_line(channel, box_bottom);
+}
+
+void write_caller_list(int16_t channel, const Caller& caller, const char* list_source,
+                       int16_t kept_callers) {
+    print_box_line(channel, box_top);
+    print_box_line(channel, box_side);
+    select_output(channel);
+    print_data_line(caller.node, caller.port, caller.speed, caller.name, caller.town);
+    if (list_source != nullptr) print_listed_callers(list_source, kept_callers);
     print_box_line(channel, box_side);
     print_box_line(channel, box_bottom);
 }

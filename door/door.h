@@ -2,6 +2,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "door/caller.h"
 #include "services/byte_string.h"
 
 // The node the door serves: its number is in the names of the node's display files in
@@ -16,6 +17,23 @@
 void write_display_record(int16_t channel, const ByteString& comm_port,
                           const ByteString& connect_speed, const ByteString& caller_name,
                           const ByteString& caller_from);
+
+// The record's box around its data lines, with the callers kept from an older display
+// file (list_source, a full DOS path; nullptr: none) after the caller's own line.
+void write_caller_list(int16_t channel, const Caller& caller, const char* list_source,
+                       int16_t kept_callers);
+
+// The box's lines as the record writes them, each width bytes without its line end.
+struct BoxLines {
+    const uint8_t* top;
+    const uint8_t* side;
+    const uint8_t* bottom;
+    int16_t width;
+};
+BoxLines box_lines();
+
+// True for a byte of caller text that a BBS showing the display file would act on.
+bool acted_on_by_bbs(uint8_t byte);
 
 // Prints caller text to the selected output with each byte that a BBS showing the display
 // file would act on (a control byte but the tab, and @ | % ^, which open its codes) as '?'.

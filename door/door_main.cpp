@@ -1,8 +1,8 @@
 // The door's run: read the drop file and the sysop file, then either replace the node
 // display files with a record of this caller or leave them alone for the sysop.
+#include "door/display_files.h"
 #include "door/door.h"
 #include "services/channels.h"
-#include "services/command.h"
 #include "services/console.h"
 #include "services/program_frame.h"
 
@@ -38,13 +38,9 @@ void door_main() {
         end_program();
     }
 
-    run_command("ERASE " DOOR_DISPLAY_PATH ".*");
-    check_erased(DOOR_DISPLAY_PATH ".CLR");  // never a second record after the old
-    check_erased(DOOR_DISPLAY_PATH ".BBS");
-    open_channel(DOOR_DISPLAY_PATH ".CLR", 2, ChannelMode::append);
-    open_channel(DOOR_DISPLAY_PATH ".BBS", 3, ChannelMode::append);
-    write_display_record(2, comm_port, connect_speed, caller_name, caller_from);
-    write_display_record(3, comm_port, connect_speed, caller_name, caller_from);
+    Caller caller{1, static_cast<ByteString&&>(comm_port), static_cast<ByteString&&>(connect_speed),
+                  static_cast<ByteString&&>(caller_name), static_cast<ByteString&&>(caller_from)};
+    replace_display_files(caller, 1, 1);
     close_all();
     report(" Last Caller Added to " DOOR_DISPLAY_NAME " Files.");
     end_program();

@@ -68,6 +68,11 @@ DosResult close_file(uint16_t handle);                                          
 DosResult file_attributes(const char* path);
 constexpr uint16_t attribute_read_only = 0x01;
 constexpr uint16_t attribute_directory = 0x10;
+// 56h: the file at from takes the name to (full paths in one directory), never over a
+// file already there: a name that is taken fails with access denied, as DOS does.
+DosResult rename_file(const char* from, const char* to);
+// 41h: removes the file at path (never a directory).
+DosResult delete_file(const char* path);
 
 uint8_t current_drive();  // 19h: 0 = A, 1 = B, 2 = C ...
 // 47h: the current directory of a drive (1 = A, 2 = B ...) without drive or leading

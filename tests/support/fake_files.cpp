@@ -312,6 +312,40 @@ DosResult file_attributes(const char* path) {
     return {0, attributes};
 }
 
+// Within one directory, never over a name that is there (access denied, as DOS).
+DosResult rename_file(const char* from, const char* to) {
+    DosCall call = fake::new_call(Call::rename);
+    call.path = from;
+    DosResult failed;
+    if (fake::take_failure(call, failed)) return failed;
+    fake::FileSystem& fs = fake::files();
+    std::string source = fake::normalise(from), target = fake::normalise(to);
+    if (uint16_t error = fake::check_way(source)) return fake::finish(call, error);
+    auto found = fs.nodes.find(source);
+    if (found == fs.nodes.end()) return fake::finish(call, dos_file_not_found);
+    if (found->second.directory || fs.nodes.count(target) != 0 ||
+        fake::parent_of(source) != fake::parent_of(target))
+        return fake::finish(call, dos_access_denied);
+    fs.nodes[target] = found->second;
+    fs.nodes.erase(source);
+    return fake::finish(call, 0, 0);
+}
+
+DosResult delete_file(const char* path) {
+    DosCall call = fake::new_call(Call::remove);
+    call.path = path;
+    DosResult failed;
+    if (fake::take_failure(call, failed)) return failed;
+    fake::FileSystem& fs = fake::files();
+    std::string normalised = fake::normalise(path);
+    if (uint16_t error = fake::check_way(normalised)) return fake::finish(call, error);
+    auto found = fs.nodes.find(normalised);
+    if (found == fs.nodes.end()) return fake::finish(call, dos_file_not_found);
+    if (found->second.directory) return fake::finish(call, dos_access_denied);
+    fs.nodes.erase(found);
+    return fake::finish(call, 0, 0);
+}
+
 DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
     if (fake::is_standard(handle)) return fake::standard_read(handle, buffer, count);
     DosCall call = fake::new_call(Call::read);

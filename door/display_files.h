@@ -1,0 +1,12 @@
+// A node's display files, QDNODn.CLR and QDNODn.BBS in C:\QD\DISPLAY, replaced so that a
+// run stopped at any point loses no caller: each new file is written whole under a side
+// name (QDNEWn.CLR, QDNEWn.BBS, which the erase of QDNODn.* leaves), and takes its place
+// by a rename that never goes over a file, after the erase.
+#pragma once
+#include <stdint.h>
+
+#include "door/caller.h"
+
+// The node's files with the caller first and at most keep callers in all, the others
+// from the list in the node's present files (or in the side files a stopped run left).
+void replace_display_files(const Caller& caller, uint16_t node, int16_t keep);
