@@ -9,35 +9,23 @@
 
 namespace {
 
-constexpr int16_t time_length = 8;  // hh:mm:ss
+// The data line's start as a pattern: 'd' stands for a digit.
+constexpr char data_line_start[] = "      dd:dd:dd  NODE ";
+constexpr int16_t data_line_start_length = sizeof data_line_start - 1;
 constexpr int16_t max_node_digits = 3;
 
 bool is_digit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
-bool starts_with(const uint8_t* line, int16_t length, const char* text, int16_t at) {
-    for (int16_t i = 0; text[i] != 0; ++i) {
-        if (at + i >= length || line[at + i] != static_cast<uint8_t>(text[i])) return false;
-    }
-    return true;
-}
-
-// "hh:mm:ss" at at.
-bool is_time(const uint8_t* line, int16_t length, int16_t at) {
-    if (at + time_length > length) return false;
-    for (int16_t i = 0; i < time_length; ++i) {
-        bool colon_place = i == 2 || i == 5;
-        if (colon_place ? line[at + i] != ':' : !is_digit(line[at + i])) return false;
-    }
-    return true;
-}
-
 bool is_data_line(const uint8_t* line, int16_t length) {
-    if (!starts_with(line, length, "      ", 0) || !is_time(line, length, 6)) return false;
-    int16_t at = 6 + time_length;
-    if (!starts_with(line, length, "  NODE ", at)) return false;
-    at += 7;
-    int16_t digits = 0;
-    while (at < length && is_digit(line[at]) && digits <= max_node_digits) ++at, ++digits;
+    if (length <= data_line_start_length) return false;
+    for (int16_t i = 0; i < data_line_start_length; ++i) {
+        char pattern = data_line_start[i];
+        if (pattern == 'd' ? !is_digit(line[i]) : line[i] != static_cast<uint8_t>(pattern))
+            return false;
+    }
+    int16_t at = data_line_start_length;
+    while (at < length && is_digit(line[at])) ++at;
+    int16_t digits = static_cast<int16_t>(at - data_line_start_length);
     if (digits == 0 || digits > max_node_digits || at == length || line[at] != ':') return false;
     for (; at < length; ++at)
         if (acted_on_by_bbs(line[at])) return false;

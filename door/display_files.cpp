@@ -18,48 +18,45 @@
 
 namespace {
 
-constexpr int name_room = 40;
+constexpr int name_room = 28;    // C:\QD\DISPLAY\QDNODnnn.CLR
+constexpr int16_t kind_at = 16;  // NOD or NEW
+constexpr int16_t erase_room = 6 + name_room;
 
 struct NodeFiles {
     char clr[name_room], bbs[name_room];            // the display files
     char side_clr[name_room], side_bbs[name_room];  // the new files before their rename
-    char erase[name_room];                          // the interpreter's command
+    char erase[erase_room];                         // the interpreter's command
     int16_t erase_length;
 };
 
-// text from at on, NUL-ended; the new end.
-int16_t put(char* to, int16_t at, const char* text) {
-    for (int16_t i = 0; text[i] != 0; ++i) to[at++] = text[i];
-    to[at] = 0;
-    return at;
+// from to to, NUL-ended; the length.
+int16_t copy(char* to, const char* from) {
+    int16_t length = 0;
+    while ((to[length] = from[length]) != 0) ++length;
+    return length;
 }
 
-int16_t put_node(char* to, int16_t at, uint16_t node) {
-    if (node >= 100) to[at++] = static_cast<char>('0' + node / 100);
-    if (node >= 10) to[at++] = static_cast<char>('0' + node / 10 % 10);
-    to[at++] = static_cast<char>('0' + node % 10);
-    to[at] = 0;
-    return at;
+// The name of the kind (NOD, NEW) with the extension, from the node's display name.
+void name_of(char* to, const char* display_name, const char* kind, const char* extension) {
+    int16_t end = copy(to, display_name);
+    for (int16_t i = 0; i < 3; ++i) to[kind_at + i] = kind[i];
+    copy(to + end, extension);
 }
 
-void name_of(char* to, const char* base, uint16_t node, const char* extension) {
-    int16_t at = put(to, 0, "C:\\QD\\DISPLAY\\");
-    at = put(to, put_node(to, put(to, at, base), node), extension);
-}
-
-NodeFiles node_files(uint16_t node) {
-    NodeFiles files;
-    name_of(files.clr, "QDNOD", node, ".CLR");
-    name_of(files.bbs, "QDNOD", node, ".BBS");
-    name_of(files.side_clr, "QDNEW", node, ".CLR");
-    name_of(files.side_bbs, "QDNEW", node, ".BBS");
-    int16_t at = put(files.erase, 0, "ERASE ");
-    at = put(files.erase, at, files.clr);
-    files.erase_length = static_cast<int16_t>(at - 4);  // QDNODn.* in place of .CLR
-    files.erase[files.erase_length++] = '.';
-    files.erase[files.erase_length++] = '*';
-    files.erase[files.erase_length] = 0;
-    return files;
+[[gnu::noinline]] void node_files(uint16_t node, NodeFiles& files) {
+    char display_name[name_room];
+    int16_t at = copy(display_name, "C:\\QD\\DISPLAY\\QDNOD");
+    if (node >= 100) display_name[at++] = static_cast<char>('0' + node / 100);
+    if (node >= 10) display_name[at++] = static_cast<char>('0' + node / 10 % 10);
+    display_name[at++] = static_cast<char>('0' + node % 10);
+    display_name[at] = 0;
+    name_of(files.clr, display_name, "NOD", ".CLR");
+    name_of(files.bbs, display_name, "NOD", ".BBS");
+    name_of(files.side_clr, display_name, "NEW", ".CLR");
+    name_of(files.side_bbs, display_name, "NEW", ".BBS");
+    at = copy(files.erase, "ERASE ");
+    at = static_cast<int16_t>(at + copy(files.erase + at, display_name));
+    files.erase_length = static_cast<int16_t>(at + copy(files.erase + at, ".*"));
 }
 
 int16_t length_of(const char* text) {
@@ -72,7 +69,7 @@ ByteView text_of(const char* text) {
     return ByteView(reinterpret_cast<const uint8_t*>(text), length_of(text));
 }
 
-bool present(const char* full_path) {
+[[gnu::noinline]] bool present(const char* full_path) {
     LineReader reader(full_path);
     return reader.found();
 }
@@ -114,20 +111,30 @@ void write_side_file(const char* side, int16_t channel, const Caller& caller,
     close_all();
 }
 
+// One record, as the door has always written it: the erase first, then both files.
+void write_in_place(const NodeFiles& files, const Caller& caller) {
+    erase_display_files(files);
+    open_channel(text_of(files.clr), 2, ChannelMode::append);
+    open_channel(text_of(files.bbs), 3, ChannelMode::append);
+    write_caller_list(2, caller, nullptr, 0);
+    write_caller_list(3, caller, nullptr, 0);
+}
+
 }  // namespace
 
 void replace_display_files(const Caller& caller, uint16_t node, int16_t keep) {
-    NodeFiles files = node_files(node);
+    NodeFiles files;
+    node_files(node, files);
+    if (keep == 1) {
+        write_in_place(files, caller);
+        return;
+    }
     finish_stopped_run(files);
-    const char* list_source = nullptr;
-    int16_t listed = 0;
-    if (keep > 1) {
-        list_source = files.clr;
-        listed = listed_callers(files.clr);
-        if (listed == 0) {
-            list_source = files.bbs;
-            listed = listed_callers(files.bbs);
-        }
+    const char* list_source = files.clr;
+    int16_t listed = listed_callers(files.clr);
+    if (listed == 0) {
+        list_source = files.bbs;
+        listed = listed_callers(files.bbs);
     }
     int16_t kept = listed < keep - 1 ? listed : static_cast<int16_t>(keep - 1);
     write_side_file(files.side_clr, 2, caller, list_source, kept);

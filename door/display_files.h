@@ -9,4 +9,6 @@
 
 // The node's files with the caller first and at most keep callers in all, the others
 // from the list in the node's present files (or in the side files a stopped run left).
+// With keep 1 the files hold the caller alone, written as ever: erased, then written in
+// place (no side files).
 void replace_display_files(const Caller& caller, uint16_t node, int16_t keep);
