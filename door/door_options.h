@@ -13,6 +13,13 @@ struct DoorOptions {
     uint16_t display_node = 0;  // -F: the node whose display files are written; 0: node
 };
 
-// The switches of this run. A wrong switch or value is named and ends the program with
-// exit code 2 before anything is read or written.
+// Reads the door's switches, once, as the program frame's switch reader (start_program):
+// -N n, -D path, -K k, -F m in any case of the letter, the value attached or as the next
+// argument, "/X" too where the host takes it; where the host takes long options also
+// --node, --drop-file, --keep, --display-node and --hints=FILE (the host hint's line to
+// that file). A wrong switch or value is named and ends the program with exit code 2
+// before anything is read or written.
+void read_door_switches();
+
+// The switches of this run (after read_door_switches; the defaults without it).
 const DoorOptions& door_options();

@@ -1,5 +1,6 @@
 // TOLVA: the last-caller door, and its own lines of the usage.
 #include "door/door.h"
+#include "door/door_options.h"
 #include "services/program_frame.h"
 
 namespace {
@@ -16,6 +17,6 @@ constexpr const char* usage_lines[] = {
 }  // namespace
 
 int main() {
-    start_program("TOLVA   ", usage_lines);
+    start_program("TOLVA   ", usage_lines, read_door_switches);
     door_main();
 }

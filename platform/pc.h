@@ -141,17 +141,35 @@ struct HostHelp {
     const char* const* environment;  // the entries read, under "Environment:"
     const char* const* options;      // under "Options:"
     const char* const* closing;      // after the exit codes
+    const char* const* retry;        // after a wrong argument is named: where the usage is
 };
 const HostHelp& host_help();
 
-// What the command line asks of a program that takes no arguments. DOS: a tail of "/?"
-// asks for the usage, any other tail is ignored. Linux: "--help" or "-h" asks for the
-// usage, "--version" for the version, anything else is wrong.
-enum class CommandRequest : uint8_t { run, usage, version, wrong_arguments };
+// What the command line asks. DOS: a tail of "/?" asks for the usage, any other tail is
+// a run (a program with switches reads it). Linux: "--help" or "-h" asks for the usage,
+// "--version" for the version, each alone; a request with more after it is wrong;
+// arguments that start with anything else are the program's own (wrong for a program
+// that takes none).
+enum class CommandRequest : uint8_t { run, usage, version, wrong_arguments, own_arguments };
 CommandRequest command_request();
-// After wrong_arguments: names the first wrong argument on standard error and says where
-// the usage is, for the program of that name.
+// After wrong_arguments, or own_arguments for a program without switches: names the
+// first wrong argument on standard error and says where the usage is, for the program of
+// that name.
 void report_wrong_arguments(const char* program_name);
+
+// The program's arguments as the host passes them, for a program with switches of its
+// own: the arguments after the program's name (Linux), the command tail split at blanks
+// and tabs (DOS). Index 0 is the first; nullptr past the last. The texts live for the run.
+const char* program_argument(uint16_t index);
+// What the host's command line takes besides "-X": '/' as a switch character as well
+// (DOS), GNU long options "--name=value" and "--name value" (Linux).
+bool slash_switches();
+bool long_options();
+// The host's hint line of this run goes to the host file at host_path instead of standard
+// error: opened now for appending, never through a symbolic link in its last name, made
+// readable and writable by its owner only when it is missing. Where the host writes no
+// hints: dos_invalid_function.
+DosResult direct_host_hints(const char* host_path);
 
 // ---- video BIOS and text memory (int 10h, B800h/B000h) ------------------------------
 

@@ -136,13 +136,14 @@ uint8_t exit_code_of(RunTimeError error) {
     return code <= 0xFF ? static_cast<uint8_t>(code) : exit_code_beyond_byte;
 }
 
-void start_program(const char (&module_name)[9], const char* const* usage_lines) {
+void start_program(const char (&module_name)[9], const char* const* usage_lines,
+                   SwitchReader read_switches) {
     frame = Frame{};
     frame.module_name = module_name;
     start_statements(__builtin_return_address(0));
     uint16_t version = pc::dos_version();
     if (version < version_2_00) pc::exit_program(0);
-    answer_command_line(module_name, usage_lines);
+    answer_command_line(module_name, usage_lines, read_switches);
     announce_no87();
     if (version < version_2_10) raise_error(RunTimeError::requires_dos_2_10);
     pc::take_handlers();

@@ -7,7 +7,7 @@
 // stop_on_break), and the end sequence then calls down into channels and console and
 // never returns. tests/check_service_calls.sh holds the includes to this.
 //
-//   door:           program_frame channels command console clock version file_names line_reader
+//   door:  program_frame channels command console clock version usage file_names line_reader
 //   setup:          program_frame channels command console keyboard
 //   program_frame:  channels console string_space messages environment dos_errors statement usage
 //   command:        console environment dos_errors statement string_space
@@ -32,15 +32,18 @@
 #include <stdint.h>
 
 #include "services/run_time_error.h"
+#include "services/usage.h"
 
 // No usage lines of the program's own (the list of them ends with nullptr).
 inline constexpr const char* no_usage_lines[] = {nullptr};
 
 // Before the main routine: version checks, the command line (a request for the usage or
-// the version ends the program here), handlers, console, memory, string space.
-// module_name is the eight bytes that error reports name; usage_lines are the program's
-// own lines of its usage, which the frame shows between the host's.
-void start_program(const char (&module_name)[9], const char* const* usage_lines = no_usage_lines);
+// the version ends the program here, and so does a wrong switch), handlers, console,
+// memory, string space. module_name is the eight bytes that error reports name;
+// usage_lines are the program's own lines of its usage, which the frame shows between the
+// host's; read_switches reads the program's own switches (usage.h) before anything else.
+void start_program(const char (&module_name)[9], const char* const* usage_lines = no_usage_lines,
+                   SwitchReader read_switches = nullptr);
 
 // Each ends with the end sequence and an exit code: 0 for end_program and the break stop,
 // the error's number after a report, 255 for a number beyond a byte (start-up failures,

@@ -101,12 +101,34 @@ void write_version(uint16_t handle, const ProgramName& name) {
     write_texts(handle, name, texts, 1);
 }
 
+// The program whose switches are being read, for the report of a wrong one.
+ProgramName reading_program;
+
+constexpr uint16_t standard_error = 2;
+constexpr int argument_shown_most = 200;
+
+void put_cut(Output& out, const char* text, int most) {
+    char one[2] = {0, 0};
+    for (int i = 0; i < most && text[i] != 0; ++i) {
+        one[0] = text[i];
+        put(out, one);
+    }
+}
+
 }  // namespace
 
-void answer_command_line(const char (&module_name)[9], Lines program_lines) {
+void answer_command_line(const char (&module_name)[9], Lines program_lines,
+                         SwitchReader read_switches) {
     pc::CommandRequest request = pc::command_request();
-    if (request == pc::CommandRequest::run) return;
     ProgramName name = name_of(module_name);
+    bool own_switches = read_switches != nullptr && (request == pc::CommandRequest::run ||
+                                                     request == pc::CommandRequest::own_arguments);
+    if (own_switches) {
+        reading_program = name;
+        read_switches();
+        return;
+    }
+    if (request == pc::CommandRequest::run) return;
     switch (request) {
     case pc::CommandRequest::usage:
         write_usage(standard_output, name, program_lines);
@@ -114,4 +136,27 @@ void answer_command_line(const char (&module_name)[9], Lines program_lines) {
     case pc::CommandRequest::version: write_version(standard_output, name); pc::exit_program(0);
     default: pc::report_wrong_arguments(name.text); pc::exit_program(wrong_arguments_exit_code);
     }
+}
+
+const char* command_argument(uint16_t index) { return pc::program_argument(index); }
+bool host_takes_slash_switches() { return pc::slash_switches(); }
+bool host_takes_long_options() { return pc::long_options(); }
+
+void reject_argument(const char* before, const char* argument, const char* after) {
+    output.handle = standard_error;
+    output.count = 0;
+    put(output, reading_program.text);
+    put(output, ": ");
+    put(output, before);
+    put_cut(output, argument, argument_shown_most);
+    put(output, after);
+    put(output, pc::text_line_end());
+    put_lines(output, reading_program, pc::host_help().retry);
+    flush(output);
+    pc::exit_program(wrong_arguments_exit_code);
+}
+
+void send_host_hints_to(const char* host_path) {
+    if (pc::direct_host_hints(host_path).error != 0)
+        reject_argument("cannot append host hints to '", host_path, "'");
 }

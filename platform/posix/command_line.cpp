@@ -1,6 +1,6 @@
-// The command line on Linux. The programs take no arguments: "--help" or "-h" asks for
-// the usage, "--version" for the version, anything else is wrong and is named on
-// standard error. The arguments are caught by the platform's entry, which the C
+// The command line on Linux. "--help" or "-h" asks for the usage, "--version" for the
+// version; for a program without switches of its own anything else is wrong and is named
+// on standard error. The arguments are caught by the platform's entry, which the C
 // library's start calls in place of the program's main (linked with --wrap=main; the
 // programs' main takes none).
 #include <string.h>
@@ -58,8 +58,14 @@ const char* posix::program_name() {
     return slash != nullptr ? slash + 1 : arguments[0];
 }
 
+const char* pc::program_argument(uint16_t index) {
+    return index + 1 < argument_count ? arguments[index + 1] : nullptr;
+}
+
 pc::CommandRequest pc::command_request() {
     if (argument_count <= 1) return CommandRequest::run;
+    if (request_of(arguments[1]) == CommandRequest::wrong_arguments)
+        return CommandRequest::own_arguments;
     if (first_wrong_argument() != 0) return CommandRequest::wrong_arguments;
     return request_of(arguments[1]);
 }

@@ -1,7 +1,7 @@
 // Host hints (see host_hints.h). A hint reads
 //   <program>: <DOS path> (<host path>): <cause>; <fix>
 // (the host path left out where the lookup could not tell it) and is written with an LF,
-// as Linux text is, to standard error.
+// as Linux text is, to standard error, or appended to the file the program was told.
 #include "platform/posix/host_hints.h"
 
 #include <errno.h>
@@ -17,6 +17,7 @@
 #include "platform/posix/command_line.h"
 #include "platform/posix/fixed_text.h"
 #include "platform/posix/host_causes.h"
+#include "platform/posix/host_errors.h"
 #include "platform/posix/write_all.h"
 
 namespace posix {
@@ -29,6 +30,7 @@ using Line = FixedText<3 * PATH_MAX>;
 Line hint;           // the pending hint; empty: none
 Line written_names;  // names of files written in the current drive's root, ", " between
 bool ended = false;  // the line of this run has been written
+int hint_fd = 2;     // where the line goes: standard error, or the hints file
 
 void add(Line& line, const char* text) {
     for (; *text != '\0'; ++text) {
@@ -519,7 +521,23 @@ void write_host_hint(bool failed) {
     }
     hint.clear();
     line.append('\n');
-    if (line.fits()) write_all(2, line.c_str(), line.size());
+    if (line.fits()) write_all(hint_fd, line.c_str(), line.size());
 }
 
 }  // namespace posix
+
+// Opened without waiting (a FIFO without a reader fails at once), then held to a regular
+// file, so that the one line can only land in a file.
+pc::DosResult pc::direct_host_hints(const char* host_path) {
+    int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(host_path, flags, 0600);
+    if (fd < 0) return posix::failure_from_errno(errno);
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return posix::failure(dos_access_denied);
+    }
+    if (posix::hint_fd != 2) close(posix::hint_fd);
+    posix::hint_fd = fd;
+    return posix::success(0);
+}

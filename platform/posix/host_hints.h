@@ -1,11 +1,11 @@
 // Host hints: when a run fails because of the host's set-up (a drive without a mapping or
 // whose root is missing, a working directory outside the drives, a missing interpreter or
 // file, a file that is no regular file, a permission, a limit of open files), one line on
-// standard error says what the DOS path stood for on the host, the cause (the errno by
-// name) and what to fix. The calls that look up and open DOS paths note a hint or clear
-// it; only a run that ends with a nonzero exit code writes the one still pending, so a
-// failure the program recovers from (an Append open that creates the missing file) says
-// nothing. A run that ends well but wrote files in the root of the current drive because
+// standard error (or in the hints file the program was told) says what the DOS path stood
+// for on the host, the cause (the errno by name) and what to fix. The calls that look up and open
+// DOS paths note a hint or clear it; only a run that ends with a nonzero exit code writes the one
+// still pending, so a failure the program recovers from (an Append open that creates the missing
+// file) says nothing. A run that ends well but wrote files in the root of the current drive because
 // its working directory lies outside every drive says where they went instead.
 // Never more than one line per run; host names are written with control bytes as '?'.
 #pragma once

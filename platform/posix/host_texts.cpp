@@ -25,8 +25,9 @@ constexpr const char* options[] = {
     nullptr,
 };
 constexpr const char* closing[] = {"See @(1).", nullptr};
+constexpr const char* retry[] = {"Try '@ --help' for more information.", nullptr};
 
-constexpr pc::HostHelp help = {synopsis, naming, environment, options, closing};
+constexpr pc::HostHelp help = {synopsis, naming, environment, options, closing, retry};
 
 }  // namespace
 
@@ -34,3 +35,5 @@ bool pc::lone_line_feed_ends_line() { return true; }
 const char* pc::text_line_end() { return "\n"; }
 bool pc::lower_case_program_names() { return true; }
 const pc::HostHelp& pc::host_help() { return help; }
+bool pc::slash_switches() { return false; }
+bool pc::long_options() { return true; }

@@ -748,19 +748,56 @@ TEST(ProgramFiles, CarryNoLinuxHelpText) {
         ASSERT_FALSE(bytes.empty()) << program;
         EXPECT_NE(bytes.find("Usage: @ [/?]"), std::string::npos) << program << ": DOS usage";
         for (const char* linux_text : {"DOS_DRIVE_", "doscmd", "--help", "--version", "See @(1)",
-                                       "unknown option", "Files are named by DOS paths"})
+                                       "Try '@", "Files are named by DOS paths"})
             EXPECT_EQ(bytes.find(linux_text), std::string::npos) << program << ": " << linux_text;
     }
 }
 
-TEST_F(ProgramTest, AnyOtherTailIsIgnored) {
+// A wrong tail: the door names the first wrong switch or value on the console (standard
+// error) and ends with 2, and no file is read or written; the report stays unwritten.
+TEST_F(ProgramTest, AWrongTailIsNamedAndTouchesNothing) {
     drive.write("DOOR.SYS", toolkit::drop_file("John Doe", "Home", "14400", drop_lines));
     drive.write("SYSOP.dat", "Sysop Name\r\n");
     drive.make_directory(display_directory);
     drive.write(clr, "old\r\n");
     drive.write(bbs, "old\r\n");
-    run(dosbox::command_with_exit_code("TOLVA --help > OUT.TXT", "EL.TXT"));
-    EXPECT_EQ(drive.read("OUT.TXT"), "\xFE" + added + "\r\n");
-    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
-    EXPECT_NE(drive.read(clr).find("NODE 1:John Doe"), std::string::npos) << drive.read(clr);
+    struct Case {
+        const char* tail;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"--help", "TOLVA: unknown option '--help'"},
+        {"-N 0", "TOLVA: invalid node '0' (a number from 1 to 999)"},
+        {"/n1000", "TOLVA: invalid node '1000' (a number from 1 to 999)"},
+        {"/N x", "TOLVA: invalid node 'x' (a number from 1 to 999)"},
+        {"-N 2 -D", "TOLVA: option '-D' needs a value"},
+        {"/K 100", "TOLVA: invalid number of callers to keep '100' (a number from 1 to 99)"},
+        {"/F0", "TOLVA: invalid display node '0' (a number from 1 to 999)"},
+        {"/X", "TOLVA: unknown option '/X'"},
+        {"NODE2", "TOLVA: unexpected argument 'NODE2'"},
+    };
+    std::vector<std::string> batch = {"@echo off"};
+    int number = 0;
+    for (const Case& c : cases) {
+        std::string n = std::to_string(++number);
+        batch.push_back("cls");
+        dosbox::add_command_with_exit_code(
+            batch, std::string("TOLVA ") + c.tail + " > O" + n + ".TXT", "E" + n + ".TXT");
+        batch.push_back("SCRDUMP");
+        batch.push_back("ren SCREEN.DAT S" + n + ".DAT");
+    }
+    run(batch);
+    number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        std::string n = std::to_string(++number);
+        EXPECT_EQ(dosbox::exit_code(drive, "E" + n + ".TXT"), 2);
+        EXPECT_EQ(drive.read("O" + n + ".TXT"), "") << "no report";
+        std::string screen = drive.read("S" + n + ".DAT");
+        ASSERT_EQ(screen.size(), 4000u);
+        EXPECT_EQ(screen_row(screen, 0), padded(c.line));
+        EXPECT_EQ(screen_row(screen, 1), padded(""));
+    }
+    EXPECT_EQ(drive.read(clr), "old\r\n");
+    EXPECT_EQ(drive.read(bbs), "old\r\n");
 }

@@ -27,6 +27,9 @@ struct SystemState {
     std::string standard_input;
     fake::Host host = fake::Host::dos;
     pc::CommandRequest command_request = pc::CommandRequest::run;
+    std::vector<std::string> arguments;
+    std::vector<std::string> hint_files;
+    uint16_t hints_result = 0;
     size_t input_position = 0;
     bool break_checking = true;
     bool handlers_taken = false;
@@ -50,8 +53,9 @@ constexpr const char* fake_naming[] = {"naming", nullptr};
 constexpr const char* fake_environment[] = {"  entry", nullptr};
 constexpr const char* fake_options[] = {"  option", nullptr};
 constexpr const char* fake_closing[] = {"closing of @", nullptr};
-constexpr pc::HostHelp fake_help = {fake_synopsis, fake_naming, fake_environment, fake_options,
-                                    fake_closing};
+constexpr const char* fake_retry[] = {"retry of @", nullptr};
+constexpr pc::HostHelp fake_help = {fake_synopsis, fake_naming,  fake_environment,
+                                    fake_options,  fake_closing, fake_retry};
 std::jmp_buf* program_end = nullptr;
 
 }  // namespace
@@ -113,6 +117,9 @@ pc::DosResult standard_write(uint16_t handle, const void* buffer, uint16_t count
 std::string& standard_error() { return state.standard_error; }
 void set_host(Host host) { state.host = host; }
 void set_command_request(pc::CommandRequest request) { state.command_request = request; }
+void set_arguments(const std::vector<std::string>& arguments) { state.arguments = arguments; }
+void set_host_hints_result(uint16_t dos_error) { state.hints_result = dos_error; }
+const std::vector<std::string>& host_hint_files() { return state.hint_files; }
 
 bool break_checking_now() { return state.break_checking; }
 bool handlers_taken() { return state.handlers_taken; }
@@ -201,6 +208,15 @@ const HostHelp& host_help() { return fake_help; }
 CommandRequest command_request() { return state.command_request; }
 void report_wrong_arguments(const char* program_name) {
     state.standard_error += std::string("wrong argument for ") + program_name + "\n";
+}
+const char* program_argument(uint16_t index) {
+    return index < state.arguments.size() ? state.arguments[index].c_str() : nullptr;
+}
+bool slash_switches() { return state.host == fake::Host::dos; }
+bool long_options() { return state.host == fake::Host::linux_host; }
+DosResult direct_host_hints(const char* host_path) {
+    state.hint_files.push_back(host_path);
+    return {state.hints_result, 0};
 }
 
 void exit_program(uint8_t code) {

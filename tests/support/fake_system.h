@@ -36,6 +36,12 @@ std::string& standard_error();
 enum class Host { dos, linux_host };
 void set_host(Host host);
 void set_command_request(pc::CommandRequest request);
+// The program's arguments (program_argument); '/' switches on DOS, long options on Linux.
+// The host's lines after a wrong argument: "retry of @".
+void set_arguments(const std::vector<std::string>& arguments);
+// direct_host_hints records every path it is given and answers with this DOS error.
+void set_host_hints_result(uint16_t dos_error);
+const std::vector<std::string>& host_hint_files();
 // Standard input bytes that reads of handle 0 return (when redirected).
 void set_standard_input(const std::string& bytes);
 // The handle side of fake_files forwards handles 0 to 2 here.

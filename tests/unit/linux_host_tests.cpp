@@ -249,6 +249,8 @@ TEST(CommandLineAnswer, UsageAndVersionEndTheProgramBeforeAnythingElse) {
          version_of("tolvacfg", "\n"), ""},
         {"Linux wrong arguments", linux_host, CommandRequest::wrong_arguments, true, 2, "",
          "wrong argument for tolvacfg\n"},
+        {"Linux set-up with an argument of its own", linux_host, CommandRequest::own_arguments,
+         true, 2, "", "wrong argument for tolvacfg\n"},
         {"DOS /?", dos, CommandRequest::usage, false, 0, usage_of("TOLVA", "\r\n"), ""},
         {"DOS /? for the set-up", dos, CommandRequest::usage, true, 0, usage_of("TOLVACFG", "\r\n"),
          ""},
