@@ -39,8 +39,8 @@ bool is_line(const LineRead& read, const uint8_t* line, const uint8_t* expected,
     return true;
 }
 
-// Walks the box; with print, prints the first count data lines on the way.
-int16_t walk_list(const char* full_path, bool print, int16_t count) {
+// Walks the box; with a channel (not 0), prints the first count data lines to it on the way.
+int16_t walk_list(const char* full_path, int16_t channel, int16_t count) {
     LineReader reader(full_path);
     uint8_t line[listed_line_room];
     const BoxLines box = box_lines();
@@ -54,15 +54,18 @@ int16_t walk_list(const char* full_path, bool print, int16_t count) {
             return bottom && !after && data_lines > 0 ? data_lines : 0;
         }
         if (read.kind != LineKind::line || !is_data_line(line, read.length)) return 0;
-        if (print && data_lines < count) print_line(ByteView(line, read.length));
+        if (channel != 0 && data_lines < count) {
+            select_output(channel);  // each file statement ends the last one's target
+            print_line(ByteView(line, read.length));
+        }
     }
     return 0;
 }
 
 }  // namespace
 
-int16_t listed_callers(const char* full_path) { return walk_list(full_path, false, 0); }
+int16_t listed_callers(const char* full_path) { return walk_list(full_path, 0, 0); }
 
-void print_listed_callers(const char* full_path, int16_t count) {
-    if (count > 0) walk_list(full_path, true, count);
+void print_listed_callers(const char* full_path, int16_t count, int16_t channel) {
+    if (count > 0) walk_list(full_path, channel, count);
 }

@@ -12,5 +12,5 @@ constexpr int16_t listed_line_room = 255;  // the longest data line taken back
 // nothing after the box); 0 for any other file, and for none.
 int16_t listed_callers(const char* full_path);
 
-// The first count data lines of that file, each printed as a line to the selected output.
-void print_listed_callers(const char* full_path, int16_t count);
+// The first count data lines of that file, each printed as a line to the open channel.
+void print_listed_callers(const char* full_path, int16_t count, int16_t channel);

@@ -114,7 +114,7 @@ void write_caller_list(int16_t channel, const Caller& caller, const char* list_s
     print_box_line(channel, box_side);
     select_output(channel);
     print_data_line(caller.node, caller.port, caller.speed, caller.name, caller.town);
-    if (list_source != nullptr) print_listed_callers(list_source, kept_callers);
+    if (list_source != nullptr) print_listed_callers(list_source, kept_callers, channel);
     print_box_line(channel, box_side);
     print_box_line(channel, box_bottom);
 }

@@ -2,6 +2,7 @@
 // display files with a record of this caller or leave them alone for the sysop.
 #include "door/display_files.h"
 #include "door/door.h"
+#include "door/door_options.h"
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/program_frame.h"
@@ -38,9 +39,12 @@ void door_main() {
         end_program();
     }
 
-    Caller caller{1, static_cast<ByteString&&>(comm_port), static_cast<ByteString&&>(connect_speed),
-                  static_cast<ByteString&&>(caller_name), static_cast<ByteString&&>(caller_from)};
-    replace_display_files(caller, 1, 1);
+    const DoorOptions& options = door_options();
+    Caller caller{options.node, static_cast<ByteString&&>(comm_port),
+                  static_cast<ByteString&&>(connect_speed), static_cast<ByteString&&>(caller_name),
+                  static_cast<ByteString&&>(caller_from)};
+    uint16_t display_node = options.display_node != 0 ? options.display_node : options.node;
+    replace_display_files(caller, display_node, options.keep);
     close_all();
     report(" Last Caller Added to " DOOR_DISPLAY_NAME " Files.");
     end_program();
