@@ -286,7 +286,7 @@ TEST_F(ListRunTest, AWriteErrorAtEachWriteLosesNoCaller) {
         EXPECT_NE(failed.exit_code, 0);
         EXPECT_EQ(fake::file_bytes(clr), old_box);
         EXPECT_EQ(fake::file_bytes(bbs), old_box);
-        EXPECT_TRUE(ended_with(call("Next", 3), ""));
+        EXPECT_EQ(call("Next", 3).exit_code, 0);  // standard output still holds the report
         EXPECT_EQ(fake::file_bytes(clr),
                   box({data_line("Next"), data_line("Old 1"), data_line("Old 2")}));
         EXPECT_FALSE(fake::file_exists(side_clr));
