@@ -108,6 +108,14 @@ uint16_t check_way(const std::string& normalised) {
     return 0;
 }
 
+// The entry (file or directory) at normalised: 0 with found at it, or the DOS error of
+// its missing way or of its absence.
+uint16_t find_entry(const std::string& normalised, std::map<std::string, Node>::iterator& found) {
+    if (uint16_t error = check_way(normalised)) return error;
+    found = files().nodes.find(normalised);
+    return found == files().nodes.end() ? pc::dos_file_not_found : 0;
+}
+
 void make_way(const std::string& normalised) {
     FileSystem& fs = files();
     fs.add_drive(normalised[0]);
@@ -320,9 +328,8 @@ DosResult rename_file(const char* from, const char* to) {
     if (fake::take_failure(call, failed)) return failed;
     fake::FileSystem& fs = fake::files();
     std::string source = fake::normalise(from), target = fake::normalise(to);
-    if (uint16_t error = fake::check_way(source)) return fake::finish(call, error);
-    auto found = fs.nodes.find(source);
-    if (found == fs.nodes.end()) return fake::finish(call, dos_file_not_found);
+    std::map<std::string, fake::Node>::iterator found;
+    if (uint16_t error = fake::find_entry(source, found)) return fake::finish(call, error);
     if (found->second.directory || fs.nodes.count(target) != 0 ||
         fake::parent_of(source) != fake::parent_of(target))
         return fake::finish(call, dos_access_denied);
@@ -336,13 +343,11 @@ DosResult delete_file(const char* path) {
     call.path = path;
     DosResult failed;
     if (fake::take_failure(call, failed)) return failed;
-    fake::FileSystem& fs = fake::files();
-    std::string normalised = fake::normalise(path);
-    if (uint16_t error = fake::check_way(normalised)) return fake::finish(call, error);
-    auto found = fs.nodes.find(normalised);
-    if (found == fs.nodes.end()) return fake::finish(call, dos_file_not_found);
+    std::map<std::string, fake::Node>::iterator found;
+    if (uint16_t error = fake::find_entry(fake::normalise(path), found))
+        return fake::finish(call, error);
     if (found->second.directory) return fake::finish(call, dos_access_denied);
-    fs.nodes.erase(found);
+    fake::files().nodes.erase(found);
     return fake::finish(call, 0, 0);
 }
 
