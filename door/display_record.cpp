@@ -73,8 +73,7 @@ void print_node(uint16_t node) {
 }
 
 // The caller's data line: time, node, caller, place, port and speed.
-void print_data_line(uint16_t node, const ByteString& comm_port, const ByteString& connect_speed,
-                     const ByteString& caller_name, const ByteString& caller_from) {
+void print_data_line(const Caller& caller) {
     const ByteString gap3("   ");
     const ByteString gap2("  ");
     print_text(gap3);
@@ -82,14 +81,14 @@ void print_data_line(uint16_t node, const ByteString& comm_port, const ByteStrin
     print_text(time_string());
     print_text(gap2);
     print_text("NODE ");
-    print_node(node);
-    print_caller_text(caller_name);
+    print_node(caller.node);
+    print_caller_text(caller.name);
     print_text(gap3);
     print_text("From:");
-    print_caller_text(caller_from);
+    print_caller_text(caller.town);
     print_text(gap3);
-    print_caller_text(comm_port);
-    print_caller_text(connect_speed);
+    print_caller_text(caller.port);
+    print_caller_text(caller.speed);
     print_line("");
 }
 
@@ -97,23 +96,12 @@ void print_data_line(uint16_t node, const ByteString& comm_port, const ByteStrin
 
 BoxLines box_lines() { return {box_top.bytes, box_side.bytes, box_bottom.bytes, box_width}; }
 
-void write_display_record(int16_t channel, const ByteString& comm_port,
-                          const ByteString& connect_speed, const ByteString& caller_name,
-                          const ByteString& caller_from) {
-    print_box_line(channel, box_top);
-    print_box_line(channel, box_side);
-    select_output(channel);
-    print_data_line(1, comm_port, connect_speed, caller_name, caller_from);
-    print_box_line(channel, box_side);
-    print_box_line(channel, box_bottom);
-}
-
 void write_caller_list(int16_t channel, const Caller& caller, const char* list_source,
                        int16_t kept_callers) {
     print_box_line(channel, box_top);
     print_box_line(channel, box_side);
     select_output(channel);
-    print_data_line(caller.node, caller.port, caller.speed, caller.name, caller.town);
+    print_data_line(caller);
     if (list_source != nullptr) print_listed_callers(list_source, kept_callers, channel);
     print_box_line(channel, box_side);
     print_box_line(channel, box_bottom);

@@ -13,13 +13,9 @@
 
 [[noreturn]] void door_main();
 
-// The five-line boxed entry about the caller, printed to an open Append channel.
-void write_display_record(int16_t channel, const ByteString& comm_port,
-                          const ByteString& connect_speed, const ByteString& caller_name,
-                          const ByteString& caller_from);
-
-// The record's box around its data lines, with the callers kept from an older display
-// file (list_source, a full DOS path; nullptr: none) after the caller's own line.
+// The record, printed to an open Append channel: the box around the caller's data line
+// and after it the first kept_callers data lines of an older display file (list_source,
+// a full DOS path; nullptr: none). With none, the five lines of the single record.
 void write_caller_list(int16_t channel, const Caller& caller, const char* list_source,
                        int16_t kept_callers);
 

@@ -19,16 +19,13 @@ const std::string bbs = "QD\\DISPLAY\\QDNOD1.BBS";
 
 // The names on the data lines of a whole box, newest first; {"<not a list>"} otherwise.
 std::vector<std::string> listed(const std::string& file) {
-    std::string head = e2e::box_top + "\r\n" + e2e::box_side + "\r\n";
-    std::string tail = e2e::box_side + "\r\n" + e2e::box_bottom + "\r\n";
-    if (file.size() < head.size() + tail.size() || file.compare(0, head.size(), head) != 0 ||
-        file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
-        return {"<not a list>"};
-    std::regex line("      [0-9]{2}:[0-9]{2}:[0-9]{2}  NODE 1:(.*)   From:Home   COM1:14400\r\n");
-    std::string body = file.substr(head.size(), file.size() - head.size() - tail.size());
+    std::regex line("      [0-9]{2}:[0-9]{2}:[0-9]{2}  NODE 1:(.*)   From:Home   COM1:14400");
     std::vector<std::string> names;
-    for (std::sregex_iterator it(body.begin(), body.end(), line), end; it != end; ++it)
-        names.push_back((*it)[1]);
+    for (const std::string& text : e2e::box_data_lines(file)) {
+        std::smatch match;
+        if (!std::regex_match(text, match, line)) return {"<not a list>"};
+        names.push_back(match[1]);
+    }
     return names;
 }
 

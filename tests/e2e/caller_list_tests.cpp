@@ -42,28 +42,17 @@ toolkit::ProgramRun call(const e2e::Drive& drive, int node, const std::string& c
     return drive.run("tolva", node_of(node), "", {}, switches);
 }
 
-// The callers (node and name) of a display file that is one whole box, newest first;
-// nullopt-like: {"<not a list>"} for any other file.
+// The callers (node:name) of a display file that is one whole box, newest first;
+// {"<not a list>"} for any other file.
 std::vector<std::string> listed(const std::string& file) {
     std::regex line(
         "      [0-9]{2}:[0-9]{2}:[0-9]{2}  NODE ([0-9]+):(.*)   From:Oslo   "
         "COM1:38400");
-    std::string head = e2e::box_top + "\r\n" + e2e::box_side + "\r\n";
-    std::string tail = e2e::box_side + "\r\n" + e2e::box_bottom + "\r\n";
-    if (file.size() < head.size() + tail.size() || file.compare(0, head.size(), head) != 0 ||
-        file.compare(file.size() - tail.size(), tail.size(), tail) != 0)
-        return {"<not a list>"};
-    std::string body = file.substr(head.size(), file.size() - head.size() - tail.size());
     std::vector<std::string> callers;
-    size_t at = 0;
-    while (at < body.size()) {
-        size_t end = body.find("\r\n", at);
+    for (const std::string& text : e2e::box_data_lines(file)) {
         std::smatch match;
-        std::string text = body.substr(at, end == std::string::npos ? end : end - at);
-        if (end == std::string::npos || !std::regex_match(text, match, line))
-            return {"<not a list>"};
+        if (!std::regex_match(text, match, line)) return {"<not a list>"};
         callers.push_back(match[1].str() + ":" + match[2].str());
-        at = end + 2;
     }
     return callers;
 }

@@ -121,8 +121,12 @@ TEST_P(DisplayRecordTest, WritesTheRecordBytes) {
     const RecordCase& row = GetParam();
     Outcome outcome = run_door([&] {
         open_channel(bytes_of(clr), 2, ChannelMode::append);
-        write_display_record(2, bytes_of(row.port), bytes_of(row.speed), bytes_of(row.caller),
-                             bytes_of(row.from));
+        Caller caller{1, {}, {}, {}, {}};
+        caller.port = bytes_of(row.port);
+        caller.speed = bytes_of(row.speed);
+        caller.name = bytes_of(row.caller);
+        caller.town = bytes_of(row.from);
+        write_caller_list(2, caller, nullptr, 0);
         close_all();
     });
     EXPECT_TRUE(ended_with(outcome, ""));
