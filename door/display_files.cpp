@@ -4,9 +4,10 @@
 //   3. QDNEWn.CLR renamed QDNODn.CLR, then QDNEWn.BBS renamed QDNODn.BBS.
 // A run finding side files first finishes or undoes the stopped run: both side files
 // whole (stopped in 2 or 3) or only QDNEWn.BBS whole (stopped between the renames): the
-// steps from 2 on; any other side file (stopped in 1) is removed, .BBS first, so that a
-// .BBS left alone always means step 3. Side files are never shown by the BBS, and a cut
-// one is never read: the list takes only a whole box.
+// steps from 2 on; any other side file (stopped in 1, or a .BBS beside a display .BBS
+// that a single record's run wrote since) is removed, .BBS first, so that a .BBS left
+// alone always means step 3. Side files are never shown by the BBS, and a cut one is
+// never read: the list takes only a whole box.
 #include "door/display_files.h"
 
 #include "door/caller_list.h"
@@ -26,7 +27,6 @@ struct NodeFiles {
     char clr[name_room], bbs[name_room];            // the display files
     char side_clr[name_room], side_bbs[name_room];  // the new files before their rename
     char erase[erase_room];                         // the interpreter's command
-    int16_t erase_length;
 };
 
 // from to to, NUL-ended; the length.
@@ -43,7 +43,7 @@ void name_of(char* to, const char* display_name, const char* kind, const char* e
     copy(to + end, extension);
 }
 
-[[gnu::noinline]] void node_files(uint16_t node, NodeFiles& files) {
+void node_files(uint16_t node, NodeFiles& files) {
     char display_name[name_room];
     int16_t at = copy(display_name, "C:\\QD\\DISPLAY\\QDNOD");
     if (node >= 100) display_name[at++] = static_cast<char>('0' + node / 100);
@@ -56,7 +56,7 @@ void name_of(char* to, const char* display_name, const char* kind, const char* e
     name_of(files.side_bbs, display_name, "NEW", ".BBS");
     at = copy(files.erase, "ERASE ");
     at = static_cast<int16_t>(at + copy(files.erase + at, display_name));
-    files.erase_length = static_cast<int16_t>(at + copy(files.erase + at, ".*"));
+    copy(files.erase + at, ".*");
 }
 
 int16_t length_of(const char* text) {
@@ -69,7 +69,7 @@ ByteView text_of(const char* text) {
     return ByteView(reinterpret_cast<const uint8_t*>(text), length_of(text));
 }
 
-[[gnu::noinline]] bool present(const char* full_path) {
+bool present(const char* full_path) {
     LineReader reader(full_path);
     return reader.found();
 }
@@ -77,7 +77,7 @@ ByteView text_of(const char* text) {
 bool whole(const char* full_path) { return listed_callers(full_path) > 0; }
 
 void erase_display_files(const NodeFiles& files) {
-    run_command(ByteView(reinterpret_cast<const uint8_t*>(files.erase), files.erase_length));
+    run_command(text_of(files.erase));
     check_erased(files.clr);  // never a second record after the old
     check_erased(files.bbs);
 }
@@ -94,7 +94,7 @@ void finish_stopped_run(const NodeFiles& files) {
     if (clr_there && bbs_whole && whole(files.side_clr)) {
         erase_display_files(files);
         put_in_place(files);
-    } else if (!clr_there && bbs_whole) {
+    } else if (!clr_there && bbs_whole && !present(files.bbs)) {
         name_file(files.side_bbs, files.bbs);
     } else {
         if (bbs_there) kill_file(files.side_bbs);

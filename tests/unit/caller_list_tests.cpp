@@ -221,6 +221,7 @@ const StoppedCase stopped_cases[] = {
     {"stopped after the erase took the .CLR", "", old_box, new_box, new_box, new_list, 2},
     {"stopped after the erase", "", "", new_box, new_box, new_list, 2},
     {"stopped between the renames", new_box, "", "", new_box, new_list, 1},
+    {"a side .BBS from before a single record's run", old_box, old_box, "", new_box, old_list, 1},
 };
 
 void PrintTo(const StoppedCase& row, std::ostream* os) { *os << row.name; }
