@@ -45,6 +45,7 @@ struct Channel {
     uint16_t next;       // Input: index of the next byte to hand out
     bool end_of_data;    // Input: no more bytes, never cleared again
     LineEnds line_ends;  // Input: the host's line ends
+    bool whole_or_none;  // Append: a new file, removed when the run cannot finish it
 };
 
 Channel channels[channel_pool_size] = {};  // all zero, with no code run at start
@@ -84,6 +85,19 @@ Channel* target_channel() { return find_open(statement_target()); }
 // before the close so that the close cannot change the extended error it asked for.
 [[noreturn]] void close_and_raise(uint16_t handle, RunTimeError error) {
     pc::close_file(handle);
+    raise_error(error);
+}
+
+// Closed with its bytes not yet written lost, and its file removed when it was to be
+// whole or none. The channel leaves the open set first.
+void abandon(Channel& channel) {
+    take_out_of_open_set(channel);
+    pc::close_file(channel.handle);
+    if (channel.whole_or_none) pc::delete_file(channel.path.bytes);
+}
+
+[[noreturn]] void abandon_and_raise(Channel& channel, RunTimeError error) {
+    abandon(channel);
     raise_error(error);
 }
 
@@ -132,6 +146,23 @@ int next_byte(Channel& channel) {
     ByteResult read = read_byte(channel);
     if (read.error != 0) raise_error(file_io_error(read.error));
     return read.value;
+}
+
+// The next byte as the file holds it (no line end read for the host's, a Ctrl-Z a byte
+// like any other), or end_of_data.
+int next_raw_byte(Channel& channel) {
+    if (channel.end_of_data) return end_of_data;
+    if (channel.next == channel.count) {
+        pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
+        if (result.error != 0) raise_error(file_io_error(result.error));
+        channel.next = 0;
+        channel.count = result.value < buffer_size ? result.value : buffer_size;
+        if (channel.count == 0) {
+            channel.end_of_data = true;
+            return end_of_data;
+        }
+    }
+    return channel.buffer[channel.next++];
 }
 
 // The last byte handed out goes back once; it is still in the buffer. It is never a
@@ -203,8 +234,7 @@ PositionResult position_for_append(Channel& channel) {
 
 // The channel is closed at once; its bytes not yet written are lost.
 [[noreturn]] void disk_full(Channel& channel) {
-    take_out_of_open_set(channel);
-    close_and_raise(channel.handle, RunTimeError::disk_full);
+    abandon_and_raise(channel, RunTimeError::disk_full);
 }
 
 void write_full_buffer(Channel& channel) {
@@ -235,8 +265,8 @@ void close_channel(Channel& channel) {
         uint16_t waiting = channel.count;
         channel.count = 0;
         pc::DosResult written = pc::write_file(channel.handle, channel.buffer, waiting);
-        if (written.error != 0) close_and_raise(channel.handle, file_io_error(written.error));
-        if (written.value < waiting) close_and_raise(channel.handle, RunTimeError::disk_full);
+        if (written.error != 0) abandon_and_raise(channel, file_io_error(written.error));
+        if (written.value < waiting) abandon_and_raise(channel, RunTimeError::disk_full);
     }
     pc::DosResult closed = pc::close_file(channel.handle);
     if (closed.error != 0) raise_error(file_io_error(closed.error));
@@ -405,6 +435,27 @@ void read_line_from(Channel& channel, ByteString& target) {
     if (byte == carriage_return) finish_line_end(channel);
 }
 
+// A line of at most room (up to bounded_line_room) bytes into target; after a byte
+// sequence that is no such line the channel stays at its end.
+LineKind read_bounded_line_from(Channel& channel, ByteString& target, int16_t room) {
+    uint8_t line[bounded_line_room];
+    if (room > bounded_line_room) room = bounded_line_room;
+    int16_t length = 0;
+    int byte = next_raw_byte(channel);
+    if (byte == end_of_data) return LineKind::end_of_file;
+    for (; byte != end_of_data && byte != carriage_return && byte != line_feed;
+         byte = next_raw_byte(channel)) {
+        if (length == room) break;
+        line[length++] = uint8_t(byte);
+    }
+    if (byte == carriage_return && next_raw_byte(channel) == line_feed) {
+        target = ByteString::copy_of(line, length);
+        return LineKind::line;
+    }
+    channel.end_of_data = true;
+    return LineKind::not_a_line;
+}
+
 // An open's channel number: 52 unless valid, 55 when already open.
 void check_number_to_open(int16_t number) {
     if (!valid_number(number)) raise_error(RunTimeError::bad_file_name_or_number);
@@ -444,11 +495,51 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
     channel->handle = handle;
     channel->path = full;
     reset_buffer(*channel);
+    channel->whole_or_none = false;
     if (mode == ChannelMode::append) {
         PositionResult positioned = position_for_append(*channel);
         if (positioned.error != 0) close_and_raise(handle, file_io_error(positioned.error));
     }
     channel->open = true;
+}
+
+void open_new_channel(const ByteString& path, int16_t number) {
+    SERVICE_STATEMENT();
+    FormedPath formed = form_full_path(path);
+    check_number_to_open(number);
+    if (formed.form == PathForm::device) raise_error(RunTimeError::device_unavailable);
+    if (pc::file_attributes(formed.full.bytes).error == 0)
+        raise_error(RunTimeError::path_file_access_error);
+    Channel& channel = record_for_open(ChannelMode::append);
+    pc::DosResult created = pc::create_file(formed.full.bytes);
+    if (created.error != 0) raise_error(append_create_error(created.error));
+    channel.number = uint8_t(number);
+    channel.mode = ChannelMode::append;
+    channel.handle = created.value;
+    channel.path = formed.full;
+    reset_buffer(channel);
+    channel.whole_or_none = true;
+    channel.open = true;
+}
+
+bool open_channel_if_found(const ByteString& path, int16_t number) {
+    SERVICE_STATEMENT();
+    FormedPath formed = form_full_path(path);
+    check_number_to_open(number);
+    if (formed.form == PathForm::device) raise_error(RunTimeError::device_unavailable);
+    Channel& channel = record_for_open(ChannelMode::input);
+    pc::DosResult opened = pc::open_file(formed.full.bytes, pc::Access::read);
+    if (opened.error == pc::dos_file_not_found || opened.error == pc::dos_path_not_found)
+        return false;
+    if (opened.error != 0) raise_error(input_open_error(opened.error));
+    channel.number = uint8_t(number);
+    channel.mode = ChannelMode::input;
+    channel.handle = opened.value;
+    channel.path = formed.full;
+    reset_buffer(channel);
+    channel.whole_or_none = false;
+    channel.open = true;
+    return true;
 }
 
 void open_named_channel(const ByteString& name, int16_t number) {
@@ -464,6 +555,7 @@ void open_named_channel(const ByteString& name, int16_t number) {
     channel.handle = opened.value;
     channel.path = FullPath{};  // never the path of an Append channel
     reset_buffer(channel);
+    channel.whole_or_none = false;
     channel.open = true;
 }
 
@@ -481,6 +573,14 @@ void read_line(int16_t number, ByteString& target) {
     if (channel.mode == ChannelMode::append) raise_error(RunTimeError::input_past_end_of_file);
     set_statement_target(channel.number);
     read_line_from(channel, target);
+}
+
+LineKind read_bounded_line(int16_t number, ByteString& target, int16_t room) {
+    SERVICE_STATEMENT();
+    Channel& channel = named_channel(number);
+    if (channel.mode == ChannelMode::append) raise_error(RunTimeError::input_past_end_of_file);
+    set_statement_target(channel.number);
+    return read_bounded_line_from(channel, target, room);
 }
 
 void select_output(int16_t number) {
@@ -513,9 +613,20 @@ void print_line(const ByteString& text) {
     store(*target, line_end, 2);
 }
 
+void close_channel(int16_t number) {
+    SERVICE_STATEMENT();
+    close_channel(named_channel(number));
+}
+
 void close_all() {
     SERVICE_STATEMENT();
     for (Channel& channel : channels) {
         if (channel.open) close_channel(channel);
+    }
+}
+
+void abandon_new_files() {
+    for (Channel& channel : channels) {
+        if (channel.open && channel.whole_or_none) abandon(channel);
     }
 }

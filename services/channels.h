@@ -8,6 +8,13 @@
 enum class ChannelMode : uint8_t { input = 1, append = 8 };
 
 void open_channel(const ByteString& path, int16_t channel, ChannelMode mode);
+// An Append channel on a new file that the run writes whole: 75 when a file is there by
+// that name already (never appended to). A write that fails on it, and a run that ends
+// with an error while it is open, remove the file: the name holds the whole file or none.
+void open_new_channel(const ByteString& path, int16_t channel);
+// An Input channel on path when a file is there: false, nothing opened, when the file or
+// the way to it is missing; any other failure raises as open_channel's Input does.
+bool open_channel_if_found(const ByteString& path, int16_t channel);
 // An Input channel on a file named as the program's caller handed it over (named_files.h),
 // which may lie outside the drives; it fails as open_channel's Input does.
 void open_named_channel(const ByteString& name, int16_t channel);
@@ -16,7 +23,23 @@ void read_item(int16_t channel, ByteString& target);
 // (CR, CR LF, or what the host's text ends lines with) left out: 62 at the end of data,
 // 5 for a line longer than a string holds.
 void read_line(int16_t channel, ByteString& target);
+
+// A line of a file looked at before it is trusted, bounded so that no line of a foreign
+// file can fill the string space: the bytes before the next CR LF as the file holds them
+// (no host line end read as CR LF, a Ctrl-Z a byte like any other).
+constexpr int16_t bounded_line_room = 255;  // the largest room taken
+enum class LineKind : uint8_t {
+    line,         // a whole line of at most room bytes, its CR LF left out
+    end_of_file,  // no byte left
+    not_a_line,   // longer than room, cut off by the end, or a lone CR or LF
+};
+// After not_a_line the channel stays at its end. target is set for a line only.
+LineKind read_bounded_line(int16_t channel, ByteString& target, int16_t room);
 void select_output(int16_t channel);
 void print_text(const ByteString& text);
 void print_line(const ByteString& text);
+void close_channel(int16_t channel);
 void close_all();
+// The end sequence after an error: the open channels of open_new_channel closed and
+// their files removed.
+void abandon_new_files();

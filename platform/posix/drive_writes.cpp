@@ -141,4 +141,6 @@ int open_inside_drives(int directory, const char* name, int access, WriteTarget 
     return result;
 }
 
+int directory_inside_drives(int directory) { return inside_drives(directory); }
+
 }  // namespace posix

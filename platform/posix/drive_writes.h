@@ -19,4 +19,8 @@ enum class WriteTarget : uint8_t {
 // ELOOP for too many links in a row.
 int open_inside_drives(int directory, const char* name, int access, WriteTarget target, int* fd);
 
+// 0 when the open directory lies inside a drive's root, EXDEV when outside, else the
+// errno of a look on the way up.
+int directory_inside_drives(int directory);
+
 }  // namespace posix
