@@ -51,15 +51,17 @@ void finish_stopped_run(const NodeFiles& files) {
     }
 }
 
-// Both side files, written at once and closed .CLR first. A side file there now was made
-// by someone else since: it is never appended to. A run that cannot finish them removes
-// what it created of them.
+// Both side files, written at once, written out, and closed .CLR first. A side file there now was
+// made by someone else since: it is never appended to. A run that cannot finish them removes what
+// it created of them.
 void write_side_files(const NodeFiles& files, const Caller& caller, const char* list_source,
                       int16_t kept_callers) {
     open_new_channel(text_view(files.side_clr), clr_channel);
     open_new_channel(text_view(files.side_bbs), bbs_channel);
     write_caller_list(clr_channel, caller, list_source, kept_callers);
     write_caller_list(bbs_channel, caller, list_source, kept_callers);
+    write_out(clr_channel);  // every write done while both can still be removed
+    write_out(bbs_channel);
     close_channel(clr_channel);
     close_channel(bbs_channel);
 }

@@ -116,9 +116,8 @@ using PositionResult = pc::Result<uint32_t>;
 
 ByteResult byte_read(int byte) { return ByteResult{0, byte}; }
 
-// The next byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
-// An Input channel reads a line end of the host's text as CR LF.
-ByteResult read_byte(Channel& channel) {
+// The next byte as the file holds it, left in the buffer, or end_of_data.
+ByteResult peek_file_byte(Channel& channel) {
     if (channel.end_of_data) return byte_read(end_of_data);
     if (channel.next == channel.count) {
         pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
@@ -130,7 +129,15 @@ ByteResult read_byte(Channel& channel) {
             return byte_read(end_of_data);
         }
     }
-    uint8_t next = channel.buffer[channel.next];
+    return byte_read(channel.buffer[channel.next]);
+}
+
+// The next byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
+// An Input channel reads a line end of the host's text as CR LF.
+ByteResult read_byte(Channel& channel) {
+    ByteResult peeked = peek_file_byte(channel);
+    if (peeked.error != 0 || peeked.value == end_of_data) return peeked;
+    uint8_t next = uint8_t(peeked.value);
     if (next == ctrl_z) {
         channel.end_of_data = true;
         return byte_read(end_of_data);
@@ -151,18 +158,10 @@ int next_byte(Channel& channel) {
 // The next byte as the file holds it (no line end read for the host's, a Ctrl-Z a byte
 // like any other), or end_of_data.
 int next_raw_byte(Channel& channel) {
-    if (channel.end_of_data) return end_of_data;
-    if (channel.next == channel.count) {
-        pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
-        if (result.error != 0) raise_error(file_io_error(result.error));
-        channel.next = 0;
-        channel.count = result.value < buffer_size ? result.value : buffer_size;
-        if (channel.count == 0) {
-            channel.end_of_data = true;
-            return end_of_data;
-        }
-    }
-    return channel.buffer[channel.next++];
+    ByteResult peeked = peek_file_byte(channel);
+    if (peeked.error != 0) raise_error(file_io_error(peeked.error));
+    if (peeked.value != end_of_data) ++channel.next;
+    return peeked.value;
 }
 
 // The last byte handed out goes back once; it is still in the buffer. It is never a
@@ -257,17 +256,21 @@ void store(Channel& channel, const uint8_t* bytes, int16_t length) {
     }
 }
 
+// The bytes waiting on an Append channel written to its file; a failure abandons it.
+void write_waiting(Channel& channel) {
+    if (channel.mode != ChannelMode::append || channel.count == 0) return;
+    uint16_t waiting = channel.count;
+    channel.count = 0;
+    pc::DosResult written = pc::write_file(channel.handle, channel.buffer, waiting);
+    if (written.error != 0) abandon_and_raise(channel, file_io_error(written.error));
+    if (written.value < waiting) abandon_and_raise(channel, RunTimeError::disk_full);
+}
+
 // Written out, then closed. The channel has already left the open set, so an error
 // here leaves the others for a later close.
 void close_channel(Channel& channel) {
     take_out_of_open_set(channel);
-    if (channel.mode == ChannelMode::append && channel.count > 0) {
-        uint16_t waiting = channel.count;
-        channel.count = 0;
-        pc::DosResult written = pc::write_file(channel.handle, channel.buffer, waiting);
-        if (written.error != 0) abandon_and_raise(channel, file_io_error(written.error));
-        if (written.value < waiting) abandon_and_raise(channel, RunTimeError::disk_full);
-    }
+    write_waiting(channel);
     pc::DosResult closed = pc::close_file(channel.handle);
     if (closed.error != 0) raise_error(file_io_error(closed.error));
 }
@@ -505,40 +508,16 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
 
 void open_new_channel(const ByteString& path, int16_t number) {
     SERVICE_STATEMENT();
-    FormedPath formed = form_full_path(path);
-    check_number_to_open(number);
-    if (formed.form == PathForm::device) raise_error(RunTimeError::device_unavailable);
-    if (pc::file_attributes(formed.full.bytes).error == 0)
+    if (pc::file_attributes(form_full_path(path).full.bytes).error == 0)
         raise_error(RunTimeError::path_file_access_error);
-    Channel& channel = record_for_open(ChannelMode::append);
-    pc::DosResult created = pc::create_file(formed.full.bytes);
-    if (created.error != 0) raise_error(append_create_error(created.error));
-    channel.number = uint8_t(number);
-    channel.mode = ChannelMode::append;
-    channel.handle = created.value;
-    channel.path = formed.full;
-    reset_buffer(channel);
-    channel.whole_or_none = true;
-    channel.open = true;
+    open_channel(path, number, ChannelMode::append);
+    find_open(number)->whole_or_none = true;
 }
 
 bool open_channel_if_found(const ByteString& path, int16_t number) {
     SERVICE_STATEMENT();
-    FormedPath formed = form_full_path(path);
-    check_number_to_open(number);
-    if (formed.form == PathForm::device) raise_error(RunTimeError::device_unavailable);
-    Channel& channel = record_for_open(ChannelMode::input);
-    pc::DosResult opened = pc::open_file(formed.full.bytes, pc::Access::read);
-    if (opened.error == pc::dos_file_not_found || opened.error == pc::dos_path_not_found)
-        return false;
-    if (opened.error != 0) raise_error(input_open_error(opened.error));
-    channel.number = uint8_t(number);
-    channel.mode = ChannelMode::input;
-    channel.handle = opened.value;
-    channel.path = formed.full;
-    reset_buffer(channel);
-    channel.whole_or_none = false;
-    channel.open = true;
+    if (pc::file_attributes(form_full_path(path).full.bytes).error != 0) return false;
+    open_channel(path, number, ChannelMode::input);
     return true;
 }
 
@@ -611,6 +590,11 @@ void print_line(const ByteString& text) {
     static constexpr uint8_t line_end[] = {carriage_return, line_feed};
     store(*target, text.bytes(), text.length());
     store(*target, line_end, 2);
+}
+
+void write_out(int16_t number) {
+    SERVICE_STATEMENT();
+    write_waiting(named_channel(number));
 }
 
 void close_channel(int16_t number) {

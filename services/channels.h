@@ -12,8 +12,8 @@ void open_channel(const ByteString& path, int16_t channel, ChannelMode mode);
 // that name already (never appended to). A write that fails on it, and a run that ends
 // with an error while it is open, remove the file: the name holds the whole file or none.
 void open_new_channel(const ByteString& path, int16_t channel);
-// An Input channel on path when a file is there: false, nothing opened, when the file or
-// the way to it is missing; any other failure raises as open_channel's Input does.
+// An Input channel on path when a file is there: false, nothing opened, when nothing is
+// found by that name; the open's failures raise as open_channel's Input does.
 bool open_channel_if_found(const ByteString& path, int16_t channel);
 // An Input channel on a file named as the program's caller handed it over (named_files.h),
 // which may lie outside the drives; it fails as open_channel's Input does.
@@ -38,6 +38,8 @@ LineKind read_bounded_line(int16_t channel, ByteString& target, int16_t room);
 void select_output(int16_t channel);
 void print_text(const ByteString& text);
 void print_line(const ByteString& text);
+// The bytes an Append channel holds written to its file now, as its close would.
+void write_out(int16_t channel);
 void close_channel(int16_t channel);
 void close_all();
 // The end sequence after an error: the open channels of open_new_channel closed and

@@ -167,7 +167,8 @@ TEST(CallerList, NodesShareOneListWithDisplayNodeOne) {
 
 // Doors on sixteen nodes (1, 2, 12 among them) at once, round after round, all with -F 1
 // and -K 99: after each round the list holds 99 callers or every one so far, each once,
-// the callers of the last six rounds (96) all there, and newer rounds first.
+// the callers of the last six rounds (96) all there, and newer rounds first. Without the
+// run lock (a drive whose lock file cannot be opened) doors collide in the first round.
 TEST(CallerList, SixteenNodesAtOnceLoseNoCaller) {
     constexpr int door_count = 16, rounds = 30, whole_rounds_kept = 99 / door_count;
     const int nodes[door_count] = {1, 2, 12, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16};
@@ -236,6 +237,13 @@ struct Stopped {
             if (drive.exists(file) &&
                 listed(drive.read(file)) == std::vector<std::string>{"<not a list>"})
                 return file + " is shown cut or foreign:\n" + drive.read(file);
+        return "";
+    }
+
+    // "" when the run left no side file; a failed write removes what the run made of them.
+    std::string side_files_left() const {
+        for (const std::string& file : {side_clr, side_bbs})
+            if (drive.exists(file)) return file + " is left:\n" + drive.read(file);
         return "";
     }
 
@@ -319,7 +327,8 @@ TEST(StoppedRun, KilledAtEverySystemCallLosesNoCaller) {
     EXPECT_LT(kept_stopped, calls.size());
 }
 
-// Every write of the door fails in turn (EIO), then with the disk full (ENOSPC).
+// Every write of the door fails in turn (EIO), then with the disk full (ENOSPC): no side
+// file is left, and the next run's list has every caller.
 TEST(StoppedRun, AFailedWriteLosesNoCaller) {
     if (e2e::strace_path().empty()) GTEST_SKIP() << "strace is not installed";
     for (const char* error : {"EIO", "ENOSPC"}) {
@@ -330,6 +339,7 @@ TEST(StoppedRun, AFailedWriteLosesNoCaller) {
                    {"-o", "/dev/null", "-e",
                     "inject=write:error=" + std::string(error) + ":when=" + std::to_string(when)});
             EXPECT_EQ(stopped.shown_files(), "");
+            EXPECT_EQ(stopped.side_files_left(), "");
             EXPECT_EQ(stopped.next_run(), "");
         }
     }
@@ -355,6 +365,7 @@ TEST(StoppedRun, AFullDiskAtEveryLevelLosesNoCaller) {
             EXPECT_EQ(run.exit_code, 61) << run.output;
         }
         EXPECT_EQ(stopped.shown_files(), "");
+        EXPECT_EQ(stopped.side_files_left(), "");
         std::string problem = "room not made";
         if (std::system(("mount -o remount,size=64k '" + display + "'").c_str()) == 0)
             problem = stopped.next_run();

@@ -275,8 +275,8 @@ TEST_F(ListRunTest, LeavesTheListBesideADisplayFileTheEraseLeft) {
               box({data_line("Ann"), data_line("Old 1"), data_line("Old 2")}));
 }
 
-// A write that fails leaves the display files whole; the cut side file is removed by
-// the next run, whose list has every caller the failed run found.
+// A write that fails leaves the display files whole and no side file (the failed run
+// removes what it made of them); the next run's list has every caller it found.
 TEST_F(ListRunTest, AWriteErrorAtEachWriteLosesNoCaller) {
     for (int skip = 0; skip < 2; ++skip) {
         SCOPED_TRACE(skip);
@@ -288,6 +288,8 @@ TEST_F(ListRunTest, AWriteErrorAtEachWriteLosesNoCaller) {
         EXPECT_NE(failed.exit_code, 0);
         EXPECT_EQ(fake::file_bytes(clr), old_box);
         EXPECT_EQ(fake::file_bytes(bbs), old_box);
+        EXPECT_FALSE(fake::file_exists(side_clr));
+        EXPECT_FALSE(fake::file_exists(side_bbs));
         EXPECT_EQ(call("Next", 3).exit_code, 0);  // standard output still holds the report
         EXPECT_EQ(fake::file_bytes(clr),
                   box({data_line("Next"), data_line("Old 1"), data_line("Old 2")}));
