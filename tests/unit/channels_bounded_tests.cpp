@@ -152,19 +152,24 @@ TEST_F(BoundedTest, ANewFileIsNeverOneThatIsThere) {
 }
 
 // Whole or none: written and closed, the file stays; a failed write, or any error while
-// it is open, removes it; a channel opened as ever keeps what it has.
+// it is open, removes it. A channel opened as ever keeps what it wrote.
 TEST_F(BoundedTest, ANewFileIsWholeOrNone) {
     const std::string block(600, 'x');  // one full buffer and more
     struct Case {
         const char* name;
+        bool new_file;
         bool fail_first_write, fail_close_write, error_while_open;
-        bool stays;
+        bool ends_clean;
+        const char* kept;  // what the file holds after; nullptr: no file
     };
+    const std::string written = block + "\r\n", first_block = block.substr(0, 512);
     const Case cases[] = {
-        {"written and closed", false, false, false, true},
-        {"a full buffer's write fails", true, false, false, false},
-        {"the closing write fails", false, true, false, false},
-        {"another error while it is open", false, false, true, false},
+        {"written and closed", true, false, false, false, true, written.c_str()},
+        {"a full buffer's write fails", true, true, false, false, false, nullptr},
+        {"the closing write fails", true, false, true, false, false, nullptr},
+        {"another error while it is open", true, false, false, true, false, nullptr},
+        {"an Append channel keeps what it wrote", false, false, true, false, false,
+         first_block.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,30 +179,22 @@ TEST_F(BoundedTest, ANewFileIsWholeOrNone) {
         if (c.fail_close_write)
             fake::fail_call(fake::Call::write, pc::device_error_flag | 0x0A, 0, 1);
         Outcome outcome = run_door([&] {
-            open_new_channel(bytes_of(new_file), 2);
+            if (c.new_file)
+                open_new_channel(bytes_of(new_file), 2);
+            else
+                open_channel(bytes_of(new_file), 2, ChannelMode::append);
             select_output(2);
             print_line(bytes_of(block));
             if (c.error_while_open) open_channel("C:\\QD\\NONE.TXT", 3, ChannelMode::input);
             close_channel(2);
         });
-        EXPECT_EQ(ended_with(outcome, ""), c.stays);
-        EXPECT_EQ(fake::file_exists(new_file), c.stays);
-        if (c.stays) {
-            EXPECT_EQ(fake::file_bytes(new_file), block + "\r\n");
+        EXPECT_EQ(ended_with(outcome, ""), c.ends_clean);
+        EXPECT_EQ(fake::file_exists(new_file), c.kept != nullptr);
+        if (c.kept != nullptr) {
+            EXPECT_EQ(fake::file_bytes(new_file), c.kept);
         }
         EXPECT_EQ(fake::open_handles(), 0);
     }
-    fresh_machine();
-    fake::add_directory("C:\\QD");
-    fake::fail_call(fake::Call::write, pc::device_error_flag | 0x0A, 0, 1);
-    Outcome outcome = run_door([&] {
-        open_channel(bytes_of(new_file), 2, ChannelMode::append);
-        select_output(2);
-        print_line(bytes_of(block));
-        close_channel(2);
-    });
-    EXPECT_FALSE(ended_with(outcome, ""));
-    EXPECT_EQ(fake::file_bytes(new_file), block.substr(0, 512)) << "an Append channel keeps it";
 }
 
 }  // namespace
