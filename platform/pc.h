@@ -86,6 +86,9 @@ DosResult close_file(uint16_t handle);                                       // 
 DosResult file_attributes(const char* path);
 constexpr uint16_t attribute_read_only = 0x01;
 constexpr uint16_t attribute_directory = 0x10;
+// 56h: the file at from takes the name to (full paths in one directory), never over a
+// file already there: a name that is taken fails with access denied, as DOS does.
+DosResult rename_file(const char* from, const char* to);
 
 // Names that a program's caller hands over (a switch's value, as a BBS passes a drop
 // file's place): where the host has names of its own (Linux: a host path, absolute or

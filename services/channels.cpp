@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int channel_pool_size = 16;
-constexpr int erased_name_count = 4;          // names a run checks after its erases
+constexpr int erased_name_count = 4;          // names a run makes anew: checked or side files
 constexpr uint32_t input_byte_limit = 65536;  // past what any drop file or sysop file holds
 constexpr uint16_t buffer_size = 512;
 constexpr uint32_t append_search_bytes = 128;  // Append looks for a Ctrl-Z this far back
@@ -51,11 +51,13 @@ struct Channel {
     bool stored;          // Append: bytes were given to it
     uint32_t bytes_read;  // Input: bytes handed out, held to input_byte_limit
     bool on_new_line;     // Append: the file is empty or ends with a line end
+    bool whole_or_none;   // Append: a new file, removed when the run cannot finish it
 };
 
 Channel channels[channel_pool_size] = {};  // all zero, with no code run at start
 
-// Names that check_erased found gone: their Append open makes a new file only.
+// Names that check_erased found gone, and the new files of open_new_channel: their Append
+// open makes a new file only.
 FullPath erased_names[erased_name_count] = {};
 int erased_names_held = 0;
 
@@ -123,27 +125,33 @@ using PositionResult = pc::Result<uint32_t>;
 
 ByteResult byte_read(int byte) { return ByteResult{0, byte}; }
 
-// The next bytes into an empty buffer; marks the end of the data at the file's end or a
-// Ctrl-Z. The DOS error of a failed read, or 0.
-uint16_t fill_buffer(Channel& channel) {
-    if (channel.end_of_data) return 0;
+// The next byte as the file holds it, left in the buffer, or end_of_data at the file's
+// end.
+ByteResult peek_file_byte(Channel& channel) {
+    if (channel.end_of_data) return byte_read(end_of_data);
     if (channel.next == channel.count) {
         pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
-        if (result.error != 0) return result.error;
+        if (result.error != 0) return ByteResult{result.error, end_of_data};
         channel.next = 0;
         channel.count = result.value < buffer_size ? result.value : buffer_size;
+        if (channel.count == 0) {
+            channel.end_of_data = true;
+            return byte_read(end_of_data);
+        }
     }
-    if (channel.count == 0 || channel.buffer[channel.next] == ctrl_z) channel.end_of_data = true;
-    return 0;
+    return byte_read(channel.buffer[channel.next]);
 }
 
 // The next byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
 // An Input channel reads a line end of the host's text as CR LF.
 ByteResult read_byte(Channel& channel) {
-    uint16_t error = fill_buffer(channel);
-    if (error != 0) return ByteResult{error, end_of_data};
-    if (channel.end_of_data) return byte_read(end_of_data);
-    uint8_t next = channel.buffer[channel.next];
+    ByteResult peeked = peek_file_byte(channel);
+    if (peeked.error != 0 || peeked.value == end_of_data) return peeked;
+    uint8_t next = uint8_t(peeked.value);
+    if (next == ctrl_z) {
+        channel.end_of_data = true;
+        return byte_read(end_of_data);
+    }
     if (channel.mode == ChannelMode::input && channel.line_ends.carriage_return_before(next)) {
         return byte_read(carriage_return);
     }
@@ -157,6 +165,15 @@ int next_byte(Channel& channel) {
     ByteResult read = read_byte(channel);
     if (read.error != 0) raise_error(file_io_error(read.error));
     return read.value;
+}
+
+// The next byte as the file holds it (no line end read for the host's, a Ctrl-Z a byte
+// like any other), or end_of_data.
+int next_raw_byte(Channel& channel) {
+    ByteResult peeked = peek_file_byte(channel);
+    if (peeked.error != 0) raise_error(file_io_error(peeked.error));
+    if (peeked.value != end_of_data) ++channel.next;
+    return peeked.value;
 }
 
 // The last byte handed out goes back once; it is still in the buffer. It is never a
@@ -295,17 +312,22 @@ void store(Channel& channel, const uint8_t* bytes, int16_t length) {
     }
 }
 
+// The bytes waiting on an Append channel written to its file; a failure closes it and
+// removes a file the run made.
+void write_waiting(Channel& channel) {
+    if (channel.mode != ChannelMode::append || channel.count == 0) return;
+    uint16_t waiting = channel.count;
+    channel.count = 0;
+    pc::DosResult written = pc::write_file(channel.handle, channel.buffer, waiting);
+    if (written.error != 0) write_failed(channel, file_io_error(written.error));
+    if (written.value < waiting) write_failed(channel, RunTimeError::disk_full);
+}
+
 // Written out, then closed. The channel has already left the open set, so an error
 // here leaves the others for a later close.
 void close_channel(Channel& channel) {
     take_out_of_open_set(channel);
-    if (channel.mode == ChannelMode::append && channel.count > 0) {
-        uint16_t waiting = channel.count;
-        channel.count = 0;
-        pc::DosResult written = pc::write_file(channel.handle, channel.buffer, waiting);
-        if (written.error != 0) write_failed(channel, file_io_error(written.error));
-        if (written.value < waiting) write_failed(channel, RunTimeError::disk_full);
-    }
+    write_waiting(channel);
     uint16_t error = close_or_remove(channel, false);
     if (error != 0) raise_error(file_io_error(error));
 }
@@ -482,6 +504,27 @@ Channel& input_channel(int16_t number) {
     return channel;
 }
 
+// A line of at most room (up to bounded_line_room) bytes into target; after a byte
+// sequence that is no such line the channel stays at its end.
+LineKind read_bounded_line_from(Channel& channel, ByteString& target, int16_t room) {
+    uint8_t line[bounded_line_room];
+    if (room > bounded_line_room) room = bounded_line_room;
+    int16_t length = 0;
+    int byte = next_raw_byte(channel);
+    if (byte == end_of_data) return LineKind::end_of_file;
+    for (; byte != end_of_data && byte != carriage_return && byte != line_feed;
+         byte = next_raw_byte(channel)) {
+        if (length == room) break;
+        line[length++] = uint8_t(byte);
+    }
+    if (byte == carriage_return && next_raw_byte(channel) == line_feed) {
+        target = ByteString::copy_of(line, length);
+        return LineKind::line;
+    }
+    channel.end_of_data = true;
+    return LineKind::not_a_line;
+}
+
 // An open's channel number: 52 unless valid, 55 when already open.
 void check_number_to_open(int16_t number) {
     if (!valid_number(number)) raise_error(RunTimeError::bad_file_name_or_number);
@@ -526,11 +569,26 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
     channel->stored = false;
     channel->bytes_read = 0;
     reset_buffer(*channel);
+    channel->whole_or_none = false;
     if (mode == ChannelMode::append) {
         PositionResult positioned = position_for_append(*channel);
         if (positioned.error != 0) write_failed(*channel, file_io_error(positioned.error));
     }
     channel->open = true;
+}
+
+void open_new_channel(const ByteString& path, int16_t number) {
+    SERVICE_STATEMENT();
+    remember_erased(form_full_path(path).full);  // made anew, never opened
+    open_channel(path, number, ChannelMode::append);
+    find_open(number)->whole_or_none = true;
+}
+
+bool open_channel_if_found(const ByteString& path, int16_t number) {
+    SERVICE_STATEMENT();
+    if (pc::file_attributes(form_full_path(path).full.bytes).error != 0) return false;
+    open_channel(path, number, ChannelMode::input);
+    return true;
 }
 
 void open_named_channel(const ByteString& name, int16_t number) {
@@ -546,6 +604,7 @@ void open_named_channel(const ByteString& name, int16_t number) {
     channel.handle = opened.value;
     channel.path = FullPath{};  // never the path of an Append channel
     reset_buffer(channel);
+    channel.whole_or_none = false;
     channel.open = true;
 }
 
@@ -567,9 +626,9 @@ void read_line(int16_t number, ByteString& target) {
 bool end_of_file(int16_t number) {
     SERVICE_STATEMENT();
     Channel& channel = input_channel(number);
-    uint16_t error = fill_buffer(channel);
-    if (error != 0) raise_error(file_io_error(error));
-    return channel.end_of_data;
+    ByteResult peeked = peek_file_byte(channel);
+    if (peeked.error != 0) raise_error(file_io_error(peeked.error));
+    return peeked.value == end_of_data || peeked.value == ctrl_z;
 }
 
 bool appends_on_new_line(int16_t number) {
@@ -577,6 +636,13 @@ bool appends_on_new_line(int16_t number) {
     Channel& channel = named_channel(number);
     if (channel.mode != ChannelMode::append) raise_error(RunTimeError::bad_file_mode);
     return channel.on_new_line;
+}
+
+LineKind read_bounded_line(int16_t number, ByteString& target, int16_t room) {
+    SERVICE_STATEMENT();
+    Channel& channel = input_channel(number);
+    set_statement_target(channel.number);
+    return read_bounded_line_from(channel, target, room);
 }
 
 void select_output(int16_t number) {
@@ -609,16 +675,28 @@ void print_line(const ByteString& text) {
     store(*target, line_end, 2);
 }
 
+void write_out(int16_t number) {
+    SERVICE_STATEMENT();
+    write_waiting(named_channel(number));
+}
+
+void close_channel(int16_t number) {
+    SERVICE_STATEMENT();
+    close_channel(named_channel(number));
+}
+
 void close_all() {
     SERVICE_STATEMENT();
     for (Channel& channel : channels) {
         if (channel.open) close_channel(channel);
     }
+    erased_names_held = 0;  // the names made anew go with the channels
 }
 
-void remove_unwritten_files() {
+void remove_unfinished_files() {
     for (Channel& channel : channels) {
-        if (channel.open && channel.created && !channel.stored) close_or_remove(channel, true);
+        bool unfinished = channel.created && (!channel.stored || channel.whole_or_none);
+        if (channel.open && unfinished) close_or_remove(channel, true);
     }
 }
 

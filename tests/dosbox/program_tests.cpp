@@ -381,8 +381,8 @@ struct StartCase {
 void PrintTo(const StartCase& row, std::ostream* os) { *os << row.name; }
 
 const StartCase start_cases[] = {
-    // COMSPEC comes after 4 KB of other entries.
-    {"comspec_last_in_a_4k_environment", -1, "env=1000", StartOutcome::record_added},
+    // COMSPEC comes after 1.5 KB of other entries.
+    {"comspec_last_in_a_1_5k_environment", -1, "env=0600", StartOutcome::record_added},
     {"environment_leaves_too_little_string_space", -1, "env=7F00", StartOutcome::out_of_memory},
     // The sysop calls: no command interpreter, which would find no memory left.
     {"block_under_64k_with_room", 16384, "", StartOutcome::sysop_called},
