@@ -188,6 +188,25 @@ Handle* transfer_handle(uint16_t handle, pc::Access refused, uint16_t& error) {
     return &open->second;
 }
 
+// A call on a path once it has started: its call, the path as the drive keeps it, and
+// whether it has already ended with result (an injected failure).
+struct PathCall {
+    DosCall call;
+    std::string normalised;
+    bool ended;
+    pc::DosResult result;
+};
+
+// The opening sequence of every call on a path: the call with its path and access, then
+// an injected failure.
+PathCall start_path_call(Call kind, const char* path, pc::Access access = pc::Access::read) {
+    PathCall begun{new_call(kind), normalise(path), false, {0, 0}};
+    begun.call.path = path;
+    begun.call.access = access;
+    begun.ended = take_failure(begun.call, begun.result);
+    return begun;
+}
+
 // A read or write once it has started: its call, and the handle it goes through, or
 // null when it has already ended with result (an injected failure, or the handle's error).
 struct Transfer {
@@ -288,13 +307,11 @@ using fake::Call;
 using fake::DosCall;
 
 DosResult open_file(const char* path, Access access) {
-    DosCall call = fake::new_call(Call::open);
-    call.path = path;
-    call.access = access;
-    DosResult failed;
-    if (fake::take_failure(call, failed)) return failed;
+    fake::PathCall begun = fake::start_path_call(Call::open, path, access);
+    if (begun.ended) return begun.result;
+    DosCall& call = begun.call;
+    const std::string& normalised = begun.normalised;
     fake::FileSystem& fs = fake::files();
-    std::string normalised = fake::normalise(path);
     if (uint16_t error = fake::check_way(normalised)) return fake::finish(call, error);
     auto found = fs.nodes.find(normalised);
     if (found == fs.nodes.end()) return fake::finish(call, dos_file_not_found);
@@ -313,13 +330,11 @@ namespace {
 
 // 3Ch empties a file that is there; 5Bh (new_only) refuses any name that is there.
 DosResult create_node(Call kind, const char* path, bool new_only) {
-    DosCall call = fake::new_call(kind);
-    call.path = path;
-    call.access = Access::read_write;
-    DosResult failed;
-    if (fake::take_failure(call, failed)) return failed;
+    fake::PathCall begun = fake::start_path_call(kind, path, Access::read_write);
+    if (begun.ended) return begun.result;
+    DosCall& call = begun.call;
+    const std::string& normalised = begun.normalised;
     fake::FileSystem& fs = fake::files();
-    std::string normalised = fake::normalise(path);
     if (uint16_t error = fake::check_way(normalised)) return fake::finish(call, error);
     auto found = fs.nodes.find(normalised);
     if (found != fs.nodes.end() && new_only) return fake::finish(call, dos_file_exists);
@@ -341,12 +356,10 @@ DosResult create_file(const char* path) { return create_node(Call::create, path,
 DosResult create_new_file(const char* path) { return create_node(Call::create_new, path, true); }
 
 DosResult file_attributes(const char* path) {
-    DosCall call = fake::new_call(Call::attributes);
-    call.path = path;
-    DosResult failed;
-    if (fake::take_failure(call, failed)) return failed;
+    fake::PathCall begun = fake::start_path_call(Call::attributes, path);
+    if (begun.ended) return begun.result;
+    const std::string& normalised = begun.normalised;
     fake::FileSystem& fs = fake::files();
-    std::string normalised = fake::normalise(path);
     if (uint16_t error = fake::check_way(normalised)) return {error, 0};
     auto found = fs.nodes.find(normalised);
     if (found == fs.nodes.end()) return {dos_file_not_found, 0};
@@ -361,12 +374,12 @@ DosResult open_named_for_reading(const char* name) { return open_file(name, Acce
 char name_separator(const char*) { return '\\'; }
 // Within one directory, never over a name that is there (access denied, as DOS).
 DosResult rename_file(const char* from, const char* to) {
-    DosCall call = fake::new_call(Call::rename);
-    call.path = from;
-    DosResult failed;
-    if (fake::take_failure(call, failed)) return failed;
+    fake::PathCall begun = fake::start_path_call(Call::rename, from);
+    if (begun.ended) return begun.result;
+    DosCall& call = begun.call;
+    const std::string& source = begun.normalised;
+    std::string target = fake::normalise(to);
     fake::FileSystem& fs = fake::files();
-    std::string source = fake::normalise(from), target = fake::normalise(to);
     std::map<std::string, fake::Node>::iterator found;
     if (uint16_t error = fake::find_entry(source, found)) return fake::finish(call, error);
     if (found->second.directory || fs.nodes.count(target) != 0 ||
@@ -378,12 +391,11 @@ DosResult rename_file(const char* from, const char* to) {
 }
 
 DosResult delete_file(const char* path) {
-    DosCall call = fake::new_call(Call::remove);
-    call.path = path;
-    DosResult failed;
-    if (fake::take_failure(call, failed)) return failed;
+    fake::PathCall begun = fake::start_path_call(Call::remove, path);
+    if (begun.ended) return begun.result;
+    DosCall& call = begun.call;
     std::map<std::string, fake::Node>::iterator found;
-    if (uint16_t error = fake::find_entry(fake::normalise(path), found))
+    if (uint16_t error = fake::find_entry(begun.normalised, found))
         return fake::finish(call, error);
     if (found->second.directory || found->second.read_only)
         return fake::finish(call, dos_access_denied);
