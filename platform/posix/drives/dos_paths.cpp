@@ -151,12 +151,19 @@ bool take_working_directory(Drives& drives, const char* cwd) {
 }
 
 // The current drive and directory from the shell's logical working directory, when it
-// names the real one; else from getcwd, asked only then, into the same buffer.
+// names the real one; else from getcwd, into the same buffer. A logical directory spelled
+// as getcwd spells the real one names it: its status is then not asked.
 void place_working_directory(Drives& drives) {
     char path[PATH_MAX];
+    bool has_real = getcwd(path, sizeof path) != nullptr;
+    const char* pwd = getenv("PWD");
+    if (has_real && pwd != nullptr && strcmp(pwd, path) == 0) {
+        take_working_directory(drives, path);
+        return;
+    }
     bool has_logical = logical_working_directory(path);
     if (has_logical && take_working_directory(drives, path)) return;
-    bool has_real = getcwd(path, sizeof path) != nullptr;
+    has_real = getcwd(path, sizeof path) != nullptr;
     drives.working_known = has_logical || has_real;
     if (has_real) take_working_directory(drives, path);
 }
