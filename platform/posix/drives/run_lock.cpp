@@ -36,14 +36,20 @@ constexpr uint8_t lock_timeout_exit_code = 255;
 struct LockedRoot {
     dev_t device;
     ino_t inode;
-    int root_fd;        // the root directory, where the lock file's name is looked at again
-    int fd;             // the lock file
-    dev_t held_device;  // the lock file's identity, as its descriptor's status tells
-    ino_t held_inode;
+    int root_fd;  // the root directory, where the lock file's name is looked at again
+    int fd;       // the lock file
     char letter;  // the first drive letter that names the root
 };
 
+// The identity of each root's lock file, as its descriptor's status told at its open: by
+// the root's place in roots, apart so that roots stays among the small statics.
+struct HeldFile {
+    dev_t device;
+    ino_t inode;
+};
+
 LockedRoot roots[drive_count];
+HeldFile held_files[drive_count];
 int root_count = 0;
 bool taken = false;
 bool paused = false;
@@ -273,15 +279,17 @@ void list_root(const char* host_root, char letter) {
         return;
     }
     if (fd < 0) end_without_lock(host_root, letter, trouble);
-    roots[root_count++] =
-        LockedRoot{info.st_dev, info.st_ino, root_fd, fd, held.st_dev, held.st_ino, letter};
+    held_files[root_count] = HeldFile{held.st_dev, held.st_ino};
+    roots[root_count++] = LockedRoot{info.st_dev, info.st_ino, root_fd, fd, letter};
 }
+
+HeldFile& held_of(const LockedRoot& root) { return held_files[&root - roots]; }
 
 // True when the lock file's name in the root still names the file that fd locks.
 bool still_named(const LockedRoot& root) {
     struct stat named;
     return posix::status_at(root.root_fd, lock_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           named.st_dev == root.held_device && named.st_ino == root.held_inode;
+           named.st_dev == held_of(root).device && named.st_ino == held_of(root).inode;
 }
 
 // The lock file that the name now names, in place of the one renamed or removed.
@@ -295,8 +303,7 @@ void reopen(LockedRoot& root) {
     if (fd < 0) end_without_lock(host_root != nullptr ? host_root : "", root.letter, trouble);
     close(root.fd);  // its lock goes with it
     root.fd = fd;
-    root.held_device = held.st_dev;
-    root.held_inode = held.st_ino;
+    held_of(root) = HeldFile{held.st_dev, held.st_ino};
 }
 
 bool comes_before(const LockedRoot& a, const LockedRoot& b) {
@@ -308,9 +315,14 @@ bool comes_before(const LockedRoot& a, const LockedRoot& b) {
 void sort_by_identity() {
     for (int i = 1; i < root_count; ++i) {
         LockedRoot next = roots[i];
+        HeldFile next_held = held_files[i];
         int at = i;
-        for (; at > 0 && comes_before(next, roots[at - 1]); --at) roots[at] = roots[at - 1];
+        for (; at > 0 && comes_before(next, roots[at - 1]); --at) {
+            roots[at] = roots[at - 1];
+            held_files[at] = held_files[at - 1];
+        }
         roots[at] = next;
+        held_files[at] = next_held;
     }
 }
 
