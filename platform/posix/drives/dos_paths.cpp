@@ -209,8 +209,10 @@ bool host_of(char* host, const char* root, const HostNames& names, size_t count)
 int directory_error(int error) { return error == ENOENT ? ENOTDIR : error; }
 
 // How a component is taken: as a directory that the next name is looked up in, or as
-// an entry whose status is wanted (the last one, or one that ".." takes back).
-enum class TakeAs : uint8_t { directory, status };
+// an entry whose status is wanted (the last one, or one that ".." takes back), or the
+// last one when an exclusive create is to make it: a kept listing that proves it absent
+// is believed without its status (the create that finds a file there looks again).
+enum class TakeAs : uint8_t { directory, status, to_create };
 
 // The deepest a walk goes below a drive's root.
 constexpr size_t most_depth = 256;
@@ -250,8 +252,9 @@ private:
     const char* own_name(const char* name) const;
     int push(const char* name, DirectoryHandle* handle, bool has_status);
     int take_directory(int parent, const char* name, Try attempt);
-    int take_entry(int parent, const char* name, Try attempt);
+    int take_entry(int parent, const char* name, Try attempt, TakeAs how);
     int listed_name(int parent, const char* name, char* found);
+    bool listing_proves_absent(const char* name);
 
     // The names' bytes last: what a walk touches lies together, in fewer pages.
     Drives& drives_;
@@ -345,8 +348,17 @@ int Walk::take_directory(int parent, const char* name, Try attempt) {
     return push(name, &handle, false);
 }
 
+// True when a kept listing of the directory the names lead to proves name absent.
+bool Walk::listing_proves_absent(const char* name) {
+    char directory_path[PATH_MAX];
+    return host_of(directory_path, drives_.root[drive_], names_, names_.count()) &&
+           listing_tells_absent(directory_path, name);
+}
+
 // An entry is found by its status under the spelling asked for, else by the listing.
-int Walk::take_entry(int parent, const char* name, Try attempt) {
+int Walk::take_entry(int parent, const char* name, Try attempt, TakeAs how) {
+    if (how == TakeAs::to_create && attempt == Try::spelled && listing_proves_absent(name))
+        return ENOENT;
     bool dangling_link = false;
     int error = 0;
     if (attempt == Try::listed) {
@@ -358,7 +370,7 @@ int Walk::take_entry(int parent, const char* name, Try attempt) {
     if (error == ENOENT && !dangling_link && attempt == Try::spelled) {
         char found[NAME_MAX + 1];
         if (int failed = listed_name(parent, name, found)) return failed;
-        return take_entry(parent, found, Try::listed);
+        return take_entry(parent, found, Try::listed, how);
     }
     // Listed, but without a status: a link whose target is missing, or gone since. It is
     // there by name; opening it tells the rest.
@@ -376,11 +388,11 @@ int Walk::take(const char* name, TakeAs how) {
     if (int failed = directory(names_.count(), &parent)) return failed;
     if (own != nullptr) {
         int failed = how == TakeAs::directory ? take_directory(parent, own, Try::own)
-                                              : take_entry(parent, own, Try::own);
+                                              : take_entry(parent, own, Try::own, how);
         if (failed != ENOENT) return failed;
     }
     return how == TakeAs::directory ? take_directory(parent, name, Try::spelled)
-                                    : take_entry(parent, name, Try::spelled);
+                                    : take_entry(parent, name, Try::spelled, how);
 }
 
 bool Walk::take_at_once(const HostNames& spelled, size_t first, size_t count) {
@@ -572,7 +584,7 @@ int open_named_directory(const HostPath& path, DirectoryHandle* handle) {
 
 bool working_directory_known() { return loaded_drives().working_known; }
 
-HostPath resolve_dos_path(const char* dos_path) {
+HostPath resolve_dos_path(const char* dos_path, bool to_create) {
     Drives& drives = loaded_drives();
     HostPath result;
     no_such_path(&result, ENOENT);
@@ -614,7 +626,9 @@ HostPath resolve_dos_path(const char* dos_path) {
             i += run - 1;
             continue;
         }
-        int failed = walk.take(name, take_as(spelled, i));
+        TakeAs how = take_as(spelled, i);
+        if (to_create && how == TakeAs::status && i + 1 == spelled.count()) how = TakeAs::to_create;
+        int failed = walk.take(name, how);
         if (failed == ENOENT && i + 1 == spelled.count()) {
             missing_entry(walk, drives.root[drive], name, &result);
             return result;

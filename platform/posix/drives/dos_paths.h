@@ -117,7 +117,10 @@ constexpr int current_directory_unknown = ESTALE;
 // host path would not fit PATH_MAX (or a name NAME_MAX) ENAMETOOLONG.
 // One walk: each directory is opened once, relative to the one before it, from the
 // drive's root or from the working directory where the path runs along it.
-HostPath resolve_dos_path(const char* dos_path);
+// to_create: for an exclusive create of the last name, which a kept listing may prove
+// absent without its status (the create that finds a file there after all looks again,
+// without the listings).
+HostPath resolve_dos_path(const char* dos_path, bool to_create = false);
 
 // The directory that a resolved, existing path names, opened for walking on (O_PATH) in
 // *handle: for its entries' status, their listing (list_names) or their removal. Returns
