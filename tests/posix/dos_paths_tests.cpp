@@ -137,6 +137,47 @@ TEST_F(DriveMapping, ARootReachedThroughASymbolicLinkHoldsTheRealDirectory) {
     EXPECT_EQ(directory_of(3), "SUB");
 }
 
+// However its entry spells it, a root is held as its real path, with the working
+// directory inside it or not.
+TEST_F(DriveMapping, ARootIsHeldAsItsRealPathHoweverItIsSpelled) {
+    struct Case {
+        const char* name;
+        const char* spelled;    // below the fixture's directory
+        const char* real;       // the root's real directory, below the fixture's
+        const char* working;    // entered, below the fixture's directory
+        const char* directory;  // the current directory of drive C
+    };
+    const Case cases[] = {
+        {"plain, the working directory inside", "real", "real", "real/sub", "SUB"},
+        {"plain, the working directory outside", "real", "real", "elsewhere", ""},
+        {"with a slash at its end", "real/", "real", "real/sub", "SUB"},
+        {"with a doubled slash", "real//sub/..", "real", "real/sub", "SUB"},
+        {"with . and ..", "real/./sub/..", "real", "real/sub", "SUB"},
+        {"through a link, inside", "link", "real", "real/sub", "SUB"},
+        {"through a link, outside", "link", "real", "elsewhere", ""},
+        {"a link whose name starts the working directory's", "rea", "elsewhere", "real/sub", ""},
+        {"its own working directory", "real/sub", "real/sub", "real/sub", ""},
+    };
+    make_dir("real/sub");
+    make_dir("elsewhere");
+    std::filesystem::create_directory_symlink(host("real"), host("link"));
+    std::filesystem::create_directory_symlink(host("elsewhere"), host("rea"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* real = realpath(host(c.real).c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        const std::string expected = real;
+        free(real);
+        setenv("DOS_DRIVE_C", host(c.spelled).c_str(), 1);
+        setenv("PWD", host(c.working).c_str(), 1);
+        enter(c.working);
+        ASSERT_NE(posix::drive_root(2), nullptr);
+        EXPECT_EQ(std::string(posix::drive_root(2)), expected);
+        EXPECT_EQ(pc::current_drive(), 2);
+        EXPECT_EQ(directory_of(3), c.directory);
+    }
+}
+
 TEST_F(DriveMapping, TheShellsLogicalDirectoryCountsThroughALinkInsideTheDrive) {
     make_dir("c");
     make_dir("outside/deeper");

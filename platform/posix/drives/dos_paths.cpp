@@ -74,12 +74,32 @@ void drop_trailing_slashes(char* path) {
     drop_trailing_slashes(root);
 }
 
+// True when value, absolute, with no "." or ".." names and no '/' doubled or at its end,
+// leads to the real working directory (cwd, from getcwd) or to a directory above it: the
+// names of a real path are no links, so value is then that directory's real path.
+bool is_real_ancestor(const char* value, const char* cwd) {
+    if (value[0] != '/' || cwd == nullptr) return false;
+    if (value[1] == '\0') return true;
+    for (const char* name = value + 1;;) {
+        const char* end = strchr(name, '/');
+        size_t length = end != nullptr ? static_cast<size_t>(end - name) : strlen(name);
+        if (length == 0 || (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))))
+            return false;
+        if (end == nullptr) break;
+        name = end + 1;
+    }
+    size_t length = strlen(value);
+    return strncmp(cwd, value, length) == 0 && (cwd[length] == '\0' || cwd[length] == '/');
+}
+
 // The host directory an entry's value names, made absolute, into root (PATH_MAX bytes),
-// with its directory opened once for the run: the kernel names an open directory by
-// its real path in one readlink of its descriptor. "" when it cannot be told.
-void root_from_entry(const char* value, char* root, DirectoryHandle* handle) {
+// with its directory opened once for the run: a value that getcwd's path (cwd, nullptr
+// when there is none) runs through is already real; else the kernel names an open
+// directory by its real path in one readlink of its descriptor. "" when it cannot be told.
+void root_from_entry(const char* value, const char* cwd, char* root, DirectoryHandle* handle) {
     root[0] = '\0';
     if (open_directory_at(AT_FDCWD, value, handle) == 0) {
+        if (is_real_ancestor(value, cwd) && copy_text(root, PATH_MAX, value, strlen(value))) return;
         char link[32] = "/proc/self/fd/";
         append_number(link, handle->fd());
         ssize_t length = readlink(link, root, PATH_MAX - 1);
@@ -151,11 +171,10 @@ bool take_working_directory(Drives& drives, const char* cwd) {
 }
 
 // The current drive and directory from the shell's logical working directory, when it
-// names the real one; else from getcwd, into the same buffer. A logical directory spelled
-// as getcwd spells the real one names it: its status is then not asked.
-void place_working_directory(Drives& drives) {
-    char path[PATH_MAX];
-    bool has_real = getcwd(path, sizeof path) != nullptr;
+// names the real one; else from getcwd (has_real: path holds its answer, which the
+// logical directory may overwrite). A logical directory spelled as getcwd spells the
+// real one names it: its status is then not asked.
+void place_working_directory(Drives& drives, char* path, bool has_real) {
     const char* pwd = getenv("PWD");
     if (has_real && pwd != nullptr && strcmp(pwd, path) == 0) {
         take_working_directory(drives, path);
@@ -163,7 +182,7 @@ void place_working_directory(Drives& drives) {
     }
     bool has_logical = logical_working_directory(path);
     if (has_logical && take_working_directory(drives, path)) return;
-    has_real = getcwd(path, sizeof path) != nullptr;
+    has_real = getcwd(path, PATH_MAX) != nullptr;
     drives.working_known = has_logical || has_real;
     if (has_real) take_working_directory(drives, path);
 }
@@ -171,6 +190,8 @@ void place_working_directory(Drives& drives) {
 void load() {
     reset(state);
     forget_listings();
+    char cwd[PATH_MAX];
+    bool has_real = getcwd(cwd, sizeof cwd) != nullptr;
     bool any = false;
     for (int drive = 0; drive < drive_count; ++drive) {
         constexpr size_t letter_at = sizeof drive_entry_prefix - 1;
@@ -180,14 +201,15 @@ void load() {
         const char* value = getenv(name);
         if (value == nullptr || value[0] == '\0') continue;
         any = true;
-        root_from_entry(value, state.root[drive], &state.root_handle[drive]);
+        root_from_entry(value, has_real ? cwd : nullptr, state.root[drive],
+                        &state.root_handle[drive]);
         state.mapped[drive] = state.root[drive][0] != '\0';
     }
     if (!any) {
         state.mapped[drive_c] = true;
         copy_text(state.root[drive_c], PATH_MAX, "/", 1);
     }
-    place_working_directory(state);
+    place_working_directory(state, cwd, has_real);
 }
 
 Drives& loaded_drives() {
