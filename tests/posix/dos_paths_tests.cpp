@@ -178,6 +178,46 @@ TEST_F(DriveMapping, ARootIsHeldAsItsRealPathHoweverItIsSpelled) {
     }
 }
 
+// A directory's lookup opens the directory the path names, however it is spelled, and
+// tells its place as any lookup does.
+TEST_F(DriveMapping, ADirectoryLookupOpensTheNamedDirectory) {
+    struct Case {
+        const char* name;
+        const char* dos_path;
+        int opened;  // open_named_directory's answer; -1: the lookup finds nothing
+    };
+    const Case cases[] = {
+        {"as the host spells it", "C:\\QD\\Display", 0},
+        {"in another letter case", "C:\\qd\\DISPLAY", 0},
+        {"with . and ..", "C:\\QD\\.\\Display\\..\\Display", 0},
+        {"relative to the current directory", "QD\\Display", 0},
+        {"a file", "C:\\QD\\Display\\FILE.TXT", ENOTDIR},
+        {"missing", "C:\\QD\\None", -1},
+    };
+    make_dir("c/QD/Display");
+    make_file("c/QD/Display/FILE.TXT", "x");
+    map_drive('C', "c");
+    enter("c");
+    struct stat wanted;
+    ASSERT_EQ(stat(host("c/QD/Display").c_str(), &wanted), 0);
+    const std::string wanted_host = std::string(posix::drive_root(2)) + "/QD/Display";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        posix::HostPath place = posix::resolve_dos_directory(c.dos_path);
+        ASSERT_EQ(place.error, 0);
+        EXPECT_EQ(place.exists, c.opened != -1);
+        if (c.opened == -1) continue;
+        posix::DirectoryHandle handle;
+        EXPECT_EQ(posix::open_named_directory(place, &handle), c.opened);
+        if (c.opened != 0) continue;
+        EXPECT_EQ(std::string(place.host), wanted_host);
+        struct stat found;
+        ASSERT_EQ(fstat(handle.fd(), &found), 0);
+        EXPECT_EQ(found.st_ino, wanted.st_ino);
+        EXPECT_EQ(found.st_dev, wanted.st_dev);
+    }
+}
+
 TEST_F(DriveMapping, TheShellsLogicalDirectoryCountsThroughALinkInsideTheDrive) {
     make_dir("c");
     make_dir("outside/deeper");

@@ -480,6 +480,7 @@ void no_such_path(HostPath* result, int error) {
     result->error = error;
     result->exists = false;
     result->is_root = false;
+    result->opened_itself = false;
     result->host[0] = result->parent[0] = result->name[0] = '\0';
     result->directory = DirectoryHandle();
     result->has_status = false;
@@ -596,7 +597,12 @@ bool equal_ignoring_case(const char* a, const char* b) {
     return *a == *b;
 }
 
-int open_named_directory(const HostPath& path, DirectoryHandle* handle) {
+int open_named_directory(HostPath& path, DirectoryHandle* handle) {
+    if (path.opened_itself) {
+        *handle = static_cast<DirectoryHandle&&>(path.directory);
+        path.opened_itself = false;
+        return 0;
+    }
     if (path.is_root) {
         *handle = DirectoryHandle::borrowed(path.directory.fd());
         return 0;
@@ -606,7 +612,33 @@ int open_named_directory(const HostPath& path, DirectoryHandle* handle) {
 
 bool working_directory_known() { return loaded_drives().working_known; }
 
-HostPath resolve_dos_path(const char* dos_path, bool to_create) {
+namespace {
+
+bool has_dots(const HostNames& spelled) {
+    for (size_t i = 0; i < spelled.count(); ++i)
+        if (is_dot(spelled[i]) || is_dot_dot(spelled[i])) return true;
+    return false;
+}
+
+// The directory the walk opened at once, as the entry itself.
+void opened_directory(Walk& walk, const char* root, HostPath* result) {
+    const HostNames& names = walk.names();
+    size_t count = names.count();
+    if (!host_of(result->host, root, names, count) ||
+        !host_of(result->parent, root, names, count - 1) ||
+        !copy_text(result->name, sizeof result->name, names.last(), strlen(names.last())))
+        return no_such_path(result, ENAMETOOLONG);
+    result->error = 0;
+    result->exists = true;
+    result->is_root = false;
+    result->opened_itself = true;
+    result->has_status = false;
+    result->directory = walk.release(count);
+}
+
+// One resolution (resolve_dos_path); to_open: the path names a directory to be opened,
+// which a spelling as the host's opens at once.
+HostPath resolve(const char* dos_path, bool to_create, bool to_open) {
     Drives& drives = loaded_drives();
     HostPath result;
     no_such_path(&result, ENOENT);
@@ -634,6 +666,10 @@ HostPath resolve_dos_path(const char* dos_path, bool to_create) {
     HostNames spelled;
     if (!spelled_components(rest, &spelled)) {
         result.error = ENAMETOOLONG;
+        return result;
+    }
+    if (to_open && !has_dots(spelled) && walk.take_at_once(spelled, 0, spelled.count())) {
+        opened_directory(walk, drives.root[drive], &result);
         return result;
     }
     for (size_t i = 0; i < spelled.count(); ++i) {
@@ -667,5 +703,13 @@ HostPath resolve_dos_path(const char* dos_path, bool to_create) {
     existing_entry(walk, drives.root[drive], &result);
     return result;
 }
+
+}  // namespace
+
+HostPath resolve_dos_path(const char* dos_path, bool to_create) {
+    return resolve(dos_path, to_create, false);
+}
+
+HostPath resolve_dos_directory(const char* dos_path) { return resolve(dos_path, false, true); }
 
 }  // namespace posix
