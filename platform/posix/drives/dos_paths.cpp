@@ -172,11 +172,11 @@ bool take_working_directory(Drives& drives, const char* cwd) {
 
 // The current drive and directory from the shell's logical working directory, when it
 // names the real one; else from getcwd (has_real: path holds its answer, which the
-// logical directory may overwrite). A logical directory spelled as getcwd spells the
-// real one names it: its status is then not asked.
+// logical directory may overwrite). With no logical directory, or one spelled as getcwd
+// spells the real one, getcwd's answer serves as it is.
 void place_working_directory(Drives& drives, char* path, bool has_real) {
     const char* pwd = getenv("PWD");
-    if (has_real && pwd != nullptr && strcmp(pwd, path) == 0) {
+    if (has_real && (pwd == nullptr || strcmp(pwd, path) == 0)) {
         take_working_directory(drives, path);
         return;
     }
