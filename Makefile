@@ -3,20 +3,26 @@
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
+# Options for every CMake configure of make, make test, make install's build and make dos,
+# such as CMAKE_FLAGS=-DTOLVA_MUSL=OFF (the system's C library instead of musl).
+CMAKE_FLAGS ?=
 # Compiler warnings are errors in CI (CI=true), in every build.
 WERROR ?= $(if $(filter true,$(CI)),ON,OFF)
-# make install and make dist build here: Release, no tests.
+# make builds here too, for make install (which builds nothing) and make dist: Release, no
+# tests.
 RELEASE_BUILD = $(BUILD)/release
 
 .PHONY: all native test check-test-tools demo dos install uninstall release dist clean bench
 
-all: native
+# The programs of the normal build, and the release build make install installs.
+all: native release
 
 # The three programs and nothing else (their manual pages are made when CMake configures);
 # make test builds the tests.
 PROGRAMS = tolva tolvacfg doscmd
 native:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_WERROR=$(WERROR) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_WERROR=$(WERROR) \
+	  $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
 # Every test of the normal build (the DOS tests too, when DOSBox is there); then the
@@ -35,7 +41,7 @@ test: check-test-tools native
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_SANITIZE=ON \
-	  -DDOSBOX=OFF -DTOLVA_WERROR=$(WERROR) >/dev/null
+	  -DDOSBOX=OFF -DTOLVA_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	rm -rf $(dir $(SANITIZER_LOG)) && mkdir -p $(dir $(SANITIZER_LOG))
 	cd $(SANITIZE_BUILD) && $(SANITIZER_OPTIONS) ctest --output-on-failure -j $(JOBS) \
@@ -56,7 +62,7 @@ check-test-tools:
 bench:
 	@sh tools/check_tools.sh bench
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTOLVA_BENCH=ON -DTOLVA_NO_TESTS=ON \
-	  -DTOLVA_WERROR=$(WERROR) >/dev/null
+	  -DTOLVA_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	$(BUILD)/bench/bench/bench_services
 	$(BUILD)/bench/bench/bench_platform
@@ -70,14 +76,16 @@ demo: native
 # -DTOLVA_MUSL=OFF -DTOLVA_STATIC=OFF through INSTALL_CMAKE_FLAGS.
 release:
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTOLVA_NO_TESTS=ON \
-	  -DTOLVA_WERROR=$(WERROR) $(INSTALL_CMAKE_FLAGS) >/dev/null
+	  -DTOLVA_WERROR=$(WERROR) $(CMAKE_FLAGS) $(INSTALL_CMAKE_FLAGS) >/dev/null
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # Stripped programs into DESTDIR/PREFIX/bin, manual pages into .../share/man/man1, and the
-# install's manifest into .../share/tolva. Uninstall with the same DESTDIR and PREFIX
+# install's manifest into .../share/tolva, from the release build that make made: install
+# builds nothing (it is often run as root in a user's tree) and says so when there is
+# nothing built. Uninstall with the same DESTDIR and PREFIX
 # removes the files of that manifest that are unchanged, and the directories the install
 # created.
-install: release
+install:
 	DESTDIR="$(DESTDIR)" sh tools/install.sh $(RELEASE_BUILD) "$(PREFIX)"
 
 uninstall:
@@ -93,5 +101,6 @@ clean:
 
 # The real DOS programs, TOLVA.COM and TOLVACFG.COM, into $(BUILD)/dos/.
 dos:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_WERROR=$(WERROR) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVA_WERROR=$(WERROR) \
+	  $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) --target dos_programs -j $(JOBS)

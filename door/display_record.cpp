@@ -1,6 +1,7 @@
 // The display record: a double-line box with single-line sides around the data line,
 // which runs free of the box: time, node, caller, place, port and speed, the caller's
 // four values with the bytes a BBS acts on replaced.
+#include "door/caller_list.h"
 #include "door/door.h"
 #include "door/node_files.h"
 #include "services/channels.h"
@@ -59,12 +60,12 @@ ByteString time_string() {
     return ByteString::copy_of(text, sizeof text);
 }
 
-void write_display_record(int16_t channel, const Caller& caller) {
+namespace {
+
+// The caller's data line: time, node, caller, place, port and speed.
+void print_data_line(const Caller& caller) {
     const ByteString gap3("   ");
     const ByteString gap2("  ");
-    print_box_line(channel, box_top);
-    print_box_line(channel, box_side);
-    select_output(channel);
     print_text(gap3);
     print_text(gap3);
     print_text(time_string());
@@ -80,6 +81,19 @@ void write_display_record(int16_t channel, const Caller& caller) {
     print_caller_text(caller.port);
     print_caller_text(caller.speed);
     print_line("");
+}
+
+}  // namespace
+
+BoxLines box_lines() { return {box_top.bytes, box_side.bytes, box_bottom.bytes, box_width}; }
+
+void write_caller_list(int16_t channel, const Caller& caller, const char* list_source,
+                       int16_t kept_callers) {
+    print_box_line(channel, box_top);
+    print_box_line(channel, box_side);
+    select_output(channel);
+    print_data_line(caller);
+    if (list_source != nullptr) print_listed_callers(list_source, kept_callers, channel);
     print_box_line(channel, box_side);
     print_box_line(channel, box_bottom);
 }

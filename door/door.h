@@ -7,8 +7,23 @@
 
 [[noreturn]] void door_main();
 
-// The five-line boxed entry about the caller, printed to an open Append channel.
-void write_display_record(int16_t channel, const Caller& caller);
+// The record, printed to an open Append channel: the box around the caller's data line
+// and after it the first kept_callers data lines of an older display file (list_source,
+// a full DOS path; nullptr: none). With none, the five lines of the single record.
+void write_caller_list(int16_t channel, const Caller& caller, const char* list_source,
+                       int16_t kept_callers);
+
+// The box's lines as the record writes them, each width bytes without its line end.
+struct BoxLines {
+    const uint8_t* top;
+    const uint8_t* side;
+    const uint8_t* bottom;
+    int16_t width;
+};
+BoxLines box_lines();
+
+// True for a byte of caller text that a BBS showing the display file would act on.
+bool acted_on_by_bbs(uint8_t byte);
 
 // Prints caller text to the selected output with each byte that a BBS showing the display
 // file would act on (a control byte but the tab, and @ | % ^, which open its codes) as '?'.

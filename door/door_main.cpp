@@ -2,12 +2,12 @@
 // replace the node display files with a record of this caller or leave them alone for
 // the sysop.
 #include "door/caller.h"
+#include "door/display_files.h"
 #include "door/door.h"
 #include "door/door_options.h"
 #include "door/drop_file.h"
 #include "door/node_files.h"
 #include "services/channels.h"
-#include "services/command.h"
 #include "services/console.h"
 #include "services/program_frame.h"
 
@@ -15,8 +15,6 @@ namespace {
 
 // The door's channels.
 constexpr int16_t drop_file_channel = 1;
-constexpr int16_t clr_file_channel = 2;
-constexpr int16_t bbs_file_channel = 3;
 constexpr int16_t sysop_file_channel = 4;
 
 // The report's colours: its mark, then its text, then the colour the door leaves.
@@ -83,13 +81,7 @@ void door_main() {
     }
 
     NodeFiles files = node_files(options);
-    run_command(text_view(files.erase_command));
-    check_erased(text_view(files.clr));  // never a second record after the old
-    check_erased(text_view(files.bbs));
-    open_channel(text_view(files.clr), clr_file_channel, ChannelMode::append);
-    open_channel(text_view(files.bbs), bbs_file_channel, ChannelMode::append);
-    write_display_record(clr_file_channel, caller);
-    write_display_record(bbs_file_channel, caller);
+    replace_display_files(caller, files, options.keep);
     close_all();
     report_added(files);
     end_program();

@@ -31,6 +31,10 @@ NodeFiles node_files(const DoorOptions& options) {
     put(put(files.name, "QDNOD"), node_number(node).digits);
     put(put(put(files.clr, "C:\\QD\\DISPLAY\\"), files.name), ".CLR");
     put(put(put(files.bbs, "C:\\QD\\DISPLAY\\"), files.name), ".BBS");
+    char side_name[12];
+    put(put(side_name, "QDNEW"), node_number(node).digits);
+    put(put(put(files.side_clr, "C:\\QD\\DISPLAY\\"), side_name), ".CLR");
+    put(put(put(files.side_bbs, "C:\\QD\\DISPLAY\\"), side_name), ".BBS");
     put(put(put(files.erase_command, "ERASE C:\\QD\\DISPLAY\\"), files.name), ".*");
     return files;
 }

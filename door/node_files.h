@@ -1,5 +1,7 @@
 // The display files of a node, named at run time from its number: QDNODm.CLR and
-// QDNODm.BBS in C:\QD\DISPLAY, and the ERASE command that clears them.
+// QDNODm.BBS in C:\QD\DISPLAY, the side names QDNEWm.CLR and QDNEWm.BBS that new files
+// are written under before they take the display names, and the ERASE command that
+// clears the display files (and never the side files).
 #pragma once
 #include <stdint.h>
 
@@ -16,6 +18,8 @@ struct NodeFiles {
     char name[12];           // "QDNOD12"
     char clr[32];            // "C:\QD\DISPLAY\QDNOD12.CLR"
     char bbs[32];            // "C:\QD\DISPLAY\QDNOD12.BBS"
+    char side_clr[32];       // "C:\QD\DISPLAY\QDNEW12.CLR"
+    char side_bbs[32];       // "C:\QD\DISPLAY\QDNEW12.BBS"
     char erase_command[40];  // "ERASE C:\QD\DISPLAY\QDNOD12.*"
 };
 

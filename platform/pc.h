@@ -86,6 +86,9 @@ DosResult close_file(uint16_t handle);                                       // 
 DosResult file_attributes(const char* path);
 constexpr uint16_t attribute_read_only = 0x01;
 constexpr uint16_t attribute_directory = 0x10;
+// 56h: the file at from takes the name to (full paths in one directory), never over a
+// file already there: a name that is taken fails with access denied, as DOS does.
+DosResult rename_file(const char* from, const char* to);
 
 // Names that a program's caller hands over (a switch's value, as a BBS passes a drop
 // file's place): where the host has names of its own (Linux: a host path, absolute or
@@ -167,6 +170,7 @@ struct HostHelp {
     const char* const* naming;       // how files are named, after the program's own lines
     const char* const* environment;  // the entries read, under "Environment:"
     const char* const* options;      // under "Options:"
+    const char* const* exit_codes;   // the host's own, after the programs' exit codes
     const char* const* closing;      // after the exit codes
     const char* const* retry;        // after a wrong argument is named: where the usage is
 };

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int channel_pool_size = 16;
-constexpr int erased_name_count = 4;          // names a run checks after its erases
+constexpr int erased_name_count = 4;          // names a run makes anew: checked or side files
 constexpr uint32_t input_byte_limit = 65536;  // past what any drop file or sysop file holds
 constexpr uint16_t buffer_size = 512;
 constexpr uint32_t append_search_bytes = 128;  // Append looks for a Ctrl-Z this far back
@@ -50,11 +50,14 @@ struct Channel {
     bool created;         // Append: the open made the file
     bool stored;          // Append: bytes were given to it
     uint32_t bytes_read;  // Input: bytes handed out, held to input_byte_limit
+    bool on_new_line;     // Append: the file is empty or ends with a line end
+    bool whole_or_none;   // Append: a new file, removed when the run cannot finish it
 };
 
 Channel channels[channel_pool_size] = {};  // all zero, with no code run at start
 
-// Names that check_erased found gone: their Append open makes a new file only.
+// Names that check_erased found gone, and the new files of open_new_channel: their Append
+// open makes a new file only.
 FullPath erased_names[erased_name_count] = {};
 int erased_names_held = 0;
 
@@ -122,9 +125,9 @@ using PositionResult = pc::Result<uint32_t>;
 
 ByteResult byte_read(int byte) { return ByteResult{0, byte}; }
 
-// The next byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
-// An Input channel reads a line end of the host's text as CR LF.
-ByteResult read_byte(Channel& channel) {
+// The next byte as the file holds it, left in the buffer, or end_of_data at the file's
+// end.
+ByteResult peek_file_byte(Channel& channel) {
     if (channel.end_of_data) return byte_read(end_of_data);
     if (channel.next == channel.count) {
         pc::DosResult result = pc::read_file(channel.handle, channel.buffer, buffer_size);
@@ -136,7 +139,15 @@ ByteResult read_byte(Channel& channel) {
             return byte_read(end_of_data);
         }
     }
-    uint8_t next = channel.buffer[channel.next];
+    return byte_read(channel.buffer[channel.next]);
+}
+
+// The next byte, or end_of_data; a Ctrl-Z ends the data and stays unread.
+// An Input channel reads a line end of the host's text as CR LF.
+ByteResult read_byte(Channel& channel) {
+    ByteResult peeked = peek_file_byte(channel);
+    if (peeked.error != 0 || peeked.value == end_of_data) return peeked;
+    uint8_t next = uint8_t(peeked.value);
     if (next == ctrl_z) {
         channel.end_of_data = true;
         return byte_read(end_of_data);
@@ -154,6 +165,15 @@ int next_byte(Channel& channel) {
     ByteResult read = read_byte(channel);
     if (read.error != 0) raise_error(file_io_error(read.error));
     return read.value;
+}
+
+// The next byte as the file holds it (no line end read for the host's, a Ctrl-Z a byte
+// like any other), or end_of_data.
+int next_raw_byte(Channel& channel) {
+    ByteResult peeked = peek_file_byte(channel);
+    if (peeked.error != 0) raise_error(file_io_error(peeked.error));
+    if (peeked.value != end_of_data) ++channel.next;
+    return peeked.value;
 }
 
 // The last byte handed out goes back once; it is still in the buffer. It is never a
@@ -207,7 +227,10 @@ PositionResult seek_to(uint16_t handle, uint32_t position) {
     return pc::seek_file(handle, int32_t(position), pc::SeekFrom::start);
 }
 
-// The first position from start on that holds no byte of the data: a Ctrl-Z or the end.
+bool ends_line(int byte) { return byte == line_feed || byte == carriage_return; }
+
+// The first position from start on that holds no byte of the data (a Ctrl-Z or the end);
+// on_new_line tells whether the data's last byte there ends a line.
 PositionResult end_of_data_from(Channel& channel, uint32_t start) {
     PositionResult reached = seek_to(channel.handle, start);
     if (reached.error != 0) return reached;
@@ -217,17 +240,35 @@ PositionResult end_of_data_from(Channel& channel, uint32_t start) {
         ByteResult read = read_byte(channel);
         if (read.error != 0) return PositionResult{read.error, 0};
         if (read.value == end_of_data) return PositionResult{0, position};
+        channel.on_new_line = ends_line(read.value);
         ++position;
     }
 }
 
+// Whether the byte before position, the data's last, ends a line: for a Ctrl-Z first in
+// the bytes that the append position is looked for in.
+uint16_t look_at_last_byte(Channel& channel, uint32_t position) {
+    PositionResult reached = seek_to(channel.handle, position - 1);
+    if (reached.error != 0) return reached.error;
+    uint8_t last = 0;
+    pc::DosResult read = pc::read_file(channel.handle, &last, 1);
+    if (read.error != 0) return read.error;
+    channel.on_new_line = ends_line(last);
+    return 0;
+}
+
 // Over a closing Ctrl-Z in the last 128 bytes, else at the end: the position reached.
 PositionResult position_for_append(Channel& channel) {
+    channel.on_new_line = true;
     PositionResult size = pc::seek_file(channel.handle, 0, pc::SeekFrom::end);
     if (size.error != 0 || size.value == 0) return size;
     uint32_t search = size.value > append_search_bytes ? size.value - append_search_bytes : 0;
     PositionResult data_end = end_of_data_from(channel, search);
     if (data_end.error != 0) return data_end;
+    if (data_end.value == search && search > 0) {
+        uint16_t error = look_at_last_byte(channel, search);
+        if (error != 0) return PositionResult{error, 0};
+    }
     PositionResult reached = seek_to(channel.handle, data_end.value);
     reset_buffer(channel);
     return reached;
@@ -271,17 +312,22 @@ void store(Channel& channel, const uint8_t* bytes, int16_t length) {
     }
 }
 
+// The bytes waiting on an Append channel written to its file; a failure closes it and
+// removes a file the run made.
+void write_waiting(Channel& channel) {
+    if (channel.mode != ChannelMode::append || channel.count == 0) return;
+    uint16_t waiting = channel.count;
+    channel.count = 0;
+    pc::DosResult written = pc::write_file(channel.handle, channel.buffer, waiting);
+    if (written.error != 0) write_failed(channel, file_io_error(written.error));
+    if (written.value < waiting) write_failed(channel, RunTimeError::disk_full);
+}
+
 // Written out, then closed. The channel has already left the open set, so an error
 // here leaves the others for a later close.
 void close_channel(Channel& channel) {
     take_out_of_open_set(channel);
-    if (channel.mode == ChannelMode::append && channel.count > 0) {
-        uint16_t waiting = channel.count;
-        channel.count = 0;
-        pc::DosResult written = pc::write_file(channel.handle, channel.buffer, waiting);
-        if (written.error != 0) write_failed(channel, file_io_error(written.error));
-        if (written.value < waiting) write_failed(channel, RunTimeError::disk_full);
-    }
+    write_waiting(channel);
     uint16_t error = close_or_remove(channel, false);
     if (error != 0) raise_error(file_io_error(error));
 }
@@ -436,17 +482,47 @@ void read_item_from(Channel& channel, ByteString& target) {
     raw.finish();
 }
 
-// The line's bytes joined to target one by one: a value grows in place in the string
-// space, and beyond the ByteString maximum the join raises 5.
+// The bytes up to the next line end (CR, or CR LF), the first 255 of them kept: a line
+// takes no more string space than an item's piece.
 void read_line_from(Channel& channel, ByteString& target) {
     int byte = next_byte(channel);
     if (byte == end_of_data) raise_error(RunTimeError::input_past_end_of_file);
-    target = ByteString();
+    uint8_t kept[raw_piece_size];
+    int16_t length = 0;
     for (; byte != end_of_data && byte != carriage_return; byte = next_byte(channel)) {
-        uint8_t taken = uint8_t(byte);
-        target.append(&taken, 1);
+        if (length < raw_piece_size) kept[length++] = uint8_t(byte);
     }
     if (byte == carriage_return) finish_line_end(channel);
+    target = ByteString();
+    target.append(kept, length);
+}
+
+// The Input channel a line read or end-of-file test names: 54 for an Append channel.
+Channel& input_channel(int16_t number) {
+    Channel& channel = named_channel(number);
+    if (channel.mode != ChannelMode::input) raise_error(RunTimeError::bad_file_mode);
+    return channel;
+}
+
+// A line of at most room (up to bounded_line_room) bytes into target; after a byte
+// sequence that is no such line the channel stays at its end.
+LineKind read_bounded_line_from(Channel& channel, ByteString& target, int16_t room) {
+    uint8_t line[bounded_line_room];
+    if (room > bounded_line_room) room = bounded_line_room;
+    int16_t length = 0;
+    int byte = next_raw_byte(channel);
+    if (byte == end_of_data) return LineKind::end_of_file;
+    for (; byte != end_of_data && byte != carriage_return && byte != line_feed;
+         byte = next_raw_byte(channel)) {
+        if (length == room) break;
+        line[length++] = uint8_t(byte);
+    }
+    if (byte == carriage_return && next_raw_byte(channel) == line_feed) {
+        target = ByteString::copy_of(line, length);
+        return LineKind::line;
+    }
+    channel.end_of_data = true;
+    return LineKind::not_a_line;
 }
 
 // An open's channel number: 52 unless valid, 55 when already open.
@@ -493,11 +569,26 @@ void open_channel(const ByteString& path, int16_t number, ChannelMode mode) {
     channel->stored = false;
     channel->bytes_read = 0;
     reset_buffer(*channel);
+    channel->whole_or_none = false;
     if (mode == ChannelMode::append) {
         PositionResult positioned = position_for_append(*channel);
         if (positioned.error != 0) write_failed(*channel, file_io_error(positioned.error));
     }
     channel->open = true;
+}
+
+void open_new_channel(const ByteString& path, int16_t number) {
+    SERVICE_STATEMENT();
+    remember_erased(form_full_path(path).full);  // made anew, never opened
+    open_channel(path, number, ChannelMode::append);
+    find_open(number)->whole_or_none = true;
+}
+
+bool open_channel_if_found(const ByteString& path, int16_t number) {
+    SERVICE_STATEMENT();
+    if (pc::file_attributes(form_full_path(path).full.bytes).error != 0) return false;
+    open_channel(path, number, ChannelMode::input);
+    return true;
 }
 
 void open_named_channel(const ByteString& name, int16_t number) {
@@ -513,6 +604,7 @@ void open_named_channel(const ByteString& name, int16_t number) {
     channel.handle = opened.value;
     channel.path = FullPath{};  // never the path of an Append channel
     reset_buffer(channel);
+    channel.whole_or_none = false;
     channel.open = true;
 }
 
@@ -526,10 +618,31 @@ void read_item(int16_t number, ByteString& target) {
 
 void read_line(int16_t number, ByteString& target) {
     SERVICE_STATEMENT();
-    Channel& channel = named_channel(number);
-    if (channel.mode == ChannelMode::append) raise_error(RunTimeError::input_past_end_of_file);
+    Channel& channel = input_channel(number);
     set_statement_target(channel.number);
     read_line_from(channel, target);
+}
+
+bool end_of_file(int16_t number) {
+    SERVICE_STATEMENT();
+    Channel& channel = input_channel(number);
+    ByteResult peeked = peek_file_byte(channel);
+    if (peeked.error != 0) raise_error(file_io_error(peeked.error));
+    return peeked.value == end_of_data || peeked.value == ctrl_z;
+}
+
+bool appends_on_new_line(int16_t number) {
+    SERVICE_STATEMENT();
+    Channel& channel = named_channel(number);
+    if (channel.mode != ChannelMode::append) raise_error(RunTimeError::bad_file_mode);
+    return channel.on_new_line;
+}
+
+LineKind read_bounded_line(int16_t number, ByteString& target, int16_t room) {
+    SERVICE_STATEMENT();
+    Channel& channel = input_channel(number);
+    set_statement_target(channel.number);
+    return read_bounded_line_from(channel, target, room);
 }
 
 void select_output(int16_t number) {
@@ -562,16 +675,28 @@ void print_line(const ByteString& text) {
     store(*target, line_end, 2);
 }
 
+void write_out(int16_t number) {
+    SERVICE_STATEMENT();
+    write_waiting(named_channel(number));
+}
+
+void close_channel(int16_t number) {
+    SERVICE_STATEMENT();
+    close_channel(named_channel(number));
+}
+
 void close_all() {
     SERVICE_STATEMENT();
     for (Channel& channel : channels) {
         if (channel.open) close_channel(channel);
     }
+    erased_names_held = 0;  // the names made anew go with the channels
 }
 
-void remove_unwritten_files() {
+void remove_unfinished_files() {
     for (Channel& channel : channels) {
-        if (channel.open && channel.created && !channel.stored) close_or_remove(channel, true);
+        bool unfinished = channel.created && (!channel.stored || channel.whole_or_none);
+        if (channel.open && unfinished) close_or_remove(channel, true);
     }
 }
 

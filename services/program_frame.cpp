@@ -97,7 +97,7 @@ void show_end_prompt() {
 
 [[noreturn]] void end_sequence(uint8_t exit_code) {
     if (frame.error != RunTimeError::none && frame.error != RunTimeError::break_stop)
-        remove_unwritten_files();
+        remove_unfinished_files();  // never left cut
     close_all();
     uint16_t code = code_of(frame.error);
     bool prompt_due = code != 0 && code < start_up_failures && !standard_handles_redirected();

@@ -7,13 +7,14 @@
 // stop_on_break), and the end sequence then calls down into channels and console and
 // never returns. tests/check_service_calls.sh holds the includes to this.
 //
-//   door:           program_frame channels named_files command console clock version usage
+//   door:  program_frame channels named_files command console clock version usage whole_files
 //   setup:          program_frame channels command console keyboard
 //   program_frame:  channels console string_space messages environment dos_errors statement usage
 //   command:        console environment dos_errors statement string_space
 //   keyboard:       console dos_errors line_editor line_ends statement
 //   channels:       console channel_path named_files dos_errors line_ends statement
 //   console:        statement
+//   whole_files:    dos_errors statement
 //   usage:          version
 //   byte_string:    string_space
 //   channel_path:   -

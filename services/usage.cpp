@@ -16,9 +16,9 @@ constexpr const char* blank_line[] = {"", nullptr};
 constexpr const char* environment_heading[] = {"Environment:", nullptr};
 constexpr const char* options_heading[] = {"Options:", nullptr};
 constexpr const char* exit_code_lines[] = {
-    "Exit code: 0 when done or stopped by a break, a run-time error's number",
-    "after its report (53 File not found, 62 Input past end of file ...), 255",
-    "for a start-up failure or an internal error.",
+    "Exit code: 0 when done, a run-time error's number after its report (53",
+    "File not found, 62 Input past end of file ...), 255 for a start-up failure",
+    "or an internal error.",
     nullptr,
 };
 constexpr const char* version_lines[] = {"@ " TOLVA_VERSION, TOLVA_COPYRIGHT, TOLVA_LICENSE,
@@ -91,7 +91,7 @@ void write_usage(uint16_t handle, const ProgramName& name, Lines program_lines) 
     const pc::HostHelp& host = pc::host_help();
     const Lines texts[] = {host.synopsis,       program_lines,    blank_line,      host.naming,
                            environment_heading, host.environment, options_heading, host.options,
-                           exit_code_lines,     host.closing};
+                           exit_code_lines,     host.exit_codes,  host.closing};
     write_texts(handle, name, texts, sizeof texts / sizeof texts[0]);
 }
 

@@ -85,7 +85,12 @@ mkdir -p "$doc"
     sed -n '/^Permission/,$p' "$source/LICENSE" | sed -e 's/^$/./' -e 's/^/ /'
 } > "$doc/copyright"
 gzip -9nc "$changelog" > "$doc/changelog.gz"
-gzip -9nc "$source/README.md" > "$doc/README.md.gz"
+sh "$source/tools/sysop_readme.sh" "$source/README.md" | gzip -9n > "$doc/README.md.gz"
+# The deliberate static links, told to lintian.
+if ! readelf -d "$work/deb/usr/bin/tolva" | grep -q NEEDED; then
+    mkdir -p "$work/deb/usr/share/lintian/overrides"
+    cp "$source/man/lintian-overrides" "$work/deb/usr/share/lintian/overrides/tolva"
+fi
 find "$work/deb" -type d -exec chmod 755 {} +
 find "$work/deb/usr/share" -type f -exec chmod 644 {} +
 # Dynamically linked programs need the C and C++ run-times.

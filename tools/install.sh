@@ -12,10 +12,26 @@ prefix=$(absolute_prefix "$2")
 root=${DESTDIR:-}
 manifest=$(manifest_path "$root" "$prefix")
 
+# What make built; nothing is built or written in the build here, as make install often
+# runs as root in a tree someone else owns.
+programs="tolva tolvacfg doscmd"
+for program in $programs; do
+    if [ ! -x "$build/$program" ] || [ ! -f "$build/man/$program.1" ]; then
+        echo "install: $build/$program is not built: run make first (as the tree's owner)" >&2
+        exit 1
+    fi
+done
+
 # The install staged in a scratch root names every file it writes, stripped.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-DESTDIR="$scratch" cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+mkdir -p "$scratch$prefix/bin" "$scratch$prefix/share/man/man1"
+for program in $programs; do
+    "${STRIP:-strip}" -o "$scratch$prefix/bin/$program" "$build/$program"
+    chmod 755 "$scratch$prefix/bin/$program"
+    cp "$build/man/$program.1" "$scratch$prefix/share/man/man1/$program.1"
+    chmod 644 "$scratch$prefix/share/man/man1/$program.1"
+done
 staged_files() { (cd "$scratch" && find . ! -type d | sed 's|^\.||' | LC_ALL=C sort); }
 
 # The missing directories above a path inside DESTDIR.

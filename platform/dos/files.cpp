@@ -61,13 +61,6 @@ DosResult create_new_file(const char* path) {
     return create_file(path);
 }
 
-DosResult delete_file(const char* path) {
-    dos::Registers r{};
-    r.ax = 0x4100;
-    r.dx = dos::near_offset(path);
-    return file_call(r);
-}
-
 DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
     dos::Registers r{};
     r.ax = 0x3F00;
@@ -117,6 +110,24 @@ DosResult file_attributes(const char* path) {
 DosResult named_attributes(const char* name) { return file_attributes(name); }
 DosResult open_named_for_reading(const char* name) { return open_file(name, Access::read); }
 char name_separator(const char*) { return '\\'; }
+DosResult rename_file(const char* from, const char* to) {
+    dos::Registers r{};
+    r.ax = 0x5600;
+    r.dx = dos::near_offset(from);
+    r.di = dos::near_offset(to);  // ES:DI, ES = DS
+    DosResult result = file_call(r);
+    if (result.error == 0) result.value = 0;
+    return result;
+}
+
+DosResult delete_file(const char* path) {
+    dos::Registers r{};
+    r.ax = 0x4100;
+    r.dx = dos::near_offset(path);
+    DosResult result = file_call(r);
+    if (result.error == 0) result.value = 0;
+    return result;
+}
 
 uint8_t current_drive() {
     dos::Registers r{};

@@ -8,10 +8,11 @@ constexpr const char* synopsis[] = {"Usage: @ [/?]", nullptr};
 constexpr const char* naming[] = {nullptr};
 constexpr const char* environment[] = {"  COMSPEC            the command interpreter", nullptr};
 constexpr const char* options[] = {"  /?                 show this text", nullptr};
+constexpr const char* exit_codes[] = {nullptr};
 constexpr const char* closing[] = {nullptr};
 constexpr const char* retry[] = {nullptr};
 
-constexpr pc::HostHelp help = {synopsis, naming, environment, options, closing, retry};
+constexpr pc::HostHelp help = {synopsis, naming, environment, options, exit_codes, closing, retry};
 
 }  // namespace
 

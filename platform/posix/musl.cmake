@@ -2,12 +2,22 @@
 # musl's libc.a and no C++ library (included by CMakeLists.txt when TOLVA_MUSL is on).
 # The services and the Linux stand-in are compiled once more for them; the tests keep
 # the libraries built on the system's C library.
-set(MUSL_ROOT /usr/lib/x86_64-linux-musl CACHE PATH "musl's libraries and start files")
-set(MUSL_INCLUDE /usr/include/x86_64-linux-musl CACHE PATH "musl's headers")
-if(NOT EXISTS ${MUSL_ROOT}/libc.a OR NOT EXISTS ${MUSL_INCLUDE}/stdio.h)
-  message(FATAL_ERROR "musl not found (Debian: apt-get install musl-tools); "
-                      "-DTOLVA_MUSL=OFF builds on the system's C library")
+# MUSL_ROOT and MUSL_INCLUDE given on the command line are taken as they are.
+if(NOT MUSL_ROOT OR NOT MUSL_INCLUDE)
+  include(platform/posix/musl_find.cmake)
 endif()
+set(musl_parts ${MUSL_ROOT}/libc.a ${MUSL_ROOT}/crt1.o ${MUSL_ROOT}/crti.o ${MUSL_ROOT}/crtn.o
+    ${MUSL_INCLUDE}/stdio.h)
+foreach(part ${musl_parts})
+  if(NOT EXISTS ${part})
+    unset(MUSL_ROOT CACHE)
+    unset(MUSL_INCLUDE CACHE)
+    message(FATAL_ERROR "musl not found: no ${part} (musl-gcc, musl's compiler wrapper "
+                        "from Debian's musl-tools or Fedora's musl-gcc, names where musl is; "
+                        "CMAKE_FLAGS=-DMUSL_GCC=PATH names another wrapper); "
+                        "make CMAKE_FLAGS=-DTOLVA_MUSL=OFF builds on the system's C library")
+  endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
                 OUTPUT_VARIABLE COMPILER_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 foreach(part crtbeginT.o crtend.o)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dosbox.h"
+#include "e2e/start_line_cases.h"
 #include "support/display_files.h"
 #include "support/drop_file.h"
 
@@ -380,8 +381,8 @@ struct StartCase {
 void PrintTo(const StartCase& row, std::ostream* os) { *os << row.name; }
 
 const StartCase start_cases[] = {
-    // COMSPEC comes after 5 KB of other entries.
-    {"comspec_last_in_a_5k_environment", -1, "env=1400", StartOutcome::record_added},
+    // COMSPEC comes after 1.5 KB of other entries.
+    {"comspec_last_in_a_1_5k_environment", -1, "env=0600", StartOutcome::record_added},
     {"environment_leaves_too_little_string_space", -1, "env=7F00", StartOutcome::out_of_memory},
     // The sysop calls: no command interpreter, which would find no memory left.
     {"block_under_64k_with_room", 16384, "", StartOutcome::sysop_called},
@@ -465,7 +466,7 @@ const SetupCase setup_cases[] = {
     {"empty_name", "\r", "@echo off\r\n", "\r\n", "@echo off\r\nTolva\r\n"},
     {"batch_ends_with_ctrl_z", "Doe, John\r", "@echo off\r\n\x1A", "Doe, John\r\n",
      "@echo off\r\nTolva\r\n"},
-    {"batch_without_last_line_end", "Sysop\r", "@echo off", "Sysop\r\n", "@echo offTolva\r\n"},
+    {"batch_without_last_line_end", "Sysop\r", "@echo off", "Sysop\r\n", "@echo off\r\nTolva\r\n"},
     {"backspace_in_redirected_input", "Sysopx\bX\r", nullptr, "SysopX\r\n", "Tolva\r\n"},
 };
 
@@ -491,6 +492,28 @@ TEST_P(SetupRedirected, WritesTheSameFilesAsTheNativeSetup) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dosbox, SetupRedirected, ::testing::ValuesIn(setup_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SetupStartLine : public ProgramTest,
+                       public ::testing::WithParamInterface<e2e::StartLineCase> {};
+
+TEST_P(SetupStartLine, AddedOnALineOfItsOwnWhereNoLineStartsTheDoor) {
+    const e2e::StartLineCase& row = GetParam();
+    write_both("QDINIT.BAT", row.before);
+    write_both("NAME.TXT", "Sysop\r");
+    link_native_interpreter();
+
+    run(dosbox::command_with_exit_code("TOLVACFG < NAME.TXT > OUT.TXT", "EL.TXT"));
+    toolkit::ProgramRun native_run =
+        dosbox::run_native(native, native_program("tolvacfg"), "", "Sysop\r");
+
+    EXPECT_EQ(dosbox::exit_code(drive, "EL.TXT"), 0);
+    EXPECT_EQ(drive.read("QDINIT.BAT"), row.after);
+    EXPECT_EQ(native_run.exit_code, 0);
+    EXPECT_EQ(native.read("QDINIT.BAT"), row.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, SetupStartLine, ::testing::ValuesIn(e2e::start_line_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Keys as KEYS.COM takes them: scan code and character, four hexadecimal digits.
@@ -682,7 +705,7 @@ TEST_F(ProgramTest, BothProgramsRunTwiceInOneSessionAlike) {
     // The second door run replaced the record with one of the same form.
     EXPECT_EQ(without_time(drive.read(clr)), without_time(drive.read("FIRST.CLR")));
     EXPECT_EQ(drive.read("sysop.dat"), "Other Name\r\n");
-    EXPECT_EQ(drive.read("QDINIT.BAT"), "Tolva\r\nTolva\r\n");
+    EXPECT_EQ(drive.read("QDINIT.BAT"), "Tolva\r\n") << "the second set-up added a start line";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "support/stranger_programs.h"
 #include "support/temp_drive.h"
 
 namespace {
@@ -141,7 +142,11 @@ TEST(EraseCheck, AReadOnlyMountIsNamedAsTheCause) {
 TEST(EraseCheck, ADisplayDirectoryTheDoorsUserMayNotWriteGives75) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to take another user id";
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    toolkit::StrangerPrograms programs;
+    std::string unreachable = programs.unreachable_by(65534);
+    if (!unreachable.empty()) GTEST_SKIP() << unreachable;
     e2e::Drive drive;
+    programs.link_interpreter(drive.root());
     lay_out_door(drive);
     chmod(drive.root().c_str(), 0755);
     // The root is not the door's to write: its lock file is made ahead, the door's user's.
@@ -150,9 +155,9 @@ TEST(EraseCheck, ADisplayDirectoryTheDoorsUserMayNotWriteGives75) {
     chmod(drive.host(".tolva.lock").c_str(), 0600);
     chmod(drive.host(clr).c_str(), 0666);
     chmod(drive.host(bbs).c_str(), 0666);
-    toolkit::ProgramRun run = drive.run(
-        std::filesystem::relative("/usr/bin/setpriv", BUILD_DIR).string(), node, "", {},
-        {"--reuid=65534", "--regid=65534", "--clear-groups", toolkit::build_path("tolva")});
+    toolkit::ProgramRun run =
+        drive.run(std::filesystem::relative("/usr/bin/setpriv", BUILD_DIR).string(), node, "", {},
+                  {"--reuid=65534", "--regid=65534", "--clear-groups", programs.path("tolva")});
     EXPECT_EQ(run.exit_code, 75) << run.output << run.errors;
     EXPECT_EQ(drive.read(clr), old_clr);
     EXPECT_EQ(drive.read(bbs), old_bbs);

@@ -15,6 +15,7 @@
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
 #include "e2e/fault_injection.h"
+#include "support/stranger_programs.h"
 
 namespace {
 
@@ -320,7 +321,11 @@ TEST(PermissionHints, AReadOnlyBatchFileNamesItsModeAndOwner) {
 TEST(PermissionHints, AnotherUserIsToldWhoOwnsWhat) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
     if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    toolkit::StrangerPrograms programs;
+    std::string unreachable = programs.unreachable_by(65534);
+    if (!unreachable.empty()) GTEST_SKIP() << unreachable;
     e2e::Drive drive;
+    programs.link_interpreter(drive.root());
     lay_out_door(drive);
     drive.make_directory("BBS");
     // The root open to all (whatever a run keeps there for itself), the rest the owner's.
@@ -354,7 +359,7 @@ TEST(PermissionHints, AnotherUserIsToldWhoOwnsWhat) {
         SCOPED_TRACE(c.name);
         ProgramRun run = run_limited(
             drive, "/usr/bin/setpriv", c.directory, e2e::sysop_keys, {},
-            {"--reuid=65534", "--regid=65534", "--clear-groups", toolkit::build_path(c.program)});
+            {"--reuid=65534", "--regid=65534", "--clear-groups", programs.path(c.program)});
         EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.errors;
         EXPECT_EQ(run.errors, c.hint);
     }

@@ -330,13 +330,23 @@ TEST_F(CommandLine, TheUsageSaysWhatTheProgramDoesAndWhatItReads) {
          {"C:DOOR.SYS", "C:SYSOP.DAT", "QDNODn.CLR", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM",
           "doscmd", "--version", "\nSee tolva(1).\n"}},
         {"tolvacfg",
-         {"sysop.dat", "QDINIT.BAT", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM", "doscmd",
-          "--version", "\nSee tolvacfg(1).\n"}},
+         {"SYSOP.DAT", "QDINIT.BAT", "DOS_DRIVE_<L>", "COMSPEC", "\\COMMAND.COM", "doscmd",
+          "--version", "A break (Ctrl-C) at the prompt ends it with exit code 0",
+          "\nSee tolvacfg(1).\n"}},
     };
+    // Both on Linux: the exit code of a wrong argument and of the drive lock's wait.
+    const std::string exit_codes =
+        "Exit code: 0 when done, a run-time error's number after its report (53\n"
+        "File not found, 62 Input past end of file ...), 255 for a start-up failure\n"
+        "or an internal error.\n2 for an argument it does not take; 255 also when another "
+        "run kept the\nlock of drive C for 10 seconds.\n";
     for (const Case& c : cases) {
         toolkit::ProgramRun help = run(c.program, {"--help"});
         for (const std::string& fact : c.facts)
             EXPECT_NE(help.output.find(fact), std::string::npos) << c.program << ": " << fact;
+        EXPECT_NE(help.output.find(exit_codes), std::string::npos) << help.output;
+        EXPECT_EQ(help.output.find("break") == std::string::npos, c.program == std::string("tolva"))
+            << "only the set-up stops at a break: " << help.output;
         EXPECT_EQ(help.output.substr(help.output.size() - 5), "(1).\n") << help.output;
     }
 }

@@ -127,7 +127,7 @@ TEST(RecipesTest, TheManualPagesExamplesRunAsPrinted) {
     };
     const Case cases[] = {
         {"tolva.1", "", "Sysop Sam\r\n", "NODE 1:Kari   From:Bergen   COM1:38400\r\n", 1},
-        {"tolvacfg.1", "Sam Sysop\n", "Sysop Sam\r\n", "", 2},
+        {"tolvacfg.1", "Sam Sysop\n", "Sysop Sam\r\n", "", 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> blocks =

@@ -9,6 +9,7 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "e2e/start_line_cases.h"
 
 namespace {
 
@@ -46,8 +47,6 @@ TEST_F(SetupRun, StoresTheNameAndAppendsTheStartLine) {
          "@echo off\r\nqd\r\nTolva\r\n"},
         {"written over a closing Ctrl-Z", "@echo off\r\n\x1a", "A\r", "A\r\n",
          "@echo off\r\nTolva\r\n"},
-        {"joined to a last line without CR LF", "@echo off\r\nqd", "A\r", "A\r\n",
-         "@echo off\r\nqdTolva\r\n"},
         {"a 255-byte name; the bytes beyond are refused", "-", std::string(300, 'n') + "\r",
          std::string(255, 'n') + "\r\n", "Tolva\r\n"},
     };
@@ -62,6 +61,23 @@ TEST_F(SetupRun, StoresTheNameAndAppendsTheStartLine) {
     }
 }
 
+// The start line on a line of its own, and only where no line starts the door; on Linux
+// a line end of LF alone ends a line too.
+TEST_F(SetupRun, AddsTheStartLineOnlyWhereNoLineStartsTheDoor) {
+    std::vector<e2e::StartLineCase> cases = e2e::start_line_cases();
+    cases.push_back({"a last line ended by LF alone", "qd\n", "qd\nTolva\r\n"});
+    cases.push_back({"a start line in LF text", "qd\ntolva\n", "qd\ntolva\n"});
+    for (const e2e::StartLineCase& c : cases) {
+        e2e::Drive fresh;
+        fresh.make_directory(directory);
+        fresh.write(batch_file, c.before);
+        toolkit::ProgramRun run = fresh.run("tolvacfg", directory, "A\r");
+        EXPECT_EQ(run.exit_code, 0) << c.name;
+        EXPECT_EQ(fresh.read(sysop_file), "A\r\n") << c.name;
+        EXPECT_EQ(fresh.read(batch_file), c.after) << c.name;
+    }
+}
+
 TEST_F(SetupRun, RedirectedOutputGetsTheInterpretersMessageThePromptAndALineEnd) {
     toolkit::ProgramRun run = set_up("Sysop\r");
     EXPECT_EQ(run.exit_code, 0);
@@ -69,12 +85,12 @@ TEST_F(SetupRun, RedirectedOutputGetsTheInterpretersMessageThePromptAndALineEnd)
     EXPECT_EQ(run.output, "File not found\r\n" + prompt + "\r\n");
 }
 
-TEST_F(SetupRun, ASecondRunKeepsOnlyTheSecondNameAndAddsASecondStartLine) {
+TEST_F(SetupRun, ASecondRunKeepsOnlyTheSecondNameAndOneStartLine) {
     ASSERT_EQ(set_up("First\r").exit_code, 0);
     toolkit::ProgramRun second = set_up("Second\r");
     EXPECT_EQ(second.exit_code, 0);
     EXPECT_EQ(drive.read(sysop_file), "Second\r\n");
-    EXPECT_EQ(drive.read(batch_file), "Tolva\r\nTolva\r\n");
+    EXPECT_EQ(drive.read(batch_file), "Tolva\r\n");
     EXPECT_EQ(second.output, prompt + "\r\n") << "the old sysop.dat was there to erase";
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 
 #include "e2e/door_files.h"
 #include "e2e/drive.h"
+#include "support/stranger_programs.h"
 
 namespace {
 
@@ -74,13 +76,15 @@ void PrintTo(const LockCase& row, std::ostream* out) { *out << row.name; }
 
 class LockForms : public ::testing::TestWithParam<LockCase> {};
 
-toolkit::RunningProgram start_door(const e2e::Drive& drive, int number, bool as_stranger) {
+// The door of that node; with strangers, their copy of it (nullptr: the build's, as root).
+toolkit::RunningProgram start_door(const e2e::Drive& drive, int number,
+                                   const toolkit::StrangerPrograms* strangers) {
     toolkit::ProgramStart start = drive.start_of("tolva", node_of(number));
-    if (as_stranger) {
+    if (strangers != nullptr) {
         start.program = "/usr/bin/setpriv";
         start.arguments = {"--reuid=" + std::to_string(stranger),
                            "--regid=" + std::to_string(stranger), "--clear-groups",
-                           toolkit::build_path("tolva")};
+                           strangers->path("tolva")};
     }
     start.time_limit_seconds = 60;
     return toolkit::start_program(start);
@@ -90,11 +94,18 @@ TEST_P(LockForms, SixteenDoorsNeverLeaveTwoCallers) {
     const LockCase& c = GetParam();
     if (c.as_stranger && geteuid() != 0) GTEST_SKIP() << "needs root to take another user id";
     if (c.as_stranger && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
+    std::optional<toolkit::StrangerPrograms> strangers;
+    if (c.as_stranger) {
+        strangers.emplace();
+        std::string unreachable = strangers->unreachable_by(stranger);
+        if (!unreachable.empty()) GTEST_SKIP() << unreachable;
+    }
     for (int round = 0; round < (c.runs ? working_rounds : spoiled_rounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         e2e::Drive drive;
         lay_out_nodes(drive);
         if (c.as_stranger) {
+            strangers->link_interpreter(drive.root());
             chmod(drive.root().c_str(), 0755);
             chmod(drive.host(toolkit::display_directory).c_str(), 0777);
             chmod(drive.host(clr).c_str(), 0666);
@@ -103,7 +114,7 @@ TEST_P(LockForms, SixteenDoorsNeverLeaveTwoCallers) {
         c.spoil(drive);
         std::vector<toolkit::RunningProgram> children;
         for (int number = 1; number <= doors; ++number)
-            children.push_back(start_door(drive, number, c.as_stranger));
+            children.push_back(start_door(drive, number, strangers ? &*strangers : nullptr));
         for (toolkit::RunningProgram& child : children) {
             ASSERT_TRUE(child.started());
             toolkit::ProgramRun run = child.finish();

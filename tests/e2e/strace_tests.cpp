@@ -190,9 +190,13 @@ TEST_F(StraceTest, AppendPositioningReadsAtMostTheLast128Bytes) {
     std::vector<Call> calls = traced("tolvacfg", node, e2e::sysop_keys);
     {
         std::vector<Call> on = calls_on(calls, "/QDINIT.BAT");
+        ASSERT_FALSE(on.empty());
+        // The Append channel opens it first; the set-up then reads it through on another.
+        int append_handle = on.front().fd;
         long bytes_read = 0;
         bool seen_start_seek = false;
         for (const Call& call : on) {
+            if (call.fd != append_handle) continue;
             if (call.name == "write") break;
             if (call.name == "read") {
                 EXPECT_LE(call.argument, 512);
@@ -227,7 +231,9 @@ TEST_F(StraceTest, TheSetUpWritesEachFileOnceAtClosing) {
             bytes_read += call.result;
         }
     }
-    EXPECT_LE(bytes_read, 128) << "only the last 128 bytes are looked at";
+    // Once through for a line that starts the door, and the last 128 bytes for the append.
+    EXPECT_GE(bytes_read, long(batch.size()));
+    EXPECT_LE(bytes_read, long(batch.size()) + 128) << "the batch file was read more than once";
 }
 
 // Each DOS path is one walk: the directories on the way are opened relative to the one

@@ -106,8 +106,9 @@ check_contents() {
     dpkg-deb -c "$deb_file" | awk '{print $NF}' | grep -v '/$' | sort > "$work/deb.list"
     printf '%s\n' ./usr/bin/doscmd ./usr/bin/tolva ./usr/bin/tolvacfg \
         ./usr/share/doc/tolva/README.md.gz ./usr/share/doc/tolva/changelog.gz \
-        ./usr/share/doc/tolva/copyright ./usr/share/man/man1/doscmd.1.gz \
-        ./usr/share/man/man1/tolva.1.gz ./usr/share/man/man1/tolvacfg.1.gz > "$work/deb.expected"
+        ./usr/share/doc/tolva/copyright ./usr/share/lintian/overrides/tolva \
+        ./usr/share/man/man1/doscmd.1.gz ./usr/share/man/man1/tolva.1.gz \
+        ./usr/share/man/man1/tolvacfg.1.gz > "$work/deb.expected"
     cmp -s "$work/deb.expected" "$work/deb.list" ||
         { fail "the .deb holds:"; cat "$work/deb.list" >&2; }
     for program in tolva tolvacfg doscmd; do
@@ -118,7 +119,22 @@ check_contents() {
     done
     doc="$root/usr/share/doc/tolva"
     gzip -dc "$doc/changelog.gz" | cmp -s - "$source/man/changelog" || fail "changelog.gz is not man/changelog"
-    gzip -dc "$doc/README.md.gz" | cmp -s - "$source/README.md" || fail "README.md.gz is not README.md"
+    # The sysop's README: what the programs do, the set-up per BBS, the hints and the exit
+    # codes; the developers' parts stay in the source.
+    gzip -dc "$doc/README.md.gz" > "$work/README.sysop"
+    for heading in "$(head -n 1 "$source/README.md")" "## Quick start on Linux" \
+        "## BBS packages and their drop files" "### Starting the door on a Linux BBS" \
+        "## Troubleshooting" "## Command line and exit codes"; do
+        grep -qxF "$heading" "$work/README.sysop" || fail "the .deb's README has no $heading"
+    done
+    for heading in "## Commands" "## Where things are" "## Performance"; do
+        grep -qxF "$heading" "$work/README.sysop" && fail "the .deb's README has $heading"
+    done
+    grep -q "bench_runs\|make test" "$work/README.sysop" &&
+        fail "the .deb's README has developer material: $(grep -n "bench_runs\|make test" "$work/README.sysop")"
+    gzip -dc "$doc/README.md.gz" | cmp -s - "$source/README.md" && fail "README.md.gz is the whole README.md"
+    cmp -s "$source/man/lintian-overrides" "$root/usr/share/lintian/overrides/tolva" ||
+        fail "the lintian overrides are not man/lintian-overrides"
     head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
         fail "copyright is no machine-readable copyright file"
     grep -qx 'License: Expat' "$doc/copyright" || fail "copyright names no Expat (MIT) licence"
@@ -126,12 +142,13 @@ check_contents() {
     sed -n '/^ Permission/,$p' "$doc/copyright" | sed 's/^ \.$//' | tr -s ' \n' ' ' |
         sed 's/^ //' | cmp -s "$work/licence.words" - || fail "copyright does not carry LICENSE"
 
-    # lintian: only what the README explains (static programs; no mail address).
+    # lintian: only what the README explains (no mail address); the static programs are
+    # overridden.
     status=0
     lintian --tag-display-limit 0 "$deb_file" > "$work/lintian.out" 2>"$work/lintian.err" || status=$?
     [ "$status" -eq 0 ] || [ -s "$work/lintian.out" ] ||
         fail "lintian failed ($status): $(cat "$work/lintian.err")"
-    grep -E '^[EWI]: ' "$work/lintian.out" | grep -vE ': (statically-linked-binary|malformed-contact) |: syntax-error-in-debian-changelog "(badly formatted trailer line|found eof where expected more change data or trailer)"' > "$work/lintian.left" || true
+    grep -E '^[EWI]: ' "$work/lintian.out" | grep -vE ': malformed-contact |: syntax-error-in-debian-changelog "(badly formatted trailer line|found eof where expected more change data or trailer)"' > "$work/lintian.left" || true
     [ -s "$work/lintian.left" ] && { fail "lintian:"; cat "$work/lintian.left" >&2; }
     echo "ok: $(basename "$zip_file") and $(basename "$deb_file")"
 }

@@ -108,6 +108,14 @@ uint16_t check_way(const std::string& normalised) {
     return 0;
 }
 
+// The entry (file or directory) at normalised: 0 with found at it, or the DOS error of
+// its missing way or of its absence.
+uint16_t find_entry(const std::string& normalised, std::map<std::string, Node>::iterator& found) {
+    if (uint16_t error = check_way(normalised)) return error;
+    found = files().nodes.find(normalised);
+    return found == files().nodes.end() ? pc::dos_file_not_found : 0;
+}
+
 void make_way(const std::string& normalised) {
     FileSystem& fs = files();
     fs.add_drive(normalised[0]);
@@ -332,23 +340,11 @@ DosResult create_file(const char* path) { return create_node(Call::create, path,
 
 DosResult create_new_file(const char* path) { return create_node(Call::create_new, path, true); }
 
-DosResult delete_file(const char* path) {
-    DosCall call = fake::new_call(Call::erase);
+DosResult file_attributes(const char* path) {
+    DosCall call = fake::new_call(Call::attributes);
     call.path = path;
     DosResult failed;
     if (fake::take_failure(call, failed)) return failed;
-    fake::FileSystem& fs = fake::files();
-    std::string normalised = fake::normalise(path);
-    if (uint16_t error = fake::check_way(normalised)) return fake::finish(call, error);
-    auto found = fs.nodes.find(normalised);
-    if (found == fs.nodes.end()) return fake::finish(call, dos_file_not_found);
-    if (found->second.directory || found->second.read_only)
-        return fake::finish(call, dos_access_denied);
-    fs.nodes.erase(found);
-    return fake::finish(call, 0);
-}
-
-DosResult file_attributes(const char* path) {
     fake::FileSystem& fs = fake::files();
     std::string normalised = fake::normalise(path);
     if (uint16_t error = fake::check_way(normalised)) return {error, 0};
@@ -363,6 +359,37 @@ DosResult file_attributes(const char* path) {
 DosResult named_attributes(const char* name) { return file_attributes(name); }
 DosResult open_named_for_reading(const char* name) { return open_file(name, Access::read); }
 char name_separator(const char*) { return '\\'; }
+// Within one directory, never over a name that is there (access denied, as DOS).
+DosResult rename_file(const char* from, const char* to) {
+    DosCall call = fake::new_call(Call::rename);
+    call.path = from;
+    DosResult failed;
+    if (fake::take_failure(call, failed)) return failed;
+    fake::FileSystem& fs = fake::files();
+    std::string source = fake::normalise(from), target = fake::normalise(to);
+    std::map<std::string, fake::Node>::iterator found;
+    if (uint16_t error = fake::find_entry(source, found)) return fake::finish(call, error);
+    if (found->second.directory || fs.nodes.count(target) != 0 ||
+        fake::parent_of(source) != fake::parent_of(target))
+        return fake::finish(call, dos_access_denied);
+    fs.nodes[target] = found->second;
+    fs.nodes.erase(source);
+    return fake::finish(call, 0, 0);
+}
+
+DosResult delete_file(const char* path) {
+    DosCall call = fake::new_call(Call::remove);
+    call.path = path;
+    DosResult failed;
+    if (fake::take_failure(call, failed)) return failed;
+    std::map<std::string, fake::Node>::iterator found;
+    if (uint16_t error = fake::find_entry(fake::normalise(path), found))
+        return fake::finish(call, error);
+    if (found->second.directory || found->second.read_only)
+        return fake::finish(call, dos_access_denied);
+    fake::files().nodes.erase(found);
+    return fake::finish(call, 0, 0);
+}
 
 DosResult read_file(uint16_t handle, void* buffer, uint16_t count) {
     if (fake::is_standard(handle)) return fake::standard_read(handle, buffer, count);

@@ -44,18 +44,20 @@ enum class Call : uint8_t {
     open,
     create,
     create_new,
-    erase,
     read,
     write,
     seek,
     close,
     extended_error,
     current_drive,
-    current_directory
+    current_directory,
+    rename,
+    remove,
+    attributes
 };
 
-// The (skip + 1)-th call of kind (open, create, read, write, seek, close or
-// current_directory) from now on fails with error (a DosError, or
+// The (skip + 1)-th call of kind (open, create, read, write, seek, close, rename,
+// remove, attributes or current_directory) from now on fails with error (a DosError, or
 // pc::device_error_flag | code ...), doing nothing; extended_error() reports extended
 // afterwards (0: the error itself). A read, write or seek of handles 0 to 2 never
 // matches. Several failures may wait at once.
@@ -67,7 +69,7 @@ void set_extended_error(uint16_t extended);
 
 struct DosCall {
     Call kind;
-    std::string path;    // open, create, create_new, erase: the path as given
+    std::string path;  // open, create, create_new, rename, remove: the path as given (rename: from)
     pc::Access access;   // open
     uint16_t handle;     // read, write, seek, close: the handle; open, create: result
     uint16_t requested;  // read, write: bytes asked for

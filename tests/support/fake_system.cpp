@@ -53,9 +53,10 @@ constexpr const char* fake_naming[] = {"naming", nullptr};
 constexpr const char* fake_environment[] = {"  entry", nullptr};
 constexpr const char* fake_options[] = {"  option", nullptr};
 constexpr const char* fake_closing[] = {"closing of @", nullptr};
+constexpr const char* fake_exit_codes[] = {"exit codes of @", nullptr};
 constexpr const char* fake_retry[] = {"retry of @", nullptr};
-constexpr pc::HostHelp fake_help = {fake_synopsis, fake_naming,  fake_environment,
-                                    fake_options,  fake_closing, fake_retry};
+constexpr pc::HostHelp fake_help = {fake_synopsis,   fake_naming,  fake_environment, fake_options,
+                                    fake_exit_codes, fake_closing, fake_retry};
 std::jmp_buf* program_end = nullptr;
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_P(DisplayRecordTest, WritesTheRecordBytes) {
         caller.speed = bytes_of(row.speed);
         caller.name = bytes_of(row.caller);
         caller.town = bytes_of(row.from);
-        write_display_record(2, caller);
+        write_caller_list(2, caller, nullptr, 0);
         close_all();
     });
     EXPECT_TRUE(ended_with(outcome, ""));

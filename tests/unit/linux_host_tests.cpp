@@ -199,9 +199,9 @@ std::string lines_of(const std::vector<std::string>& lines, const std::string& l
 }
 
 const std::vector<std::string> exit_code_lines = {
-    "Exit code: 0 when done or stopped by a break, a run-time error's number",
-    "after its report (53 File not found, 62 Input past end of file ...), 255",
-    "for a start-up failure or an internal error.",
+    "Exit code: 0 when done, a run-time error's number after its report (53",
+    "File not found, 62 Input past end of file ...), 255 for a start-up failure",
+    "or an internal error.",
 };
 
 // The usage as the frame puts it together: the host's lines around the program's.
@@ -216,6 +216,7 @@ std::string usage_of(const std::string& name, const std::string& line_end) {
                                       "Options:",
                                       "  option"};
     lines.insert(lines.end(), exit_code_lines.begin(), exit_code_lines.end());
+    lines.push_back("exit codes of " + name);
     lines.push_back("closing of " + name);
     return lines_of(lines, line_end);
 }

@@ -1,5 +1,5 @@
-// The node in the door's names: the display files and the ERASE command of the display
-// node, and the record's data line of the caller's node.
+// The node in the door's names: the display files, their side names and the ERASE
+// command of the display node, and the record's data line of the caller's node.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,11 +16,11 @@ using namespace channel_test;
 TEST(NodeFiles, TheDisplayNodeNamesTheFilesAndTheErase) {
     struct Case {
         uint16_t node, display_node;  // display_node 0: none given
-        std::string name;
+        std::string name, side_name;
     };
     const Case cases[] = {
-        {1, 0, "QDNOD1"},     {2, 0, "QDNOD2"}, {12, 0, "QDNOD12"},
-        {999, 0, "QDNOD999"}, {3, 1, "QDNOD1"}, {1, 12, "QDNOD12"},
+        {1, 0, "QDNOD1", "QDNEW1"},       {2, 0, "QDNOD2", "QDNEW2"}, {12, 0, "QDNOD12", "QDNEW12"},
+        {999, 0, "QDNOD999", "QDNEW999"}, {3, 1, "QDNOD1", "QDNEW1"}, {1, 12, "QDNOD12", "QDNEW12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -31,6 +31,8 @@ TEST(NodeFiles, TheDisplayNodeNamesTheFilesAndTheErase) {
         EXPECT_EQ(std::string(files.name), c.name);
         EXPECT_EQ(std::string(files.clr), "C:\\QD\\DISPLAY\\" + c.name + ".CLR");
         EXPECT_EQ(std::string(files.bbs), "C:\\QD\\DISPLAY\\" + c.name + ".BBS");
+        EXPECT_EQ(std::string(files.side_clr), "C:\\QD\\DISPLAY\\" + c.side_name + ".CLR");
+        EXPECT_EQ(std::string(files.side_bbs), "C:\\QD\\DISPLAY\\" + c.side_name + ".BBS");
         EXPECT_EQ(std::string(files.erase_command), "ERASE C:\\QD\\DISPLAY\\" + c.name + ".*");
     }
 }
@@ -47,7 +49,7 @@ TEST_F(NodeRecordTest, TheDataLineNamesTheCallersNode) {
             open_channel(bytes_of(clr), 2, ChannelMode::append);
             Caller caller{node, ByteString("COM1:"), ByteString("14400"), ByteString("Ann"),
                           ByteString("Oslo")};
-            write_display_record(2, caller);
+            write_caller_list(2, caller, nullptr, 0);
             close_all();
         });
         EXPECT_TRUE(ended_with(outcome, ""));

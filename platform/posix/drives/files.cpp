@@ -294,23 +294,6 @@ pc::DosResult pc::file_attributes(const char* path) {
     return posix::success(attributes);
 }
 
-// The name is taken away in the directory its lookup walked to: a link goes, never what
-// it leads to.
-pc::DosResult pc::delete_file(const char* path) {
-    posix::confirm_run_lock();
-    posix::HostPath entry = posix::resolve_dos_path(path);
-    if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
-    if (!entry.exists) return posix::failure(dos_file_not_found);
-    if (entry.is_root || (entry.has_status && S_ISDIR(entry.status.st_mode)))
-        return posix::failure(dos_access_denied);
-    int error;
-    do error = unlinkat(entry.directory.fd(), entry.name, 0) == 0 ? 0 : errno;
-    while (error == EINTR);
-    if (error != 0) return posix::failure_from_errno(error);
-    posix::forget_listings();
-    return posix::success(0);
-}
-
 pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {
     posix::flush_standard_output();
     if (handle == 0) posix::wait_for_standard_input();

@@ -24,10 +24,15 @@ constexpr const char* options[] = {
     "      --version      show the name and version",
     nullptr,
 };
+constexpr const char* exit_codes[] = {
+    "2 for an argument it does not take; 255 also when another run kept the",
+    "lock of drive C for 10 seconds.",
+    nullptr,
+};
 constexpr const char* closing[] = {"See @(1).", nullptr};
 constexpr const char* retry[] = {"Try '@ --help' for more information.", nullptr};
 
-constexpr pc::HostHelp help = {synopsis, naming, environment, options, closing, retry};
+constexpr pc::HostHelp help = {synopsis, naming, environment, options, exit_codes, closing, retry};
 
 }  // namespace
 
