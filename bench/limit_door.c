@@ -3,7 +3,9 @@
    for the sysop it writes the sysop line; for any other caller it starts the drive's
    COMMAND.COM (limit_erase in the bench) with "/C ERASE C:\QD\DISPLAY\QDNOD1.*", waits,
    writes the boxed record into QDNOD1.CLR and QDNOD1.BBS through exclusive creates, and
-   writes the report line. The time is UTC: no zone file is read. */
+   writes the report line. With "-K k" (k above 1) the box lists the last k callers: before
+   the erase it reads the old QDNOD1.CLR and keeps the first k - 1 data lines inside its box,
+   after the new caller's line. The time is UTC: no zone file is read. */
 #include "limit_calls.h"
 
 static const char top[] =
@@ -22,8 +24,11 @@ static const char sysop_line[] = "\376 SYSOP Called Local...No Addition\r\n";
 
 static char door_bytes[4096];
 static char sysop_bytes[512];
-static char record[1024];
+static char record[32768];
 static unsigned long record_length;
+static char old_list[32768];
+static const char* kept_lines;  // the old box's data lines kept, one after another
+static unsigned long kept_length;
 
 /* Reads a whole small file of the working directory; its length, or -1. */
 static long read_file(const char* name, char* bytes, unsigned long size) {
@@ -84,11 +89,38 @@ static void make_record(const char* name, long name_length, const char* town, lo
     add(port, (unsigned long)port_length);
     add(speed, (unsigned long)speed_length);
     add_text("\r\n");
+    add(kept_lines, kept_length);
     add_text(side);
     add_text(bottom);
 }
 
+/* The old list's data lines (from its third line to the one before its last two), at most
+   count of them. */
+static void keep_old_lines(long length, long count) {
+    long starts[128];
+    long lines = 0;
+    for (long at = 0; at < length && lines < 128; ++at)
+        if (at == 0 || old_list[at - 1] == '\n') starts[lines++] = at;
+    long first = 2, after = lines - 2;
+    if (after - first > count) after = first + count;
+    if (after <= first) return;
+    kept_lines = old_list + starts[first];
+    kept_length = (unsigned long)(starts[after] - starts[first]);
+}
+
 static char path[4096];
+
+/* The number after "-K" among the arguments, else 1. */
+static long keep_count(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i][0] == '-' && argv[i][1] == 'K' && argv[i][2] == 0) {
+            long value = 0;
+            for (const char* digit = argv[i + 1]; *digit; ++digit)
+                value = value * 10 + *digit - '0';
+            return value;
+        }
+    return 1;
+}
 
 static const char* in_drive(const char* root, const char* rest) {
     unsigned long length = text_length(root);
@@ -106,8 +138,6 @@ static void write_display_file(const char* root, const char* name) {
 }
 
 int main(int argc, char** argv, char** envp) {
-    (void)argc;
-    (void)argv;
     long door_length = read_file("DOOR.SYS", door_bytes, sizeof door_bytes);
     long sysop_length = read_file("SYSOP.DAT", sysop_bytes, sizeof sysop_bytes);
     if (door_length < 0 || sysop_length < 0) return 1;
@@ -124,6 +154,12 @@ int main(int argc, char** argv, char** envp) {
         return 0;
     }
     const char* root = drive_root(envp);
+    long keep = keep_count(argc, argv);
+    if (keep > 1) {
+        long old_length =
+            read_file(in_drive(root, "/QD/DISPLAY/QDNOD1.CLR"), old_list, sizeof old_list);
+        if (old_length > 0) keep_old_lines(old_length, keep - 1);
+    }
     char slash_c[] = "/C";
     char command[] = "ERASE C:\\QD\\DISPLAY\\QDNOD1.*";
     char* child_argv[] = {(char*)in_drive(root, "/COMMAND.COM"), slash_c, command, 0};
