@@ -24,11 +24,8 @@ static const char sysop_line[] = "\376 SYSOP Called Local...No Addition\r\n";
 
 static char door_bytes[4096];
 static char sysop_bytes[512];
-static char record[32768];
+static char record[1024];
 static unsigned long record_length;
-static char old_list[32768];
-static const char* kept_lines;  // the old box's data lines kept, one after another
-static unsigned long kept_length;
 
 /* Reads a whole small file of the working directory; its length, or -1. */
 static long read_file(const char* name, char* bytes, unsigned long size) {
@@ -89,23 +86,34 @@ static void make_record(const char* name, long name_length, const char* town, lo
     add(port, (unsigned long)port_length);
     add(speed, (unsigned long)speed_length);
     add_text("\r\n");
-    add(kept_lines, kept_length);
     add_text(side);
     add_text(bottom);
 }
 
-/* The old list's data lines (from its third line to the one before its last two), at most
-   count of them. */
-static void keep_old_lines(long length, long count) {
+/* The list, apart from the record so that a single record touches no more: the record's
+   lines up to the new caller's, the old list's data lines (from its third line to the one
+   before its last two, at most count of them), the record's last two lines. */
+static char old_list[32768];
+static char list_bytes[32768];
+
+static unsigned long make_list(long old_length, long count) {
     long starts[128];
     long lines = 0;
-    for (long at = 0; at < length && lines < 128; ++at)
+    for (long at = 0; at < old_length && lines < 128; ++at)
         if (at == 0 || old_list[at - 1] == '\n') starts[lines++] = at;
     long first = 2, after = lines - 2;
     if (after - first > count) after = first + count;
-    if (after <= first) return;
-    kept_lines = old_list + starts[first];
-    kept_length = (unsigned long)(starts[after] - starts[first]);
+    unsigned long tail = sizeof side - 1 + sizeof bottom - 1;
+    unsigned long head = record_length - tail;
+    memcpy(list_bytes, record, head);
+    unsigned long length = head;
+    if (after > first) {
+        unsigned long kept = (unsigned long)(starts[after] - starts[first]);
+        memcpy(list_bytes + length, old_list + starts[first], kept);
+        length += kept;
+    }
+    memcpy(list_bytes + length, record + head, tail);
+    return length + tail;
 }
 
 static char path[4096];
@@ -129,11 +137,12 @@ static const char* in_drive(const char* root, const char* rest) {
     return path;
 }
 
-static void write_display_file(const char* root, const char* name) {
+static void write_display_file(const char* root, const char* name, const char* bytes,
+                               unsigned long length) {
     long fd = call6(call_openat, at_cwd, (long)in_drive(root, name),
                     open_write | open_create | open_exclusive, 0644, 0, 0);
     if (fd < 0) finish(1);
-    call3(call_write, fd, (long)record, (long)record_length);
+    call3(call_write, fd, (long)bytes, (long)length);
     call3(call_close, fd, 0, 0);
 }
 
@@ -155,11 +164,9 @@ int main(int argc, char** argv, char** envp) {
     }
     const char* root = drive_root(envp);
     long keep = keep_count(argc, argv);
-    if (keep > 1) {
-        long old_length =
-            read_file(in_drive(root, "/QD/DISPLAY/QDNOD1.CLR"), old_list, sizeof old_list);
-        if (old_length > 0) keep_old_lines(old_length, keep - 1);
-    }
+    long old_length = 0;
+    if (keep > 1)
+        old_length = read_file(in_drive(root, "/QD/DISPLAY/QDNOD1.CLR"), old_list, sizeof old_list);
     char slash_c[] = "/C";
     char command[] = "ERASE C:\\QD\\DISPLAY\\QDNOD1.*";
     char* child_argv[] = {(char*)in_drive(root, "/COMMAND.COM"), slash_c, command, 0};
@@ -168,8 +175,14 @@ int main(int argc, char** argv, char** envp) {
     int status;
     call6(call_wait4, child, (long)&status, 0, 0, 0, 0);
     make_record(name, name_length, town, town_length, port, port_length, speed, speed_length);
-    write_display_file(root, "/QD/DISPLAY/QDNOD1.CLR");
-    write_display_file(root, "/QD/DISPLAY/QDNOD1.BBS");
+    const char* bytes = record;
+    unsigned long length = record_length;
+    if (keep > 1) {
+        length = make_list(old_length, keep - 1);
+        bytes = list_bytes;
+    }
+    write_display_file(root, "/QD/DISPLAY/QDNOD1.CLR", bytes, length);
+    write_display_file(root, "/QD/DISPLAY/QDNOD1.BBS", bytes, length);
     call3(call_write, 1, (long)added, sizeof added - 1);
     return 0;
 }
