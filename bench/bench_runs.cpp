@@ -8,7 +8,9 @@
 // and one start of that program (floor_nothing). A figure is the median over the rounds
 // of the ratio within a round, with the quartiles beside it. The growth of the record run
 // with 10,000 unrelated files in the display directory against 1 is set beside the
-// limit's own growth. Page faults and peak memory are the kernel's figures of each run.
+// limit's own growth. The list (-K 1 and -K 10) is measured against the limit doing the
+// same, on display files that already list ten callers. Page faults and peak memory are the
+// kernel's figures of each run.
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -90,6 +92,13 @@ private:
 };
 
 const Programs* programs = nullptr;
+
+// Runs a program in a drive's NODE1 with the drive as its whole environment, its output
+// dropped.
+void run_in(const std::string& root, const std::string& words) {
+    run_shell("cd '" + root + "/NODE1' && env -i DOS_DRIVE_C='" + root + "' " + words +
+              " </dev/null >/dev/null 2>&1");
+}
 
 std::string build_path(const std::string& name) { return programs->path(name); }
 
@@ -210,6 +219,14 @@ int main() {
     Drive musl_sysop_drive("Kari Nordmann", musl ? "limit_erase_musl" : "limit_erase");
     const std::vector<std::string> door = {build_path("tolva")};
     const std::vector<std::string> limit = {build_path("limit_door")};
+    // Display files of ten callers, made by the door, on both sides of the list's runs.
+    Drive list_drive("Sysop Sam");
+    Drive limit_list_drive("Sysop Sam", "limit_erase");
+    for (int call = 0; call < 10; ++call) run_in(list_drive.root, build_path("tolva") + " -K 10");
+    run_shell("cp '" + list_drive.root + "'/QD/DISPLAY/QDNOD1.* '" + limit_list_drive.root +
+              "/QD/DISPLAY/'");
+    Drive list_one_drive("Sysop Sam");
+    Drive limit_list_one_drive("Sysop Sam", "limit_erase");
 
     std::vector<Side> sides = {
         {"floor_spawn", {build_path("floor_spawn")}},
@@ -227,6 +244,14 @@ int main() {
         {"record limit (limit_door + limit_erase)", limit, &limit_record_drive},
         {"sysop limit (limit_door)", limit, &limit_sysop_drive},
         {"record limit, 10,000 other files", limit, &limit_crowded_drive},
+        {"list of 1 (tolva -K 1 + doscmd)", {build_path("tolva"), "-K", "1"}, &list_one_drive},
+        {"list of 1 limit (limit_door -K 1)",
+         {build_path("limit_door"), "-K", "1"},
+         &limit_list_one_drive},
+        {"list of 10 (tolva -K 10 + doscmd)", {build_path("tolva"), "-K", "10"}, &list_drive},
+        {"list of 10 limit (limit_door -K 10)",
+         {build_path("limit_door"), "-K", "10"},
+         &limit_list_drive},
         {"record limit on static glibc's start",
          {build_path("limit_door_glibc")},
          &glibc_record_drive},
@@ -279,6 +304,8 @@ int main() {
     const char* pairs[][2] = {
         {record.c_str(), record_limit.c_str()},
         {sysop.c_str(), sysop_limit.c_str()},
+        {"list of 1 (tolva -K 1 + doscmd)", "list of 1 limit (limit_door -K 1)"},
+        {"list of 10 (tolva -K 10 + doscmd)", "list of 10 limit (limit_door -K 10)"},
         {set_up.c_str(), record_limit.c_str()},
         {record.c_str(), "floor_spawn"},
         {sysop.c_str(), "floor_nothing"},
@@ -315,5 +342,8 @@ int main() {
            faults(record) / faults(record_limit));
     printf("%-46s %7.2f\n", "sysop outcome's faults, ratio to its limit's",
            faults(sysop) / faults(sysop_limit));
+    printf("%-46s %7.2f\n", "list of 10's faults, ratio to its limit's",
+           faults("list of 10 (tolva -K 10 + doscmd)") /
+               faults("list of 10 limit (limit_door -K 10)"));
     return 0;
 }

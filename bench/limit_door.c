@@ -3,7 +3,9 @@
    for the sysop it writes the sysop line; for any other caller it starts the drive's
    COMMAND.COM (limit_erase in the bench) with "/C ERASE C:\QD\DISPLAY\QDNOD1.*", waits,
    writes the boxed record into QDNOD1.CLR and QDNOD1.BBS through exclusive creates, and
-   writes the report line. The time is UTC: no zone file is read. */
+   writes the report line. With "-K k" (k above 1) the box lists the last k callers: before
+   the erase it reads the old QDNOD1.CLR and keeps the first k - 1 data lines inside its box,
+   after the new caller's line. The time is UTC: no zone file is read. */
 #include "limit_calls.h"
 
 static const char top[] =
@@ -88,7 +90,45 @@ static void make_record(const char* name, long name_length, const char* town, lo
     add_text(bottom);
 }
 
+/* The list, apart from the record so that a single record touches no more: the record's
+   lines up to the new caller's, the old list's data lines (from its third line to the one
+   before its last two, at most count of them), the record's last two lines. */
+static char old_list[32768];
+static char list_bytes[32768];
+
+static unsigned long make_list(long old_length, long count) {
+    long starts[128];
+    long lines = 0;
+    for (long at = 0; at < old_length && lines < 128; ++at)
+        if (at == 0 || old_list[at - 1] == '\n') starts[lines++] = at;
+    long first = 2, after = lines - 2;
+    if (after - first > count) after = first + count;
+    unsigned long tail = sizeof side - 1 + sizeof bottom - 1;
+    unsigned long head = record_length - tail;
+    memcpy(list_bytes, record, head);
+    unsigned long length = head;
+    if (after > first) {
+        unsigned long kept = (unsigned long)(starts[after] - starts[first]);
+        memcpy(list_bytes + length, old_list + starts[first], kept);
+        length += kept;
+    }
+    memcpy(list_bytes + length, record + head, tail);
+    return length + tail;
+}
+
 static char path[4096];
+
+/* The number after "-K" among the arguments, else 1. */
+static long keep_count(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (argv[i][0] == '-' && argv[i][1] == 'K' && argv[i][2] == 0) {
+            long value = 0;
+            for (const char* digit = argv[i + 1]; *digit; ++digit)
+                value = value * 10 + *digit - '0';
+            return value;
+        }
+    return 1;
+}
 
 static const char* in_drive(const char* root, const char* rest) {
     unsigned long length = text_length(root);
@@ -97,17 +137,16 @@ static const char* in_drive(const char* root, const char* rest) {
     return path;
 }
 
-static void write_display_file(const char* root, const char* name) {
+static void write_display_file(const char* root, const char* name, const char* bytes,
+                               unsigned long length) {
     long fd = call6(call_openat, at_cwd, (long)in_drive(root, name),
                     open_write | open_create | open_exclusive, 0644, 0, 0);
     if (fd < 0) finish(1);
-    call3(call_write, fd, (long)record, (long)record_length);
+    call3(call_write, fd, (long)bytes, (long)length);
     call3(call_close, fd, 0, 0);
 }
 
 int main(int argc, char** argv, char** envp) {
-    (void)argc;
-    (void)argv;
     long door_length = read_file("DOOR.SYS", door_bytes, sizeof door_bytes);
     long sysop_length = read_file("SYSOP.DAT", sysop_bytes, sizeof sysop_bytes);
     if (door_length < 0 || sysop_length < 0) return 1;
@@ -124,6 +163,10 @@ int main(int argc, char** argv, char** envp) {
         return 0;
     }
     const char* root = drive_root(envp);
+    long keep = keep_count(argc, argv);
+    long old_length = 0;
+    if (keep > 1)
+        old_length = read_file(in_drive(root, "/QD/DISPLAY/QDNOD1.CLR"), old_list, sizeof old_list);
     char slash_c[] = "/C";
     char command[] = "ERASE C:\\QD\\DISPLAY\\QDNOD1.*";
     char* child_argv[] = {(char*)in_drive(root, "/COMMAND.COM"), slash_c, command, 0};
@@ -132,8 +175,14 @@ int main(int argc, char** argv, char** envp) {
     int status;
     call6(call_wait4, child, (long)&status, 0, 0, 0, 0);
     make_record(name, name_length, town, town_length, port, port_length, speed, speed_length);
-    write_display_file(root, "/QD/DISPLAY/QDNOD1.CLR");
-    write_display_file(root, "/QD/DISPLAY/QDNOD1.BBS");
+    const char* bytes = record;
+    unsigned long length = record_length;
+    if (keep > 1) {
+        length = make_list(old_length, keep - 1);
+        bytes = list_bytes;
+    }
+    write_display_file(root, "/QD/DISPLAY/QDNOD1.CLR", bytes, length);
+    write_display_file(root, "/QD/DISPLAY/QDNOD1.BBS", bytes, length);
     call3(call_write, 1, (long)added, sizeof added - 1);
     return 0;
 }

@@ -137,6 +137,87 @@ TEST_F(DriveMapping, ARootReachedThroughASymbolicLinkHoldsTheRealDirectory) {
     EXPECT_EQ(directory_of(3), "SUB");
 }
 
+// However its entry spells it, a root is held as its real path, with the working
+// directory inside it or not.
+TEST_F(DriveMapping, ARootIsHeldAsItsRealPathHoweverItIsSpelled) {
+    struct Case {
+        const char* name;
+        const char* spelled;    // below the fixture's directory
+        const char* real;       // the root's real directory, below the fixture's
+        const char* working;    // entered, below the fixture's directory
+        const char* directory;  // the current directory of drive C
+    };
+    const Case cases[] = {
+        {"plain, the working directory inside", "real", "real", "real/sub", "SUB"},
+        {"plain, the working directory outside", "real", "real", "elsewhere", ""},
+        {"with a slash at its end", "real/", "real", "real/sub", "SUB"},
+        {"with a doubled slash", "real//sub/..", "real", "real/sub", "SUB"},
+        {"with . and ..", "real/./sub/..", "real", "real/sub", "SUB"},
+        {"through a link, inside", "link", "real", "real/sub", "SUB"},
+        {"through a link, outside", "link", "real", "elsewhere", ""},
+        {"a link whose name starts the working directory's", "rea", "elsewhere", "real/sub", ""},
+        {"its own working directory", "real/sub", "real/sub", "real/sub", ""},
+    };
+    make_dir("real/sub");
+    make_dir("elsewhere");
+    std::filesystem::create_directory_symlink(host("real"), host("link"));
+    std::filesystem::create_directory_symlink(host("elsewhere"), host("rea"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* real = realpath(host(c.real).c_str(), nullptr);
+        ASSERT_NE(real, nullptr);
+        const std::string expected = real;
+        free(real);
+        setenv("DOS_DRIVE_C", host(c.spelled).c_str(), 1);
+        setenv("PWD", host(c.working).c_str(), 1);
+        enter(c.working);
+        ASSERT_NE(posix::drive_root(2), nullptr);
+        EXPECT_EQ(std::string(posix::drive_root(2)), expected);
+        EXPECT_EQ(pc::current_drive(), 2);
+        EXPECT_EQ(directory_of(3), c.directory);
+    }
+}
+
+// A directory's lookup opens the directory the path names, however it is spelled, and
+// tells its place as any lookup does.
+TEST_F(DriveMapping, ADirectoryLookupOpensTheNamedDirectory) {
+    struct Case {
+        const char* name;
+        const char* dos_path;
+        int opened;  // open_named_directory's answer; -1: the lookup finds nothing
+    };
+    const Case cases[] = {
+        {"as the host spells it", "C:\\QD\\Display", 0},
+        {"in another letter case", "C:\\qd\\DISPLAY", 0},
+        {"with . and ..", "C:\\QD\\.\\Display\\..\\Display", 0},
+        {"relative to the current directory", "QD\\Display", 0},
+        {"a file", "C:\\QD\\Display\\FILE.TXT", ENOTDIR},
+        {"missing", "C:\\QD\\None", -1},
+    };
+    make_dir("c/QD/Display");
+    make_file("c/QD/Display/FILE.TXT", "x");
+    map_drive('C', "c");
+    enter("c");
+    struct stat wanted;
+    ASSERT_EQ(stat(host("c/QD/Display").c_str(), &wanted), 0);
+    const std::string wanted_host = std::string(posix::drive_root(2)) + "/QD/Display";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        posix::HostPath place = posix::resolve_dos_directory(c.dos_path);
+        ASSERT_EQ(place.error, 0);
+        EXPECT_EQ(place.exists, c.opened != -1);
+        if (c.opened == -1) continue;
+        posix::DirectoryHandle handle;
+        EXPECT_EQ(posix::open_named_directory(place, &handle), c.opened);
+        if (c.opened != 0) continue;
+        EXPECT_EQ(std::string(place.host), wanted_host);
+        struct stat found;
+        ASSERT_EQ(fstat(handle.fd(), &found), 0);
+        EXPECT_EQ(found.st_ino, wanted.st_ino);
+        EXPECT_EQ(found.st_dev, wanted.st_dev);
+    }
+}
+
 TEST_F(DriveMapping, TheShellsLogicalDirectoryCountsThroughALinkInsideTheDrive) {
     make_dir("c");
     make_dir("outside/deeper");

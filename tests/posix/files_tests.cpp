@@ -195,6 +195,38 @@ TEST_F(Files, CreateNewMakesNoFileOverANameThere) {
     }
 }
 
+// A file that another program makes after a lookup listed the directory is found by a
+// create as if it had been there from the start: the exclusive create refuses it, the
+// create empties it through its own descriptor.
+TEST_F(Files, ACreateFindsAFileMadeSinceTheListing) {
+    struct Case {
+        const char* name;
+        bool exclusive;
+        uint16_t error;
+        const char* left;  // the file's bytes afterwards
+    };
+    const Case cases[] = {
+        {"an exclusive create", true, pc::dos_file_exists, "planted"},
+        {"a create", false, 0, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(host("c/QD/Display/NEW.DAT").c_str());
+        pc::DosResult looked = pc::open_file("C:\\QD\\DISPLAY\\NEW.DAT", Access::read);
+        ASSERT_EQ(looked.error, pc::dos_file_not_found);  // the directory's names are listed
+        make_file("c/QD/Display/NEW.DAT", "planted");
+
+        pc::DosResult created = c.exclusive ? pc::create_new_file("C:\\QD\\DISPLAY\\NEW.DAT")
+                                            : pc::create_file("C:\\QD\\DISPLAY\\NEW.DAT");
+        EXPECT_EQ(created.error, c.error);
+        if (created.error == 0) {
+            ASSERT_EQ(pc::write_file(created.value, "new", 3).value, 3);
+            pc::close_file(created.value);
+        }
+        EXPECT_EQ(contents("c/QD/Display/NEW.DAT"), c.left);
+    }
+}
+
 // A delete takes the name away: a link goes, never what it leads to.
 TEST_F(Files, DeleteTakesTheNameAway) {
     make_file("c/VICTIM.DAT", "victim");
@@ -309,6 +341,49 @@ TEST_F(Files, ASeekBeyondWhatDosHoldsIsRefused) {
             EXPECT_EQ(lseek(opened.value, 0, SEEK_CUR), before) << c.name << ": pointer moved";
         }
         pc::close_file(opened.value);
+        unlink(host("c/BIG.DAT").c_str());
+    }
+}
+
+// A refused seek leaves the pointer where the open, a read, a write or a seek put it,
+// however many of them came before.
+TEST_F(Files, ARefusedSeekLeavesThePointerWhereTheLastCallPutIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;  // "read N", "write N", "seek N", "refused"
+        off_t pointer;
+    };
+    const Case cases[] = {
+        {"just opened", {}, 0},
+        {"after a read", {"read 3"}, 3},
+        {"after a write", {"write 2"}, 2},
+        {"after a seek from the start", {"seek 4"}, 4},
+        {"after a refused seek and a read", {"refused", "read 2"}, 2},
+        {"after a read and a seek back to the start", {"read 5", "seek 0", "read 1"}, 1},
+    };
+    for (const Case& c : cases) {
+        make_file("c/BIG.DAT", "abcdefgh");
+        ASSERT_EQ(truncate(host("c/BIG.DAT").c_str(), off_t(1) << 32), 0) << c.name;
+        pc::DosResult opened = pc::open_file("C:\\BIG.DAT", Access::read_write);
+        ASSERT_EQ(opened.error, 0) << c.name;
+        uint16_t handle = opened.value;
+        char bytes[8];
+        for (const std::string& step : c.steps) {
+            int count = step == "refused" ? 0 : std::stoi(step.substr(step.find(' ') + 1));
+            if (step.starts_with("read")) {
+                EXPECT_EQ(pc::read_file(handle, bytes, uint16_t(count)).value, count) << c.name;
+            } else if (step.starts_with("write")) {
+                EXPECT_EQ(pc::write_file(handle, "XYZW", uint16_t(count)).value, count) << c.name;
+            } else if (step.starts_with("seek")) {
+                EXPECT_EQ(pc::seek_file(handle, count, pc::SeekFrom::start).error, 0) << c.name;
+            } else {
+                EXPECT_NE(pc::seek_file(handle, 0, pc::SeekFrom::end).error, 0) << c.name;
+            }
+        }
+        EXPECT_EQ(pc::seek_file(handle, 0, pc::SeekFrom::end).error, pc::dos_invalid_function)
+            << c.name;
+        EXPECT_EQ(lseek(handle, 0, SEEK_CUR), c.pointer) << c.name << ": pointer moved";
+        pc::close_file(handle);
         unlink(host("c/BIG.DAT").c_str());
     }
 }

@@ -113,7 +113,7 @@ enum class PatternDirectory : uint8_t { opened, missing, refused };
 // leads out, or one whose place cannot be told, is not erased in, and says so here.
 [[gnu::noinline]] PatternDirectory open_pattern_directory(const char* directory,
                                                           posix::DirectoryHandle* listing) {
-    posix::HostPath place = posix::resolve_dos_path(directory);
+    posix::HostPath place = posix::resolve_dos_directory(directory);
     if (place.error != 0 || !place.exists || posix::open_named_directory(place, listing) != 0)
         return PatternDirectory::missing;
     int inside = posix::directory_inside_drives(listing->fd());

@@ -74,12 +74,32 @@ void drop_trailing_slashes(char* path) {
     drop_trailing_slashes(root);
 }
 
+// True when value, absolute, with no "." or ".." names and no '/' doubled or at its end,
+// leads to the real working directory (cwd, from getcwd) or to a directory above it: the
+// names of a real path are no links, so value is then that directory's real path.
+bool is_real_ancestor(const char* value, const char* cwd) {
+    if (value[0] != '/' || cwd == nullptr) return false;
+    if (value[1] == '\0') return true;
+    for (const char* name = value + 1;;) {
+        const char* end = strchr(name, '/');
+        size_t length = end != nullptr ? static_cast<size_t>(end - name) : strlen(name);
+        if (length == 0 || (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))))
+            return false;
+        if (end == nullptr) break;
+        name = end + 1;
+    }
+    size_t length = strlen(value);
+    return strncmp(cwd, value, length) == 0 && (cwd[length] == '\0' || cwd[length] == '/');
+}
+
 // The host directory an entry's value names, made absolute, into root (PATH_MAX bytes),
-// with its directory opened once for the run: the kernel names an open directory by
-// its real path in one readlink of its descriptor. "" when it cannot be told.
-void root_from_entry(const char* value, char* root, DirectoryHandle* handle) {
+// with its directory opened once for the run: a value that getcwd's path (cwd, nullptr
+// when there is none) runs through is already real; else the kernel names an open
+// directory by its real path in one readlink of its descriptor. "" when it cannot be told.
+void root_from_entry(const char* value, const char* cwd, char* root, DirectoryHandle* handle) {
     root[0] = '\0';
     if (open_directory_at(AT_FDCWD, value, handle) == 0) {
+        if (is_real_ancestor(value, cwd) && copy_text(root, PATH_MAX, value, strlen(value))) return;
         char link[32] = "/proc/self/fd/";
         append_number(link, handle->fd());
         ssize_t length = readlink(link, root, PATH_MAX - 1);
@@ -151,12 +171,18 @@ bool take_working_directory(Drives& drives, const char* cwd) {
 }
 
 // The current drive and directory from the shell's logical working directory, when it
-// names the real one; else from getcwd, asked only then, into the same buffer.
-void place_working_directory(Drives& drives) {
-    char path[PATH_MAX];
+// names the real one; else from getcwd (has_real: path holds its answer, which the
+// logical directory may overwrite). With no logical directory, or one spelled as getcwd
+// spells the real one, getcwd's answer serves as it is.
+void place_working_directory(Drives& drives, char* path, bool has_real) {
+    const char* pwd = getenv("PWD");
+    if (has_real && (pwd == nullptr || strcmp(pwd, path) == 0)) {
+        take_working_directory(drives, path);
+        return;
+    }
     bool has_logical = logical_working_directory(path);
     if (has_logical && take_working_directory(drives, path)) return;
-    bool has_real = getcwd(path, sizeof path) != nullptr;
+    has_real = getcwd(path, PATH_MAX) != nullptr;
     drives.working_known = has_logical || has_real;
     if (has_real) take_working_directory(drives, path);
 }
@@ -164,6 +190,8 @@ void place_working_directory(Drives& drives) {
 void load() {
     reset(state);
     forget_listings();
+    char cwd[PATH_MAX];
+    bool has_real = getcwd(cwd, sizeof cwd) != nullptr;
     bool any = false;
     for (int drive = 0; drive < drive_count; ++drive) {
         constexpr size_t letter_at = sizeof drive_entry_prefix - 1;
@@ -173,14 +201,15 @@ void load() {
         const char* value = getenv(name);
         if (value == nullptr || value[0] == '\0') continue;
         any = true;
-        root_from_entry(value, state.root[drive], &state.root_handle[drive]);
+        root_from_entry(value, has_real ? cwd : nullptr, state.root[drive],
+                        &state.root_handle[drive]);
         state.mapped[drive] = state.root[drive][0] != '\0';
     }
     if (!any) {
         state.mapped[drive_c] = true;
         copy_text(state.root[drive_c], PATH_MAX, "/", 1);
     }
-    place_working_directory(state);
+    place_working_directory(state, cwd, has_real);
 }
 
 Drives& loaded_drives() {
@@ -202,8 +231,10 @@ bool host_of(char* host, const char* root, const HostNames& names, size_t count)
 int directory_error(int error) { return error == ENOENT ? ENOTDIR : error; }
 
 // How a component is taken: as a directory that the next name is looked up in, or as
-// an entry whose status is wanted (the last one, or one that ".." takes back).
-enum class TakeAs : uint8_t { directory, status };
+// an entry whose status is wanted (the last one, or one that ".." takes back), or the
+// last one when an exclusive create is to make it: a kept listing that proves it absent
+// is believed without its status (the create that finds a file there looks again).
+enum class TakeAs : uint8_t { directory, status, to_create };
 
 // The deepest a walk goes below a drive's root.
 constexpr size_t most_depth = 256;
@@ -243,8 +274,9 @@ private:
     const char* own_name(const char* name) const;
     int push(const char* name, DirectoryHandle* handle, bool has_status);
     int take_directory(int parent, const char* name, Try attempt);
-    int take_entry(int parent, const char* name, Try attempt);
+    int take_entry(int parent, const char* name, Try attempt, TakeAs how);
     int listed_name(int parent, const char* name, char* found);
+    bool listing_proves_absent(const char* name);
 
     // The names' bytes last: what a walk touches lies together, in fewer pages.
     Drives& drives_;
@@ -338,8 +370,17 @@ int Walk::take_directory(int parent, const char* name, Try attempt) {
     return push(name, &handle, false);
 }
 
+// True when a kept listing of the directory the names lead to proves name absent.
+bool Walk::listing_proves_absent(const char* name) {
+    char directory_path[PATH_MAX];
+    return host_of(directory_path, drives_.root[drive_], names_, names_.count()) &&
+           listing_tells_absent(directory_path, name);
+}
+
 // An entry is found by its status under the spelling asked for, else by the listing.
-int Walk::take_entry(int parent, const char* name, Try attempt) {
+int Walk::take_entry(int parent, const char* name, Try attempt, TakeAs how) {
+    if (how == TakeAs::to_create && attempt == Try::spelled && listing_proves_absent(name))
+        return ENOENT;
     bool dangling_link = false;
     int error = 0;
     if (attempt == Try::listed) {
@@ -351,7 +392,7 @@ int Walk::take_entry(int parent, const char* name, Try attempt) {
     if (error == ENOENT && !dangling_link && attempt == Try::spelled) {
         char found[NAME_MAX + 1];
         if (int failed = listed_name(parent, name, found)) return failed;
-        return take_entry(parent, found, Try::listed);
+        return take_entry(parent, found, Try::listed, how);
     }
     // Listed, but without a status: a link whose target is missing, or gone since. It is
     // there by name; opening it tells the rest.
@@ -369,11 +410,11 @@ int Walk::take(const char* name, TakeAs how) {
     if (int failed = directory(names_.count(), &parent)) return failed;
     if (own != nullptr) {
         int failed = how == TakeAs::directory ? take_directory(parent, own, Try::own)
-                                              : take_entry(parent, own, Try::own);
+                                              : take_entry(parent, own, Try::own, how);
         if (failed != ENOENT) return failed;
     }
     return how == TakeAs::directory ? take_directory(parent, name, Try::spelled)
-                                    : take_entry(parent, name, Try::spelled);
+                                    : take_entry(parent, name, Try::spelled, how);
 }
 
 bool Walk::take_at_once(const HostNames& spelled, size_t first, size_t count) {
@@ -439,6 +480,7 @@ void no_such_path(HostPath* result, int error) {
     result->error = error;
     result->exists = false;
     result->is_root = false;
+    result->opened_itself = false;
     result->host[0] = result->parent[0] = result->name[0] = '\0';
     result->directory = DirectoryHandle();
     result->has_status = false;
@@ -555,7 +597,12 @@ bool equal_ignoring_case(const char* a, const char* b) {
     return *a == *b;
 }
 
-int open_named_directory(const HostPath& path, DirectoryHandle* handle) {
+int open_named_directory(HostPath& path, DirectoryHandle* handle) {
+    if (path.opened_itself) {
+        *handle = static_cast<DirectoryHandle&&>(path.directory);
+        path.opened_itself = false;
+        return 0;
+    }
     if (path.is_root) {
         *handle = DirectoryHandle::borrowed(path.directory.fd());
         return 0;
@@ -565,7 +612,33 @@ int open_named_directory(const HostPath& path, DirectoryHandle* handle) {
 
 bool working_directory_known() { return loaded_drives().working_known; }
 
-HostPath resolve_dos_path(const char* dos_path) {
+namespace {
+
+bool has_dots(const HostNames& spelled) {
+    for (size_t i = 0; i < spelled.count(); ++i)
+        if (is_dot(spelled[i]) || is_dot_dot(spelled[i])) return true;
+    return false;
+}
+
+// The directory the walk opened at once, as the entry itself.
+void opened_directory(Walk& walk, const char* root, HostPath* result) {
+    const HostNames& names = walk.names();
+    size_t count = names.count();
+    if (!host_of(result->host, root, names, count) ||
+        !host_of(result->parent, root, names, count - 1) ||
+        !copy_text(result->name, sizeof result->name, names.last(), strlen(names.last())))
+        return no_such_path(result, ENAMETOOLONG);
+    result->error = 0;
+    result->exists = true;
+    result->is_root = false;
+    result->opened_itself = true;
+    result->has_status = false;
+    result->directory = walk.release(count);
+}
+
+// One resolution (resolve_dos_path); to_open: the path names a directory to be opened,
+// which a spelling as the host's opens at once.
+HostPath resolve(const char* dos_path, bool to_create, bool to_open) {
     Drives& drives = loaded_drives();
     HostPath result;
     no_such_path(&result, ENOENT);
@@ -595,6 +668,10 @@ HostPath resolve_dos_path(const char* dos_path) {
         result.error = ENAMETOOLONG;
         return result;
     }
+    if (to_open && !has_dots(spelled) && walk.take_at_once(spelled, 0, spelled.count())) {
+        opened_directory(walk, drives.root[drive], &result);
+        return result;
+    }
     for (size_t i = 0; i < spelled.count(); ++i) {
         const char* name = spelled[i];
         if (is_dot(name)) continue;
@@ -607,7 +684,9 @@ HostPath resolve_dos_path(const char* dos_path) {
             i += run - 1;
             continue;
         }
-        int failed = walk.take(name, take_as(spelled, i));
+        TakeAs how = take_as(spelled, i);
+        if (to_create && how == TakeAs::status && i + 1 == spelled.count()) how = TakeAs::to_create;
+        int failed = walk.take(name, how);
         if (failed == ENOENT && i + 1 == spelled.count()) {
             missing_entry(walk, drives.root[drive], name, &result);
             return result;
@@ -624,5 +703,13 @@ HostPath resolve_dos_path(const char* dos_path) {
     existing_entry(walk, drives.root[drive], &result);
     return result;
 }
+
+}  // namespace
+
+HostPath resolve_dos_path(const char* dos_path, bool to_create) {
+    return resolve(dos_path, to_create, false);
+}
+
+HostPath resolve_dos_directory(const char* dos_path) { return resolve(dos_path, false, true); }
 
 }  // namespace posix

@@ -93,6 +93,8 @@ struct HostPath {
                                 // current_directory_unknown
     bool exists;                // the last component exists (false: only it is missing)
     bool is_root;               // the path names the drive's root
+    bool opened_itself;         // directory holds the named directory itself (a lookup
+                                // for a directory that opened it at once), not its parent
     DirectoryHandle directory;  // open: the directory holding the last entry (the root's
                                 // own for the root), when error is 0
     bool has_status;            // status holds the existing entry's status, links followed; an
@@ -117,12 +119,20 @@ constexpr int current_directory_unknown = ESTALE;
 // host path would not fit PATH_MAX (or a name NAME_MAX) ENAMETOOLONG.
 // One walk: each directory is opened once, relative to the one before it, from the
 // drive's root or from the working directory where the path runs along it.
-HostPath resolve_dos_path(const char* dos_path);
+// to_create: for an exclusive create of the last name, which a kept listing may prove
+// absent without its status (the create that finds a file there after all looks again,
+// without the listings).
+HostPath resolve_dos_path(const char* dos_path, bool to_create = false);
+// The same for a path that names a directory to be opened: one spelled as the host spells
+// it, with no "." or "..", is opened at once (opened_itself); any other is looked up as
+// resolve_dos_path does.
+HostPath resolve_dos_directory(const char* dos_path);
 
 // The directory that a resolved, existing path names, opened for walking on (O_PATH) in
 // *handle: for its entries' status, their listing (list_names) or their removal. Returns
-// 0 or the errno (ENOTDIR: the path names a file).
-int open_named_directory(const HostPath& path, DirectoryHandle* handle);
+// 0 or the errno (ENOTDIR: the path names a file). One that the lookup opened itself is
+// handed over: path no longer holds it.
+int open_named_directory(HostPath& path, DirectoryHandle* handle);
 
 // '\' and '/' both separate DOS path components.
 inline bool is_separator(char c) { return c == '\\' || c == '/'; }

@@ -54,29 +54,32 @@ bool is_root(const struct stat& here, const struct stat (&roots)[drive_count], i
 }
 
 // 0 when the directory lies inside a drive, EXDEV when outside, else the errno of a
-// status or open on the way up (the answer cannot be told: nothing is opened).
+// status or open on the way up (the answer cannot be told: nothing is opened). Each
+// directory's ".." is looked at before it is opened: the one that is a root is not.
 int inside_drives(int directory) {
     struct stat roots[drive_count];
     int count = drive_roots(roots);
     if (count < 0) return -count;
     struct stat here;
     if (!status_of(directory, &here)) return errno;
-    int walked = -1;  // the directory above, owned
+    if (is_root(here, roots, count)) return 0;
+    int walked = -1;  // the directory reached, owned
     int answer = EXDEV;
-    for (int depth = 0; depth < depth_limit; ++depth) {
-        if (is_root(here, roots, count)) {
-            answer = 0;
-            break;
-        }
+    for (int depth = 1; depth < depth_limit; ++depth) {
+        int at = walked >= 0 ? walked : directory;
+        struct stat parent;
+        int error = posix::status_at(at, "..", &parent);
+        if (error != 0) answer = error;
+        if (error == 0 && is_root(parent, roots, count)) answer = 0;
+        if (answer != EXDEV || same_file(parent, here)) break;
         int above;
-        int error = posix::open_at(walked >= 0 ? walked : directory, "..",
-                                   O_PATH | O_DIRECTORY | O_CLOEXEC, &above);
+        error = posix::open_at(at, "..", O_PATH | O_DIRECTORY | O_CLOEXEC, &above);
         if (walked >= 0) close(walked);
         walked = above;
-        struct stat parent;
-        if (above < 0) answer = error;
-        if (above >= 0 && !status_of(above, &parent)) answer = errno;
-        if (above < 0 || answer != EXDEV || same_file(parent, here)) break;
+        if (above < 0) {
+            answer = error;
+            break;
+        }
         here = parent;
     }
     if (walked >= 0) close(walked);

@@ -16,6 +16,7 @@
 #include "platform/pc.h"
 #include "platform/posix/drives/dos_paths.h"
 #include "platform/posix/drives/drive_writes.h"
+#include "platform/posix/drives/file_positions.h"
 #include "platform/posix/drives/host_directory.h"
 #include "platform/posix/drives/name_listing.h"
 #include "platform/posix/drives/run_lock.h"
@@ -68,6 +69,7 @@ pc::DosResult handle_of(int fd) {
         close(fd);
         return posix::failure(pc::dos_too_many_open_files);
     }
+    posix::position_at_start(fd);
     return posix::success(static_cast<uint16_t>(fd));
 }
 
@@ -207,7 +209,7 @@ namespace {
 
 // One lookup and create: 0 with *fd, or the DOS error in *dos_error and the errno.
 int create_once(const char* path, int* fd, uint16_t* dos_error) {
-    posix::HostPath entry = posix::resolve_dos_path(path);
+    posix::HostPath entry = posix::resolve_dos_path(path, true);
     posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
     *dos_error = pc::dos_access_denied;
     if (entry.error != 0) {
@@ -262,7 +264,7 @@ pc::DosResult pc::create_file(const char* path) {
 // name there, a link or a file that appeared since the lookup included, is refused.
 pc::DosResult pc::create_new_file(const char* path) {
     posix::confirm_run_lock();
-    posix::HostPath entry = posix::resolve_dos_path(path);
+    posix::HostPath entry = posix::resolve_dos_path(path, true);
     posix::note_lookup(path, entry, posix::Lookup::may_be_missing);
     if (entry.error != 0) return posix::failure(posix::dos_error_on_the_way(entry.error));
     if (entry.is_root) return posix::failure(dos_access_denied);
@@ -295,6 +297,7 @@ pc::DosResult pc::file_attributes(const char* path) {
 pc::DosResult pc::read_file(uint16_t handle, void* buffer, uint16_t count) {
     posix::flush_standard_output();
     if (handle == 0) posix::wait_for_standard_input();
+    posix::position_unknown(handle);
     ssize_t got;
     do got = read(handle, buffer, count);
     while (got < 0 && errno == EINTR);
@@ -312,6 +315,7 @@ pc::DosResult pc::write_file(uint16_t handle, const void* buffer, uint16_t count
     }
     posix::flush_standard_output();  // what waits for standard output comes first
     before_standard_write(handle);
+    posix::position_unknown(handle);
     if (count == 0) {
         // As DOS does: a write of no bytes sets a disk file's size to the file pointer.
         struct stat info;
@@ -335,7 +339,8 @@ pc::Result<uint32_t> pc::seek_file(uint16_t handle, int32_t offset, SeekFrom fro
     int whence = SEEK_SET;
     if (from == SeekFrom::current) whence = SEEK_CUR;
     if (from == SeekFrom::end) whence = SEEK_END;
-    off_t before = lseek(handle, 0, SEEK_CUR);
+    off_t before = posix::is_at_start(handle) ? 0 : lseek(handle, 0, SEEK_CUR);
+    posix::position_unknown(handle);
     off_t at = lseek(handle, offset, whence);
     if (at < 0 && errno == ESPIPE) at = 0;  // a device: DOS answers with position 0
     if (at < 0 && errno == EINVAL) return posix::position_failure(dos_invalid_function);
@@ -350,6 +355,7 @@ pc::Result<uint32_t> pc::seek_file(uint16_t handle, int32_t offset, SeekFrom fro
 
 pc::DosResult pc::close_file(uint16_t handle) {
     if (handle == 1) posix::flush_standard_output();
+    posix::position_unknown(handle);
     // Linux frees the descriptor even when close reports EINTR, so it is not retried.
     if (close(handle) != 0 && errno != EINTR) return posix::failure_from_errno(errno);
     return posix::success(0);

@@ -41,7 +41,15 @@ struct LockedRoot {
     char letter;  // the first drive letter that names the root
 };
 
+// The identity of each root's lock file, as its descriptor's status told at its open: by
+// the root's place in roots, apart so that roots stays among the small statics.
+struct HeldFile {
+    dev_t device;
+    ino_t inode;
+};
+
 LockedRoot roots[drive_count];
+HeldFile held_files[drive_count];
 int root_count = 0;
 bool taken = false;
 bool paused = false;
@@ -151,20 +159,24 @@ struct LockTrouble {
     mode_t not_a_file;  // the file type of an entry that is no regular file, else 0
 };
 
-// The root's lock file, made when missing: its descriptor, or -1 with the trouble.
-int open_lock_file(int root_fd, const struct stat& root, LockTrouble& trouble) {
+// The root's lock file, made when missing: its descriptor, or -1 with the trouble. An
+// existing file is opened as it is; only a missing name is made, by an exclusive create.
+// The identity of the file opened goes into *held.
+int open_lock_file(int root_fd, const struct stat& root, LockTrouble& trouble, struct stat* held) {
     constexpr int flags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     trouble = LockTrouble{EAGAIN, false, 0};
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = openat(root_fd, lock_name, flags | O_CREAT | O_EXCL, 0);
-        trouble.made = fd >= 0 || errno != EEXIST;
-        if (fd >= 0) {
-            // Made here: the drive's own permissions, whatever the umask.
-            if (fchown(fd, static_cast<uid_t>(-1), root.st_gid) != 0) {}
-            fchmod(fd, lock_mode(root));
-        } else if (errno == EEXIST) {
-            fd = openat(root_fd, lock_name, flags);
-            if (fd < 0 && errno == ENOENT) continue;  // gone since: made again
+        int fd = openat(root_fd, lock_name, flags);
+        trouble.made = false;
+        if (fd < 0 && errno == ENOENT) {
+            fd = openat(root_fd, lock_name, flags | O_CREAT | O_EXCL, 0);
+            trouble.made = fd >= 0 || errno != EEXIST;
+            if (fd < 0 && errno == EEXIST) continue;  // made since: opened as it is
+            if (fd >= 0) {
+                // Made here: the drive's own permissions, whatever the umask.
+                if (fchown(fd, static_cast<uid_t>(-1), root.st_gid) != 0) {}
+                fchmod(fd, lock_mode(root));
+            }
         }
         if (fd < 0) {
             trouble.error = errno;
@@ -176,10 +188,9 @@ int open_lock_file(int root_fd, const struct stat& root, LockTrouble& trouble) {
             if (errno == EISDIR) trouble.not_a_file = S_IFDIR;
             return -1;
         }
-        struct stat status;
-        if (posix::status_of_descriptor(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (posix::status_of_descriptor(fd, held) != 0 || !S_ISREG(held->st_mode)) {
             trouble.error = EINVAL;
-            trouble.not_a_file = status.st_mode & S_IFMT;
+            trouble.not_a_file = held->st_mode & S_IFMT;
             close(fd);
             return -1;
         }
@@ -252,7 +263,7 @@ bool is_host_root(const struct stat& info) {
 // read-only file system: neither needs a lock. Any other root whose lock file cannot be
 // held ends the run before it does anything.
 void list_root(const char* host_root, char letter) {
-    int root_fd = open(host_root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int root_fd = openat(AT_FDCWD, host_root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0) return;
     struct stat info;
     if (posix::status_of_descriptor(root_fd, &info) != 0 || already_listed(info) ||
@@ -261,34 +272,38 @@ void list_root(const char* host_root, char letter) {
         return;
     }
     LockTrouble trouble;
-    int fd = open_lock_file(root_fd, info, trouble);
+    struct stat held;
+    int fd = open_lock_file(root_fd, info, trouble, &held);
     if (fd < 0 && trouble.error == EROFS && trouble.not_a_file == 0) {
         close(root_fd);
         return;
     }
     if (fd < 0) end_without_lock(host_root, letter, trouble);
+    held_files[root_count] = HeldFile{held.st_dev, held.st_ino};
     roots[root_count++] = LockedRoot{info.st_dev, info.st_ino, root_fd, fd, letter};
 }
 
+HeldFile& held_of(const LockedRoot& root) { return held_files[&root - roots]; }
+
 // True when the lock file's name in the root still names the file that fd locks.
 bool still_named(const LockedRoot& root) {
-    struct stat named, held;
+    struct stat named;
     return posix::status_at(root.root_fd, lock_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           posix::status_of_descriptor(root.fd, &held) == 0 && named.st_dev == held.st_dev &&
-           named.st_ino == held.st_ino;
+           named.st_dev == held_of(root).device && named.st_ino == held_of(root).inode;
 }
 
 // The lock file that the name now names, in place of the one renamed or removed.
 void reopen(LockedRoot& root) {
-    struct stat info;
+    struct stat info, held;
     LockTrouble trouble{EBADF, false, 0};
     int fd = posix::status_of_descriptor(root.root_fd, &info) == 0
-                 ? open_lock_file(root.root_fd, info, trouble)
+                 ? open_lock_file(root.root_fd, info, trouble, &held)
                  : -1;
     const char* host_root = posix::drive_root(static_cast<uint8_t>(root.letter - 'A'));
     if (fd < 0) end_without_lock(host_root != nullptr ? host_root : "", root.letter, trouble);
     close(root.fd);  // its lock goes with it
     root.fd = fd;
+    held_of(root) = HeldFile{held.st_dev, held.st_ino};
 }
 
 bool comes_before(const LockedRoot& a, const LockedRoot& b) {
@@ -300,9 +315,14 @@ bool comes_before(const LockedRoot& a, const LockedRoot& b) {
 void sort_by_identity() {
     for (int i = 1; i < root_count; ++i) {
         LockedRoot next = roots[i];
+        HeldFile next_held = held_files[i];
         int at = i;
-        for (; at > 0 && comes_before(next, roots[at - 1]); --at) roots[at] = roots[at - 1];
+        for (; at > 0 && comes_before(next, roots[at - 1]); --at) {
+            roots[at] = roots[at - 1];
+            held_files[at] = held_files[at - 1];
+        }
         roots[at] = next;
+        held_files[at] = next_held;
     }
 }
 

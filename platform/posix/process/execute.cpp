@@ -13,6 +13,7 @@
 
 #include "platform/pc.h"
 #include "platform/posix/drives/dos_paths.h"
+#include "platform/posix/drives/file_positions.h"
 #include "platform/posix/drives/host_directory.h"
 #include "platform/posix/drives/name_listing.h"
 #include "platform/posix/drives/run_lock.h"
@@ -119,6 +120,7 @@ bool wait_for_child(pid_t child) {
 
 pc::DosResult pc::execute(const char* program_path, const uint8_t* command_tail) {
     posix::confirm_run_lock();  // the command erases: under the lock the other runs see
+    posix::positions_unknown();
     posix::note_interpreter_end(0, 0);
     posix::HostPath entry = posix::resolve_dos_path(program_path);
     if (entry.error != 0) {
