@@ -4,9 +4,9 @@
 # outcome of each start read back from its output and exit code.
 #   sh tests/dosbox/measure_memory.sh [BUILD]     (BUILD: build, after make dos)
 # Prints, per program and outcome, the ranges of free memory (in paragraphs and bytes)
-# where each outcome was seen, and for the door the largest environment before COMSPEC
-# that still lets it add a record. Coarse sweeps first, then every paragraph (every byte
-# of environment) around each change.
+# where each outcome was seen, for the door the largest environment before COMSPEC that
+# still lets it add a record, and what it keeps while its interpreter runs. Coarse sweeps
+# first, then every paragraph (every byte of environment) around each change.
 set -eu
 BUILD=${1:-build}
 DOSBOX=${DOSBOX:-dosbox}
@@ -116,12 +116,38 @@ measure() {  # caller option program redirection from to step
                 if (unit == "mem")
                     printf "  %-10s %5d..%5d paragraphs (%6d..%6d bytes)\n", last, first, prev, first * 16, prev * 16
                 else
-                    printf "  %-10s %5d..%5d bytes of environment before COMSPEC\n", last, first, prev
+                    printf "  %-10s env=%d..%d (padding of whole 128-byte entries, %d..%d bytes)\n", last, first, prev, int(first / 128) * 128, int(prev / 128) * 128
             }
             NR > 1 && $2 != last { show(); first = $1 }
             NR == 1 { first = $1 }
             { prev = $1; last = $2 }
             END { show() }'
+}
+
+# What the door keeps while its interpreter runs: TOLVACFG.COM as the interpreter, its
+# own change from "Not enough memory" to "Out of memory" found in the door's free block;
+# the set-up's threshold taken from that is what the door and its environment hold.
+keep_sweep() {  # values...
+    make_drive "John Doe"
+    crlf 'set COMSPEC=C:\TOLVACFG.COM' >"$WORK/c/RUN.BAT"
+    for v in "$@"; do
+        key=$(printf '%04X' "$v")
+        start_lines "$key" "mem=$key" TOLVA.COM "< NAME.TXT" >>"$WORK/c/RUN.BAT"
+    done
+    run_session
+    for v in "$@"; do
+        key=$(printf '%04X' "$v")
+        if grep -q "Out of memory in module TOLVACFG" "$WORK/c/O$key.TXT"; then echo "$v oom"
+        else echo "$v other"; fi
+    done
+}
+door_keeps() {  # the set-up's least block for "Out of memory", in paragraphs
+    coarse=$(keep_sweep $(seq 4000 64 12000))
+    first=$(echo "$coarse" | awk '$2 == "oom" { print $1; exit }')
+    [ -n "$first" ] || { echo "  the interpreter never reported Out of memory"; return; }
+    at=$(keep_sweep $(seq $((first - 64)) "$first") | awk '$2 == "oom" { print $1; exit }')
+    kept=$((at - $1))
+    echo "  interpreter's Out of memory from $at paragraphs: the door keeps $kept paragraphs ($((kept * 16)) bytes)"
 }
 
 echo "TOLVA.COM $(wc -c <"$DOS/TOLVA.COM") bytes, TOLVACFG.COM $(wc -c <"$DOS/TOLVACFG.COM") bytes"
@@ -130,6 +156,9 @@ measure "John Doe" mem TOLVA.COM "" 1536 8192 32
 echo "TOLVA, the sysop (free block):"
 measure "Sysop Name" mem TOLVA.COM "" 1536 8192 32
 echo "TOLVACFG (free block):"
-measure "John Doe" mem TOLVACFG.COM "< NAME.TXT" 1024 8192 32
+setup=$(measure "John Doe" mem TOLVACFG.COM "< NAME.TXT" 1024 8192 32)
+echo "$setup"
 echo "TOLVA, a caller (all DOS has, environment of its own):"
 measure "John Doe" env TOLVA.COM "" 256 8192 128
+echo "TOLVA, a caller, while the interpreter runs:"
+door_keeps "$(echo "$setup" | awk '$1 == "oom" { print $2 + 0; exit }')"
