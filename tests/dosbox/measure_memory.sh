@@ -22,7 +22,7 @@ crlf() { printf '%s\r\n' "$@"; }
 # A fresh drive for one session: the programs, a drop file for the caller, the sysop's
 # name, the display files.
 make_drive() {  # caller
-    rm -rf "$WORK/c" "$WORK/home"
+    rm -rf "${WORK:?}/c" "${WORK:?}/home"
     mkdir -p "$WORK/c/QD/DISPLAY" "$WORK/home"
     cp "$DOS/TOLVA.COM" "$DOS/TOLVACFG.COM" "$DOS/tests/LAUNCH.COM" "$WORK/c/"
     crlf COM1: 14400 8 1 14400 Y Y Y Y "$1" Home >"$WORK/c/DOOR.SYS"
@@ -109,6 +109,7 @@ measure() {  # caller option program redirection from to step
     coarse=$(sweep "$caller" "$option" "$program" "$redirect" $(seq "$from" "$step" "$to"))
     fine_values=$(echo "$coarse" | changes | while read -r a b; do seq "$a" "$b"; done)
     fine=""
+    # shellcheck disable=SC2086 # one value a word
     [ -z "$fine_values" ] || fine=$(sweep "$caller" "$option" "$program" "$redirect" $fine_values)
     printf '%s\n%s\n' "$coarse" "$fine" | awk 'NF' | sort -n -u -k1,1 |
         awk -v unit="$option" '
