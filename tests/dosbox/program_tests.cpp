@@ -383,10 +383,20 @@ void PrintTo(const StartCase& row, std::ostream* os) { *os << row.name; }
 const StartCase start_cases[] = {
     // COMSPEC comes after 1.5 KB of other entries.
     {"comspec_last_in_a_1_5k_environment", -1, "env=0600", StartOutcome::record_added},
+    // The largest padding that still leaves room (LAUNCH pads in 128-byte entries), and
+    // one entry more.
+    {"comspec_last_after_1664_bytes", -1, "env=0680", StartOutcome::record_added},
+    {"comspec_last_after_1792_bytes", -1, "env=0700", StartOutcome::out_of_memory},
     {"environment_leaves_too_little_string_space", -1, "env=7F00", StartOutcome::out_of_memory},
     // The sysop calls: no command interpreter, which would find no memory left.
     {"block_under_64k_with_room", 16384, "", StartOutcome::sysop_called},
+    // The least block the door runs in, and one paragraph less.
+    {"block_just_large_enough", 12512, "", StartOutcome::sysop_called},
+    {"block_a_paragraph_short_of_string_space", 12496, "", StartOutcome::out_of_memory},
     {"block_with_too_little_room_for_string_space", 6656, "", StartOutcome::out_of_memory},
+    // The least block that still holds the stack, and one paragraph less.
+    {"block_just_holding_the_stack", 4256, "", StartOutcome::out_of_memory},
+    {"block_a_paragraph_short_of_the_stack", 4240, "", StartOutcome::not_enough_memory},
     {"block_without_room_for_the_stack", 2048, "", StartOutcome::not_enough_memory},
     {"block_just_past_the_data", 16, "", StartOutcome::not_enough_memory},
 };
