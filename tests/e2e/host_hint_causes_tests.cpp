@@ -365,4 +365,36 @@ TEST(PermissionHints, AnotherUserIsToldWhoOwnsWhat) {
     }
 }
 
+// COMMAND.COM a link to an interpreter in a directory the door's user may not enter: the
+// hint names the link's target, not the drive.
+TEST(PermissionHints, AnInterpreterBehindAnUnreachableLinkIsNamed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    toolkit::StrangerPrograms programs;
+    std::string unreachable = programs.unreachable_by(65534);
+    if (!unreachable.empty()) GTEST_SKIP() << unreachable;
+    e2e::Drive drive;
+    lay_out_door(drive);
+    ASSERT_EQ(chmod(drive.root().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(drive.host(node).c_str(), 0777), 0);
+    drive.make_directory("PRIVATE");
+    std::string target = drive.host("PRIVATE") + "/doscmd";
+    std::filesystem::copy_file(programs.path("doscmd"), target);
+    ASSERT_EQ(chmod(drive.host("PRIVATE").c_str(), 0700), 0);
+    std::string link = drive.root() + "/COMMAND.COM";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(target, link);
+    ProgramRun run =
+        run_limited(drive, "/usr/bin/setpriv", node, "", {},
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", programs.path("tolva")});
+    EXPECT_EQ(run.exit_code, 5) << run.output << run.errors;
+    EXPECT_EQ(run.errors, "tolva: command interpreter \\COMMAND.COM (" + link +
+                              ", the default when COMSPEC is not set): a symbolic link to " +
+                              target +
+                              ", which this user may not reach: permission denied (EACCES); "
+                              "link doscmd there (ln -s " +
+                              programs.path("doscmd") + " " + link +
+                              "), or set COMSPEC to the DOS path of doscmd\n");
+}
+
 }  // namespace

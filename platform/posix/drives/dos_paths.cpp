@@ -497,6 +497,16 @@ void missing_entry(Walk& walk, const char* root, const char* name, HostPath* res
     result->directory = walk.release(count);
 }
 
+// A last component there whose status cannot be had (a link whose target this user may
+// not reach): where it is, for the hints, with no directory held.
+void unreachable_entry(Walk& walk, const char* root, const char* name, HostPath* result) {
+    size_t count = walk.names().count();
+    if (!host_of(result->parent, root, walk.names(), count) ||
+        !join_host_path(result->host, result->parent, name) ||
+        !copy_text(result->name, sizeof result->name, name, strlen(name)))
+        result->host[0] = result->parent[0] = result->name[0] = '\0';
+}
+
 // A directory on the way that is not there: its name as spelled, the directory that
 // lacks it, and where the rest of the path would lead.
 void missing_directory(Walk& walk, const char* root, const HostNames& spelled, size_t at,
@@ -696,6 +706,8 @@ HostPath resolve(const char* dos_path, bool to_create, bool to_open) {
             return result;
         }
         if (failed != 0) {
+            if (i + 1 == spelled.count())
+                unreachable_entry(walk, drives.root[drive], name, &result);
             result.error = failed;
             return result;
         }

@@ -378,14 +378,14 @@ void note_interpreter(const char* dos_path, const HostPath& entry, int error) {
         add(hint, set_comspec);
         return;
     }
-    if (link_length > 0 && !entry.has_status) {
-        add(hint, "a symbolic link to ");
-        add(hint, target);
-        add(hint, ", which is missing; ");
-    } else if (link_length > 0 && unreachable) {
+    if (link_length > 0 && unreachable) {
         add(hint, "a symbolic link to ");
         add(hint, target);
         add(hint, ", which this user may not reach: permission denied (EACCES); ");
+    } else if (link_length > 0 && !entry.has_status) {
+        add(hint, "a symbolic link to ");
+        add(hint, target);
+        add(hint, ", which is missing; ");
     } else {
         add(hint, entry.exists ? "not an executable file; " : "no such file; ");
     }
