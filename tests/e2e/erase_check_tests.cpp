@@ -140,8 +140,6 @@ TEST(EraseCheck, AReadOnlyMountIsNamedAsTheCause) {
 // The door as another user that may write the display files but not their directory:
 // the stand-in interpreter cannot erase them.
 TEST(EraseCheck, ADisplayDirectoryTheDoorsUserMayNotWriteGives75) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to take another user id";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
     toolkit::StrangerPrograms programs;
     std::string unreachable = programs.unreachable_by(65534);
     if (!unreachable.empty()) GTEST_SKIP() << unreachable;

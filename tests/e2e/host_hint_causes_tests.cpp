@@ -319,8 +319,6 @@ TEST(PermissionHints, AReadOnlyBatchFileNamesItsModeAndOwner) {
 // Another user (setpriv, no account needed) is refused a file and a directory: the hint
 // names that user and the owner and mode at fault.
 TEST(PermissionHints, AnotherUserIsToldWhoOwnsWhat) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
     toolkit::StrangerPrograms programs;
     std::string unreachable = programs.unreachable_by(65534);
     if (!unreachable.empty()) GTEST_SKIP() << unreachable;
@@ -368,8 +366,6 @@ TEST(PermissionHints, AnotherUserIsToldWhoOwnsWhat) {
 // COMMAND.COM a link to an interpreter in a directory the door's user may not enter: the
 // hint names the link's target, not the drive.
 TEST(PermissionHints, AnInterpreterBehindAnUnreachableLinkIsNamed) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
-    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
     toolkit::StrangerPrograms programs;
     std::string unreachable = programs.unreachable_by(65534);
     if (!unreachable.empty()) GTEST_SKIP() << unreachable;

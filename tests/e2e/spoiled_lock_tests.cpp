@@ -92,8 +92,6 @@ toolkit::RunningProgram start_door(const e2e::Drive& drive, int number,
 
 TEST_P(LockForms, SixteenDoorsNeverLeaveTwoCallers) {
     const LockCase& c = GetParam();
-    if (c.as_stranger && geteuid() != 0) GTEST_SKIP() << "needs root to take another user id";
-    if (c.as_stranger && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv";
     std::optional<toolkit::StrangerPrograms> strangers;
     if (c.as_stranger) {
         strangers.emplace();

@@ -49,6 +49,8 @@ void StrangerPrograms::link_interpreter(const std::string& drive_root) const {
 }
 
 std::string StrangerPrograms::unreachable_by(uid_t user) const {
+    if (geteuid() != 0) return "needs root to take another user id";
+    if (access("/usr/bin/setpriv", X_OK) != 0) return "setpriv is not installed";
     pid_t child = fork();
     if (child == 0) {
         if (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||

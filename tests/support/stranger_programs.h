@@ -17,7 +17,8 @@ public:
     std::string path(const std::string& name) const;  // host path of a copy
     // Links the copy of doscmd as COMMAND.COM in a drive's root, in place of any link there.
     void link_interpreter(const std::string& drive_root) const;
-    // "" when that user may run every copy; else why not (the test is skipped then).
+    // "" when that user may run every copy through /usr/bin/setpriv; else why not (not
+    // root, no setpriv, a copy out of reach): the test is skipped then.
     std::string unreachable_by(uid_t user) const;
 
 private:
